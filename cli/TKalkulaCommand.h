@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QStringList>
+#include <cstdio>
+
+class TKalkulaDokument;
+
+/// The headless command: prints what the viewer would load and show, for
+/// scripts and for measuring. Exit codes: 0 done, 1 file not loaded, 2 usage.
+class TKalkulaCommand final {
+public:
+    TKalkulaCommand(std::FILE* out, std::FILE* err);
+
+    int Run(const QStringList& arguments);
+
+private:
+    int Tree(const QString& path);
+    int Items(const QString& path);
+    bool Load(TKalkulaDokument& dokument, const QString& path);
+    void Usage(std::FILE* to);
+    void PrintRow(const QStringList& cells);
+
+    std::FILE* FOut;
+    std::FILE* FErr;
+};

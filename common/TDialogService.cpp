@@ -1,0 +1,41 @@
+#include "common/TDialogService.h"
+
+#include <cstdio>
+
+namespace {
+
+class TStderrDialogService final : public TDialogService {
+public:
+    TDialogResult MessageBox(const QString& caption, const QString& text, TIcon, TButtons buttons) override
+    {
+        std::fprintf(stderr, "%s: %s\n", qUtf8Printable(caption), qUtf8Printable(text));
+        switch (buttons) {
+        case TButtons::Ok:
+            return TDialogResult::Ok;
+        case TButtons::YesNo:
+            return TDialogResult::No;
+        case TButtons::YesNoCancel:
+            break;
+        }
+        return TDialogResult::Cancel;
+    }
+};
+
+TStderrDialogService GFallback;
+TDialogService* GService = nullptr;
+
+} // namespace
+
+TDialogService::~TDialogService() = default;
+
+TDialogService& TDialogService::Instance()
+{
+    return GService ? *GService : GFallback;
+}
+
+TDialogService* TDialogService::SetInstance(TDialogService* service)
+{
+    TDialogService* previous = GService;
+    GService = service;
+    return previous;
+}

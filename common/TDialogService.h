@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+/// Dialog result codes, as the message functions return them.
+enum class TDialogResult { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
+
+/// Everything that shows a message box or a file dialog goes through the one
+/// installed service, so that tests can record the texts and script the answers
+/// and the command-line tool can print instead of showing boxes.
+class TDialogService {
+public:
+    enum class TIcon { Information, Warning, Question, Stop };
+    enum class TButtons { Ok, YesNo, YesNoCancel };
+
+    virtual ~TDialogService();
+
+    /// Shows a modal box and returns the button chosen; Esc and the close box
+    /// give Cancel (or No where there is no Cancel button).
+    virtual TDialogResult MessageBox(const QString& caption, const QString& text, TIcon icon,
+                                     TButtons buttons) = 0;
+
+    /// The installed service; without one, a fallback that prints to standard
+    /// error and answers Cancel or No.
+    static TDialogService& Instance();
+    /// Installs a service (not owned; nullptr restores the fallback) and
+    /// returns the previous one.
+    static TDialogService* SetInstance(TDialogService* service);
+};

@@ -1,0 +1,475 @@
+#include "document/TKalkulaDokument.h"
+
+#include "common/Messages.h"
+#include "document/NumberText.h"
+#include "document/XmlNodeAccess.h"
+
+#include <QFileInfo>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+using F = TFieldType;
+
+/// The upper-case element name into a small buffer; false for non-elements
+/// and for names longer than any the walk knows.
+bool UpperNameInto(const pugi::xml_node& node, char (&out)[16])
+{
+    if (node.type() != pugi::node_element)
+        return false;
+    const char* name = node.name();
+    size_t i = 0;
+    for (; name[i]; ++i) {
+        if (i + 1 >= sizeof out)
+            return false;
+        const char c = name[i];
+        out[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    out[i] = '\0';
+    return true;
+}
+
+bool Is(const char* upper, const char* name)
+{
+    return std::strcmp(upper, name) == 0;
+}
+
+int NodeIndexOf(const QVariant& value)
+{
+    return value.isNull() ? -1 : value.toInt();
+}
+
+} // namespace
+
+TKalkulaDokument::TKalkulaDokument(TKalkulaView* view)
+    : FView(view)
+    , FTree(QStringLiteral("vtTree"),
+            {{"KeyID", F::String, 20},
+             {"ParentID", F::String, 20},
+             {"ICO", F::Integer},
+             {"Typ", F::String, 20},
+             {"Cislo", F::String, 20},
+             {"Nazev", F::String, 500},
+             {"Popis", F::Memo},
+             {"Node", F::Integer}})
+    , FPol(QStringLiteral("vtPol"),
+           {{"PoradoveCislo", F::Integer},
+            {"UID", F::String, 30},
+            {"Cislo", F::String, 30},
+            {"Typ", F::String, 1},
+            {"Nazev", F::String, 300},
+            {"MJ", F::String, 300},
+            {"Mnozstvi", F::Float},
+            {"JHmotnost", F::Float},
+            {"JDemontazniHmotnost", F::Float},
+            {"SazbaDPH", F::Float},
+            {"JCena", F::Float},
+            {"Cena", F::Float},
+            {"PolozkaZatrideniUID", F::String, 30},
+            {"ObchNazev", F::String, 300},
+            {"ObchNazevAN", F::Boolean},
+            {"CenovaSoustava", F::String, 30},
+            {"node", F::Integer}})
+    , FVRN(QStringLiteral("vtVRN"),
+           {{"UID", F::String, 30},
+            {"Nazev", F::String, 300},
+            {"SazbaDPH", F::Float},
+            {"Cena", F::Float},
+            {"Typ", F::String, 20},
+            {"node", F::Integer}})
+    , FZatrideni(QStringLiteral("vtZatrideni"),
+                 {{"PolozkaZatrideniUID", F::String, 30},
+                  {"ParentUID", F::String, 30},
+                  {"Typ", F::String, 20},
+                  {"Cislo", F::String, 30},
+                  {"Nazev", F::String, 300},
+                  {"Popis", F::Memo}})
+    , FVV(QStringLiteral("vtVV"),
+          {{"PoradoveCislo", F::Integer},
+           {"Popis", F::String, 300},
+           {"Vyraz", F::String, 300},
+           {"Hodnota", F::Float},
+           {"Typ", F::String, 20}})
+{
+    FZatrideni.SetFilter([this](const TRecordTable& table, int row) {
+        return FZatrideniFilter.contains(table.Value(row, 0).toString());
+    });
+}
+
+void TKalkulaDokument::OtevriSoubor(const QString& path)
+{
+    FFileName = path;
+    if (FView)
+        FView->SetStatusPanel(1, QFileInfo(path).fileName());
+    VymazData();
+    FDocument.LoadFromFile(path);
+    FReadMode = rmTree;
+    const pugi::xml_node root = GetRootElement(FDocument, QStringLiteral("Kalkula"));
+    PrectiUzel(root, QString());
+    FTree.First();
+}
+
+void TKalkulaDokument::VymazData()
+{
+    FKeyCounter = 0;
+    // Keys of an earlier file must not become parents in this one.
+    FLastObjektKey.clear();
+    FLastSoupisKey.clear();
+    FLastDilKey.clear();
+    VymazTabulku(FTree);
+    VymazTabulku(FPol);
+    VymazTabulku(FVRN);
+    VymazTabulku(FZatrideni);
+    VymazTabulku(FVV);
+    FNodeList.Clear();
+    FZatrideniFilter.clear();
+    NastavZmenu(false);
+}
+
+void TKalkulaDokument::VymazTabulku(TRecordTable& table)
+{
+    table.Clear();
+}
+
+void TKalkulaDokument::NastavZmenu(bool modified)
+{
+    FModified = modified;
+    if (FView)
+        FView->SetStatusPanel(5, modified ? QStringLiteral("Změna") : QString());
+}
+
+void TKalkulaDokument::PrectiUzel(const pugi::xml_node& element, const QString& parentUid)
+{
+    Projdi(element, parentUid, true);
+}
+
+void TKalkulaDokument::PrectiPotomky(const pugi::xml_node& element, const QString& parentUid)
+{
+    Projdi(element, parentUid, false);
+}
+
+void TKalkulaDokument::Projdi(const pugi::xml_node& element, const QString& parentUid, bool includeSelf)
+{
+    struct TFrame {
+        pugi::xml_node Next;
+        QString Uid;
+    };
+    std::vector<TFrame> stack;
+    if (includeSelf) {
+        QString childUid = parentUid;
+        if (!ZpracujUzel(element, parentUid, childUid))
+            return;
+        stack.push_back({element.first_child(), childUid});
+    } else {
+        stack.push_back({element.first_child(), parentUid});
+    }
+    while (!stack.empty()) {
+        TFrame& frame = stack.back();
+        if (!frame.Next) {
+            stack.pop_back();
+            continue;
+        }
+        const pugi::xml_node node = frame.Next;
+        frame.Next = node.next_sibling();
+        const QString uid = frame.Uid; // frame moves when the stack grows
+        QString childUid = uid;
+        if (ZpracujUzel(node, uid, childUid) && node.first_child())
+            stack.push_back({node.first_child(), childUid});
+    }
+}
+
+bool TKalkulaDokument::ZpracujUzel(const pugi::xml_node& element, const QString& parentUid, QString& childUid)
+{
+    char n[16];
+    if (!UpperNameInto(element, n))
+        return true; // text and unknown names: only the children step
+    const bool tree = FReadMode & rmTree;
+
+    // The upper levels are read by the load only: a focus walk that meets
+    // them (a file nesting bills in bills) must not add tree rows again.
+    if (Is(n, "KALKULA")) {
+        if (tree && FView) {
+            FView->SetStatusPanel(2, QStringLiteral("Měna: ") + GetAttributeText(element, "Mena"));
+            FView->SetStatusPanel(3, QStringLiteral("Verze: ") + GetAttributeText(element, "Verze"));
+            FView->SetStatusPanel(4, QStringLiteral("Zdroj: ") + GetAttributeText(element, "Zdroj"));
+        }
+        return true;
+    }
+    if (Is(n, "STAVBA")) {
+        if (tree)
+            PrectiUzelStromu(QStringLiteral("STAVBA"), QString(), element, "SPOPIS", 0);
+        return true;
+    }
+    if (Is(n, "SUBJEKT")) {
+        if (tree) {
+            const QString typ = GetAttributeText(element, "Typ");
+            PrectiKontakt(element, typ == u"PROJEKTANT"   ? TKontaktKind::Projektant
+                                       : typ == u"OBJEDNATEL" ? TKontaktKind::Investor
+                                                              : TKontaktKind::Zhotovitel);
+        }
+        return true;
+    }
+    if (Is(n, "OBJEKT")) {
+        if (tree) {
+            const QString typ = GetAttributeText(element, "Typ");
+            const int image = typ == u"STA" ? 1 : typ == u"PRO" ? 2 : typ == u"OST" ? 3 : typ == u"VON" ? 4 : 1;
+            ++FKeyCounter;
+            FLastObjektKey = QStringLiteral("O%1").arg(FKeyCounter);
+            PrectiUzelStromu(FLastObjektKey, QStringLiteral("STAVBA"), element, "OPOPIS", image);
+        }
+        return true;
+    }
+    if (Is(n, "SOUPIS")) {
+        if (tree) {
+            ++FKeyCounter;
+            FLastSoupisKey = QStringLiteral("R%1").arg(FKeyCounter);
+            PrectiUzelStromu(FLastSoupisKey, FLastObjektKey, element, "RPOPIS", 5);
+        }
+        return true;
+    }
+    if (Is(n, "DIL")) {
+        if (tree) {
+            const QString typ = GetAttributeText(element, "Typ");
+            const int image = typ == u"HSV" ? 6
+                : typ == u"PSV"             ? 7
+                : typ == u"MON"             ? 8
+                : typ == u"VN"              ? 9
+                : typ == u"ON"              ? 10
+                                            : 11;
+            ++FKeyCounter;
+            FLastDilKey = QStringLiteral("D%1").arg(FKeyCounter);
+            PrectiUzelStromu(FLastDilKey, FLastSoupisKey, element, "DPOPIS", image);
+        }
+        return false; // never below a part in any mode
+    }
+    if (Is(n, "POLOZKA")) {
+        if (!(FReadMode & rmItems))
+            return false;
+        PrectiPolozku(element);
+        return true;
+    }
+    if (Is(n, "PPOPIS")) {
+        if (FView)
+            FView->SetPolozkaPopis(GetElementText(element));
+        return true;
+    }
+    if (Is(n, "VYMERA")) {
+        if (!(FReadMode & rmQuantities))
+            return false;
+        PrectiVVPolozky(element);
+        return true;
+    }
+    if (Is(n, "ZATRIDENI")) {
+        if (!(FReadMode & rmClassification))
+            return false;
+        childUid = PrectiZatrideni(element, parentUid);
+        return true;
+    }
+    if (Is(n, "ZPOPIS")) {
+        // Belongs to the entry read last; a stray one outside a classification
+        // read has no entry to describe.
+        if ((FReadMode & rmClassification) && FZatrideni.RecNo() >= 0)
+            FZatrideni.SetValue(QStringView(u"Popis"), GetElementText(element));
+        return true;
+    }
+    if (Is(n, "ON")) {
+        if (!(FReadMode & rmCosts))
+            return false;
+        PrectiVRN(element);
+        return true;
+    }
+    if (Is(n, "ONPOPIS")) {
+        if (FView)
+            FView->SetVRNPopis(GetElementText(element));
+        return true;
+    }
+    return true;
+}
+
+void TKalkulaDokument::PrectiUzelStromu(const QString& key, const QString& parentKey, const pugi::xml_node& element,
+                                        const char* descriptionName, int image)
+{
+    FTree.Append();
+    FTree.SetValue(0, key);
+    FTree.SetValue(1, parentKey);
+    FTree.SetValue(4, GetAttributeText(element, "Cislo"));
+    FTree.SetValue(5, GetAttributeText(element, "Nazev"));
+    FTree.SetValue(2, image);
+    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+        char n[16];
+        if (UpperNameInto(child, n) && Is(n, descriptionName)) {
+            FTree.SetValue(6, GetElementText(child));
+            break;
+        }
+    }
+    FTree.SetValue(7, FNodeList.AddNode(element));
+}
+
+void TKalkulaDokument::PrectiAtributy(const QString& callerName, TRecordTable& table, int nodeIndex,
+                                      const pugi::xml_node& element)
+{
+    table.Append();
+    const auto& fields = table.Fields();
+    for (int i = 0; i < static_cast<int>(fields.size()); ++i) {
+        const TFieldDef& field = fields[static_cast<size_t>(i)];
+        if (field.Name.compare(u"NODE", Qt::CaseInsensitive) == 0) {
+            table.SetValue(i, nodeIndex);
+            continue;
+        }
+        try {
+            const QString text = GetAttributeText(element, table.FieldNameUtf8(i).constData());
+            switch (field.Type) {
+            case TFieldType::Float:
+                table.SetValue(i, TextNaCislo(text, 0));
+                break;
+            case TFieldType::Boolean:
+                table.SetValue(i, TextNaBool(text));
+                break;
+            case TFieldType::String:
+            case TFieldType::Memo:
+                table.SetValue(i, text);
+                break;
+            case TFieldType::Integer: {
+                bool ok = false;
+                const int value = text.toInt(&ok);
+                if (!ok)
+                    throw std::runtime_error(QStringLiteral("Invalid value for field '%1'").arg(field.Name).toStdString());
+                table.SetValue(i, value);
+                break;
+            }
+            }
+        } catch (const std::exception& e) {
+            ShowWarning(QStringLiteral("Chyba v ") + callerName + QStringLiteral("\r\n") + QStringLiteral("Zpracování atributu ")
+                        + field.Name + QStringLiteral("\r\n") + QString::fromStdString(e.what()));
+        }
+    }
+}
+
+void TKalkulaDokument::PrectiPolozku(const pugi::xml_node& element)
+{
+    PrectiAtributy(QStringLiteral("TFrmMain.PrectiPolozku"), FPol, FNodeList.AddNode(element), element);
+}
+
+void TKalkulaDokument::PrectiVVPolozky(const pugi::xml_node& element)
+{
+    PrectiAtributy(QStringLiteral("TFrmMain.PrectiVVPolozky"), FVV, -1, element);
+}
+
+QString TKalkulaDokument::PrectiZatrideni(const pugi::xml_node& element, const QString& parentUid)
+{
+    PrectiAtributy(QStringLiteral("TFrmMain.PrectiZatrideni"), FZatrideni, -1, element);
+    if (!parentUid.isEmpty())
+        FZatrideni.SetValue(1, parentUid);
+    return FZatrideni.Value(0).toString();
+}
+
+void TKalkulaDokument::PrectiVRN(const pugi::xml_node& element)
+{
+    PrectiAtributy(QStringLiteral("TFrmMain.PrectiVRN"), FVRN, FNodeList.AddNode(element), element);
+}
+
+void TKalkulaDokument::PrectiKontakt(const pugi::xml_node& element, TKontaktKind kind)
+{
+    QStringList values;
+    for (const QString& field : TKalkulaView::KontaktFields())
+        values << GetAttributeText(element, field.toUtf8().constData());
+    const int index = FNodeList.AddNode(element);
+    if (FView)
+        FView->FillKontakt(kind, values, index);
+}
+
+void TKalkulaDokument::NactiNaklady(const pugi::xml_node& bill)
+{
+    // Costs of the bill focused before leave the list, so that it does not
+    // grow on every click; entries of the load come first and keep their indexes.
+    FNodeList.DeleteByName("ON");
+    VymazTabulku(FVRN);
+    FReadMode = rmCosts;
+    try {
+        PrectiPotomky(bill, QString());
+    } catch (...) {
+        FVRN.First();
+        throw;
+    }
+    FVRN.First();
+}
+
+void TKalkulaDokument::NactiDil(const pugi::xml_node& part)
+{
+    FNodeList.DeleteByName("POLOZKA");
+    VymazTabulku(FPol);
+    VymazTabulku(FVV);
+    VymazTabulku(FZatrideni);
+    FZatrideniFilter.clear();
+    try {
+        FReadMode = rmClassification;
+        PrectiPotomky(part.parent(), QString());
+        FReadMode = rmItems;
+        PrectiPotomky(part, QString());
+    } catch (...) {
+        FPol.First();
+        throw;
+    }
+    FPol.First();
+}
+
+pugi::xml_node TKalkulaDokument::ElementRecordu(TRecordTable& table)
+{
+    const int index = NodeIndexOf(table.Value(QStringView(u"node")));
+    if (index == -1)
+        return {};
+    return FNodeList.GetNode(index);
+}
+
+void TKalkulaDokument::NactiPolozku()
+{
+    if (FView)
+        FView->SetPolozkaPopis(QString());
+    VymazTabulku(FVV);
+    if (FPol.RecNo() < 0)
+        return;
+    if (const pugi::xml_node item = ElementRecordu(FPol)) {
+        FReadMode = rmQuantities;
+        PrectiPotomky(item, QString());
+        FVV.First();
+    }
+    FiltrujZatrideni(FPol.Value(QStringView(u"PolozkaZatrideniUID")).toString());
+}
+
+void TKalkulaDokument::NactiPopisNakladu()
+{
+    if (FView)
+        FView->SetVRNPopis(QString());
+    if (FVRN.RecNo() < 0)
+        return;
+    if (const pugi::xml_node cost = ElementRecordu(FVRN)) {
+        FReadMode = rmCosts;
+        PrectiPotomky(cost, QString());
+    }
+}
+
+void TKalkulaDokument::FiltrujZatrideni(const QString& uid)
+{
+    FZatrideni.SetFiltered(false);
+    FZatrideniFilter.clear();
+    QString s = uid;
+    while (!s.isEmpty()) {
+        int found = -1;
+        for (int row = 0; row < FZatrideni.RecordCount(); ++row) {
+            if (FZatrideni.Value(row, 0).toString() == s) {
+                found = row;
+                break;
+            }
+        }
+        if (found < 0)
+            break;
+        FZatrideniFilter << s;
+        const QString parent = FZatrideni.Value(found, 1).toString();
+        if (parent == s || FZatrideniFilter.contains(parent))
+            break;
+        s = parent;
+    }
+    FZatrideni.SetFiltered(true);
+}

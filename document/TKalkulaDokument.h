@@ -1,0 +1,102 @@
+#pragma once
+
+#include "document/TKalkulaView.h"
+#include "document/TNodeList.h"
+#include "document/TRecordTable.h"
+#include "document/TXmlDocument.h"
+
+#include <QString>
+#include <QStringList>
+
+/// The open Kalkula file: its DOM, the record tables that mirror what is
+/// shown, the node list that ties records to elements, and the document walk
+/// that fills them. The walk reads only the element kinds whose read-mode bit
+/// is set: the load reads the tree, focusing a row reads what lies below it.
+class TKalkulaDokument final {
+public:
+    enum TReadBit : int { rmTree = 1, rmCosts = 2, rmClassification = 4, rmItems = 8, rmQuantities = 16 };
+
+    explicit TKalkulaDokument(TKalkulaView* view = nullptr);
+
+    void SetView(TKalkulaView* view) { FView = view; }
+
+    /// The loading part of an open: remembers the path, shows its file name
+    /// in panel 1, empties everything, loads the file and walks it from the
+    /// root; moves the tree to its first row. Throws EXmlError when the file
+    /// cannot be loaded (the tables are empty then).
+    void OtevriSoubor(const QString& path);
+
+    /// Empties the tables, the node list and the filter before a load.
+    void VymazData();
+    /// Switches the table's filter off and deletes all its records.
+    static void VymazTabulku(TRecordTable& table);
+
+    void PrectiUzel(const pugi::xml_node& element, const QString& parentUid);
+    void PrectiPotomky(const pugi::xml_node& element, const QString& parentUid);
+    void PrectiUzelStromu(const QString& key, const QString& parentKey, const pugi::xml_node& element,
+                          const char* descriptionName, int image);
+    void PrectiAtributy(const QString& callerName, TRecordTable& table, int nodeIndex, const pugi::xml_node& element);
+    void PrectiPolozku(const pugi::xml_node& element);
+    void PrectiVVPolozky(const pugi::xml_node& element);
+    QString PrectiZatrideni(const pugi::xml_node& element, const QString& parentUid);
+    void PrectiVRN(const pugi::xml_node& element);
+    void PrectiKontakt(const pugi::xml_node& element, TKontaktKind kind);
+
+    /// A bill was focused: its costs into vtVRN (the previous bill's cost
+    /// entries leave the node list first); vtVRN moves to its first record.
+    void NactiNaklady(const pugi::xml_node& bill);
+    /// A part was focused: its items into vtPol and its bill's classification
+    /// into vtZatrideni; vtPol moves to its first record.
+    void NactiDil(const pugi::xml_node& part);
+    /// The current item changed: its quantity lines into vtVV, its
+    /// description into the memo, and the classification narrowed to its chain.
+    void NactiPolozku();
+    /// The current cost changed: its description into the memo.
+    void NactiPopisNakladu();
+    /// Narrows vtZatrideni to the entry with the UID and its ancestors.
+    void FiltrujZatrideni(const QString& uid);
+
+    /// Sets the change flag and status panel 5.
+    void NastavZmenu(bool modified);
+
+    TXmlDocument& Document() { return FDocument; }
+    TNodeList& NodeList() { return FNodeList; }
+    TRecordTable& Tree() { return FTree; }
+    TRecordTable& Pol() { return FPol; }
+    TRecordTable& VRN() { return FVRN; }
+    TRecordTable& Zatrideni() { return FZatrideni; }
+    TRecordTable& VV() { return FVV; }
+    const QStringList& ZatrideniFilter() const { return FZatrideniFilter; }
+
+    QString FileName() const { return FFileName; }
+    bool Modified() const { return FModified; }
+    int ReadMode() const { return FReadMode; }
+    void SetReadMode(int mode) { FReadMode = mode; }
+    int KeyCounter() const { return FKeyCounter; }
+
+private:
+    /// One step of the walk without its children step: returns whether to go
+    /// below the element and, through childUid, the parent UID for its children.
+    bool ZpracujUzel(const pugi::xml_node& element, const QString& parentUid, QString& childUid);
+    /// The walk of the subtree, iterative so that deep nesting cannot overflow
+    /// the stack.
+    void Projdi(const pugi::xml_node& element, const QString& parentUid, bool includeSelf);
+    pugi::xml_node ElementRecordu(TRecordTable& table);
+
+    TKalkulaView* FView;
+    TXmlDocument FDocument;
+    TNodeList FNodeList;
+    TRecordTable FTree;
+    TRecordTable FPol;
+    TRecordTable FVRN;
+    TRecordTable FZatrideni;
+    TRecordTable FVV;
+    QStringList FZatrideniFilter;
+    QString FFileName;
+    bool FModified = false;
+    int FReadMode = 0;
+    qint32 FKeyCounter = 0;
+    QString FLastObjektKey;
+    QString FLastSoupisKey;
+    QString FLastDilKey;
+};

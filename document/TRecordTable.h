@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <vector>
+
+enum class TFieldType { String, Memo, Integer, Float, Boolean };
+
+/// One field of a record table; Size is the maximum length of a string field
+/// in characters (code points).
+struct TFieldDef {
+    QString Name;
+    TFieldType Type;
+    int Size = 0;
+};
+
+/// An in-memory table of records with a fixed field list, a current record and
+/// an optional record filter. A null value is an empty field. The document
+/// stays the store of the data: a table only mirrors what is shown.
+class TRecordTable final {
+public:
+    TRecordTable(QString name, std::vector<TFieldDef> fields);
+
+    QString Name() const { return FName; }
+    const std::vector<TFieldDef>& Fields() const { return FFields; }
+    /// The field's name in UTF-8, as attributes of the same name are looked up.
+    const QByteArray& FieldNameUtf8(int field) const { return FNamesUtf8[static_cast<size_t>(field)]; }
+    /// Index of the field with exactly that name, or -1.
+    int FieldIndex(QStringView name) const;
+
+    /// Number of records, filtered or not.
+    int RecordCount() const { return static_cast<int>(FRecords.size()); }
+    /// True when the record passes the filter (always, with the filter off).
+    bool IsVisible(int row) const;
+    /// Number of records that pass the filter.
+    int VisibleCount() const;
+
+    /// Appends an empty record and makes it the current one.
+    void Append();
+    /// The current record, or -1 when there is none.
+    int RecNo() const { return FRecNo; }
+    /// Moves to the first visible record (-1 when none is visible).
+    void First();
+    /// Moves to the record; false when it is out of range or filtered out.
+    bool MoveTo(int row);
+    /// Deletes every record and switches the filter off.
+    void Clear();
+
+    QVariant Value(int row, int field) const;
+    QVariant Value(int field) const { return Value(FRecNo, field); }
+    QVariant Value(QStringView fieldName) const { return Value(FRecNo, FieldIndex(fieldName)); }
+    /// Stores a value into the current record; a string or memo field takes
+    /// text, cut to the field's size.
+    void SetValue(int field, const QVariant& value);
+    void SetValue(QStringView fieldName, const QVariant& value) { SetValue(FieldIndex(fieldName), value); }
+    void SetValue(int row, int field, const QVariant& value);
+
+    void SetFilter(std::function<bool(const TRecordTable&, int)> filter) { FFilter = std::move(filter); }
+    void SetFiltered(bool filtered) { FFiltered = filtered; }
+    bool Filtered() const { return FFiltered; }
+
+private:
+    QString FName;
+    std::vector<TFieldDef> FFields;
+    std::vector<QByteArray> FNamesUtf8;
+    std::vector<std::vector<QVariant>> FRecords;
+    int FRecNo = -1;
+    std::function<bool(const TRecordTable&, int)> FFilter;
+    bool FFiltered = false;
+};
+
+/// The text cut to at most count code points (a surrogate pair is one).
+QString CutToCodePoints(const QString& text, int count);

@@ -1,0 +1,42 @@
+#include "document/XmlNodeAccess.h"
+
+#include "document/TXmlDocument.h"
+
+pugi::xml_node GetRootElement(TXmlDocument& document, const QString& name)
+{
+    pugi::xml_node root = document.DocumentElement();
+    if (!root)
+        root = document.Dom().append_child(name.toUtf8().constData());
+    return root;
+}
+
+QString GetAttributeText(const pugi::xml_node& element, const char* name)
+{
+    const pugi::xml_attribute attribute = element.attribute(name);
+    return attribute ? QString::fromUtf8(attribute.value()) : QString();
+}
+
+void SetAttributeText(pugi::xml_node element, const char* name, const QString& text)
+{
+    pugi::xml_attribute attribute = element.attribute(name);
+    if (!attribute)
+        attribute = element.append_attribute(name);
+    attribute.set_value(text.toUtf8().constData());
+}
+
+QString GetElementText(const pugi::xml_node& element)
+{
+    const pugi::xml_node first = element.first_child();
+    if (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata)
+        return QString::fromUtf8(first.value());
+    return {};
+}
+
+QByteArray UpperName(const pugi::xml_node& node)
+{
+    if (node.type() != pugi::node_element)
+        return {};
+    QByteArray name(node.name());
+    // Kalkula element names are ASCII; other letters are compared as written.
+    return name.toUpper();
+}

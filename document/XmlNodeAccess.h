@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <pugixml.hpp>
+
+class TXmlDocument;
+
+/// The document element; only when the document has none, a new element of
+/// that name appended to the document.
+pugi::xml_node GetRootElement(TXmlDocument& document, const QString& name);
+
+/// The value of the attribute with exactly that name; empty when absent.
+QString GetAttributeText(const pugi::xml_node& element, const char* name);
+
+/// Sets the attribute (adding it when absent), keeping the other attributes.
+void SetAttributeText(pugi::xml_node element, const char* name, const QString& text);
+
+/// The value of the first child when it is text or CDATA; otherwise empty
+/// (a comment before the text gives an empty description).
+QString GetElementText(const pugi::xml_node& element);
+
+/// The node name in upper case, as element names are compared.
+QByteArray UpperName(const pugi::xml_node& node);
