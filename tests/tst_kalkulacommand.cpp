@@ -1,1 +1,150 @@
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
 
+namespace {
+
+struct TRun {
+    int ExitCode = -1;
+    QString Out;
+    QString Err;
+};
+
+TRun Kalkula(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(KALKULA_CLI), arguments);
+    TRun run;
+    if (!process.waitForFinished(60000))
+        return run;
+    run.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.Out = QString::fromUtf8(process.readAllStandardOutput());
+    run.Err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+QString Sample(const char* name)
+{
+    return QStringLiteral(KALKULA_SOURCE_DIR "/samples/") + QString::fromLatin1(name);
+}
+
+} // namespace
+
+class TstKalkulaCommand : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void samplesAreValid_data();
+    void samplesAreValid();
+    void treeOfTheSamples_data();
+    void treeOfTheSamples();
+    void itemsOfTheSamples();
+    void warningsGoToStandardError();
+    void exitCodes_data();
+    void exitCodes();
+};
+
+void TstKalkulaCommand::samplesAreValid_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("UTF-8 sample") << Sample("MaterskaSkola.Kalkula");
+    QTest::newRow("windows-1250 sample") << Sample("MaterskaSkola.xml");
+}
+
+void TstKalkulaCommand::samplesAreValid()
+{
+    QFETCH(QString, path);
+    QProcess xmllint;
+    xmllint.start(QStringLiteral("xmllint"),
+                  {QStringLiteral("--noout"), QStringLiteral("--schema"),
+                   QStringLiteral(KALKULA_SOURCE_DIR "/schema/Kalkula.xsd"), path});
+    QVERIFY(xmllint.waitForFinished(60000));
+    QVERIFY2(xmllint.exitCode() == 0, xmllint.readAllStandardError().constData());
+}
+
+void TstKalkulaCommand::treeOfTheSamples_data()
+{
+    samplesAreValid_data();
+}
+
+void TstKalkulaCommand::treeOfTheSamples()
+{
+    QFETCH(QString, path);
+    const TRun run = Kalkula({QStringLiteral("tree"), path});
+    QCOMPARE(run.ExitCode, 0);
+    QCOMPARE(run.Err, QString());
+    const QStringList lines = run.Out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 22);
+    QCOMPARE(lines.first(), QStringLiteral("STAVBA\t\t0\t2026-014\tRekonstrukce mateřské školy Na Výsluní"));
+    QCOMPARE(lines[2], QStringLiteral("R2\tO1\t5\t01\tStavební část"));
+    QCOMPARE(lines[8], QStringLiteral("D8\tR7\t7\t721\tZdravotechnika – vnitřní kanalizace"));
+    QCOMPARE(lines[14], QStringLiteral("D14\tR13\t11\t18\tPovrchové úpravy terénu"));
+    QCOMPARE(lines.last(), QStringLiteral("D21\tR20\t6\t8\tTrubní vedení"));
+}
+
+void TstKalkulaCommand::itemsOfTheSamples()
+{
+    const TRun utf8 = Kalkula({QStringLiteral("items"), Sample("MaterskaSkola.Kalkula")});
+    const TRun cp1250 = Kalkula({QStringLiteral("items"), Sample("MaterskaSkola.xml")});
+    QCOMPARE(utf8.ExitCode, 0);
+    QCOMPARE(utf8.Err, QString());
+    QCOMPARE(cp1250.Out, utf8.Out);
+    const QStringList lines = utf8.Out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 20); // the header and 19 items
+    QCOMPARE(lines[0], QStringLiteral("DIL\tPoradoveCislo\tUID\tCislo\tTyp\tNazev\tMJ\tMnozstvi\tJHmotnost\t"
+                                      "JDemontazniHmotnost\tSazbaDPH\tJCena\tCena\tPolozkaZatrideniUID\tObchNazev\t"
+                                      "ObchNazevAN\tCenovaSoustava"));
+    QCOMPARE(lines[3], QStringLiteral("D3\t3\tP1003\t58337310\tM\tŠtěrkopísek frakce 0/4\tt\t12.75\t1\t0\t21\t385.9\t"
+                                      "4920.225\tZ5\t\t1\tCS ÚRS 2026 01"));
+    QCOMPARE(lines[6], QStringLiteral("D4\t3\tP1006\t342272225\tK\tPříčka z pórobetonových tvárnic tl. 100 mm\tm2\t"
+                                      "36.8\t0\t0\t21\t712.25\t26210.8\tZ3\t\t0\tCS ÚRS 2026 01"));
+}
+
+void TstKalkulaCommand::warningsGoToStandardError()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bez-poradi.Kalkula"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<Kalkula><STAVBA><SOUPIS><DIL Cislo='1'><POLOZKA UID='P1' Cena='12.5'/></DIL></SOUPIS></STAVBA></Kalkula>");
+    file.close();
+    const TRun run = Kalkula({QStringLiteral("items"), path});
+    QCOMPARE(run.ExitCode, 0);
+    QCOMPARE(run.Err, QStringLiteral("Chyba v TFrmMain.PrectiPolozku | Zpracování atributu PoradoveCislo | "
+                                     "Invalid value for field 'PoradoveCislo'\n"));
+    QCOMPARE(run.Out.split(u'\n', Qt::SkipEmptyParts).value(1),
+             QStringLiteral("D2\t\tP1\t\t\t\t\t0\t0\t0\t0\t0\t12.5\t\t\t0\t"));
+}
+
+void TstKalkulaCommand::exitCodes_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "Použití: kalkula tree SOUBOR" << "";
+    QTest::newRow("version") << QStringList{"--version"} << 0 << "kalkula 0." << "";
+    QTest::newRow("no arguments") << QStringList{} << 2 << "" << "Použití:";
+    QTest::newRow("unknown command") << QStringList{"strom", "x"} << 2 << "" << "Použití:";
+    QTest::newRow("file missing") << QStringList{"tree"} << 2 << "" << "Použití:";
+    QTest::newRow("missing file") << QStringList{"tree", "/neexistuje/stavba.Kalkula"} << 1 << ""
+                                  << "Soubor \"/neexistuje/stavba.Kalkula\" nelze otevřít";
+    QTest::newRow("not a Kalkula file") << QStringList{"items", KALKULA_SOURCE_DIR "/CMakeLists.txt"} << 1 << ""
+                                        << "Soubor není správně utvořený XML dokument";
+}
+
+void TstKalkulaCommand::exitCodes()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    const TRun run = Kalkula(arguments);
+    QCOMPARE(run.ExitCode, exitCode);
+    QVERIFY2(out.isEmpty() ? run.Out.isEmpty() : run.Out.startsWith(out), qPrintable(run.Out));
+    QVERIFY2(err.isEmpty() ? run.Err.isEmpty() : run.Err.contains(err), qPrintable(run.Err));
+}
+
+QTEST_GUILESS_MAIN(TstKalkulaCommand)
+#include "tst_kalkulacommand.moc"
