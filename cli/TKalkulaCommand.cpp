@@ -4,6 +4,7 @@
 #include "document/EXmlError.h"
 #include "document/NumberText.h"
 #include "document/TKalkulaDokument.h"
+#include "document/XmlNodeAccess.h"
 
 namespace {
 
@@ -151,7 +152,7 @@ int TKalkulaCommand::Items(const QString& path)
         for (int row = 0; row < tree.RecordCount(); ++row) {
             const int node = tree.Value(row, 7).toInt();
             const pugi::xml_node element = dokument.NodeList().GetNode(node);
-            if (QByteArray(element.name()).toUpper() != "DIL")
+            if (!NameIs(element, "DIL"))
                 continue;
             // As a click on the part does: items, classification, first item.
             dokument.NactiDil(element);

@@ -4,73 +4,88 @@
 #include <cmath>
 #include <string>
 
+namespace {
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+} // namespace
+
 double TextNaCislo(const QString& text, double defaultValue)
 {
-    // Grammar: spaces, sign, digits with at most one separator, optional
-    // exponent, spaces. Built into an ASCII buffer with "." so that
-    // std::from_chars (locale-free) does the rounding.
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    auto isSpace = [](QChar c) { return c == u' '; };
-    while (i < n && isSpace(text[i]))
+    // Anything outside ASCII cannot be part of a number.
+    for (const QChar c : text)
+        if (c.unicode() > 0x7F)
+            return defaultValue;
+    const QByteArray latin = text.toLatin1();
+    return TextNaCislo(latin.constData(), static_cast<size_t>(latin.size()), defaultValue);
+}
+
+double TextNaCislo(const char* text, size_t n, double defaultValue)
+{
+    // Grammar: spaces, sign, digits with at most one separator ("." or ","),
+    // optional exponent, spaces. Rebuilt with "." for std::from_chars, which
+    // does not depend on the C library's locale and rounds correctly.
+    size_t i = 0;
+    while (i < n && text[i] == ' ')
         ++i;
-    std::string buf;
-    buf.reserve(static_cast<size_t>(n));
-    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
-        if (text[i] == u'-')
-            buf.push_back('-');
+    char buf[400];
+    size_t b = 0;
+    auto put = [&](char c) {
+        if (b < sizeof buf)
+            buf[b++] = c;
+    };
+    if (i < n && (text[i] == '+' || text[i] == '-')) {
+        if (text[i] == '-')
+            put('-');
         ++i;
     }
     int digits = 0;
     bool separator = false;
     for (; i < n; ++i) {
-        const QChar c = text[i];
-        if (c >= u'0' && c <= u'9') {
-            buf.push_back(static_cast<char>(c.unicode()));
+        const char c = text[i];
+        if (IsDigit(c)) {
+            put(c);
             ++digits;
-        } else if ((c == u'.' || c == u',') && !separator) {
+        } else if ((c == '.' || c == ',') && !separator) {
             separator = true;
-            buf.push_back('.');
+            // from_chars wants a digit on both sides of the point
+            if (digits == 0)
+                put('0');
+            put('.');
+            if (i + 1 >= n || !IsDigit(text[i + 1]))
+                put('0');
         } else {
             break;
         }
     }
     if (digits == 0)
         return defaultValue;
-    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
-        buf.push_back('e');
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        put('e');
         ++i;
-        if (i < n && (text[i] == u'+' || text[i] == u'-')) {
-            if (text[i] == u'-')
-                buf.push_back('-');
+        if (i < n && (text[i] == '+' || text[i] == '-')) {
+            if (text[i] == '-')
+                put('-');
             ++i;
         }
         int expDigits = 0;
-        for (; i < n && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-            buf.push_back(static_cast<char>(text[i].unicode()));
+        for (; i < n && IsDigit(text[i]); ++i) {
+            put(text[i]);
             ++expDigits;
         }
         if (expDigits == 0)
             return defaultValue;
     }
-    while (i < n && isSpace(text[i]))
+    while (i < n && text[i] == ' ')
         ++i;
-    if (i != n)
+    if (i != n || b >= sizeof buf)
         return defaultValue;
-
-    // from_chars does not take "5." or ".5" as a whole; pad them.
-    std::string number;
-    number.reserve(buf.size() + 2);
-    for (size_t k = 0; k < buf.size(); ++k) {
-        if (buf[k] == '.' && (k == 0 || buf[k - 1] < '0' || buf[k - 1] > '9'))
-            number.push_back('0');
-        number.push_back(buf[k]);
-        if (buf[k] == '.' && (k + 1 == buf.size() || buf[k + 1] < '0' || buf[k + 1] > '9'))
-            number.push_back('0');
-    }
     double value = 0;
-    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (ec != std::errc() || end != number.data() + number.size() || !std::isfinite(value))
+    const auto [end, ec] = std::from_chars(buf, buf + b, value);
+    if (ec != std::errc() || end != buf + b || !std::isfinite(value))
         return defaultValue;
     return value;
 }
@@ -94,7 +109,11 @@ QString CisloNaText(double value)
     for (size_t k = 0; k < ePos; ++k)
         if (s[k] != '.')
             digits.push_back(s[k]);
-    int exponent = std::stoi(s.substr(ePos + 1));
+    int exponent = 0;
+    const char* expBegin = s.data() + ePos + 1;
+    if (*expBegin == '+')
+        ++expBegin;
+    std::from_chars(expBegin, s.data() + s.size(), exponent);
     while (digits.size() > 1 && digits.back() == '0')
         digits.pop_back();
 
@@ -124,12 +143,45 @@ QString CisloNaText(double value)
             out.append(digits, 1, std::string::npos);
         }
         out.push_back('E');
-        out += std::to_string(exponent); // an int: no locale involved
+        char exp[12];
+        const auto e = std::to_chars(exp, exp + sizeof exp, exponent);
+        out.append(exp, e.ptr);
     }
     return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
 }
 
 bool TextNaBool(const QString& text)
 {
-    return text == u"A" || text == u"1" || text.compare(u"TRUE", Qt::CaseInsensitive) == 0;
+    const QByteArray utf8 = text.toUtf8();
+    return TextNaBool(utf8.constData(), static_cast<size_t>(utf8.size()));
+}
+
+bool TextNaBool(const char* text, size_t n)
+{
+    if (n == 1)
+        return text[0] == 'A' || text[0] == '1';
+    if (n != 4)
+        return false;
+    const char* upper = "TRUE";
+    for (size_t i = 0; i < 4; ++i)
+        if ((text[i] & ~0x20) != upper[i])
+            return false;
+    return true;
+}
+
+bool TextNaCeleCislo(const char* text, size_t n, int* value)
+{
+    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+    size_t begin = 0;
+    while (begin < n && isSpace(text[begin]))
+        ++begin;
+    size_t end = n;
+    while (end > begin && isSpace(text[end - 1]))
+        --end;
+    if (begin < end && text[begin] == '+' && end - begin > 1 && text[begin + 1] != '-')
+        ++begin;
+    if (begin == end)
+        return false;
+    const auto [ptr, ec] = std::from_chars(text + begin, text + end, *value);
+    return ec == std::errc() && ptr == text + end;
 }

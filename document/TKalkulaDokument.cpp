@@ -6,7 +6,6 @@
 
 #include <QFileInfo>
 #include <cstring>
-#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -298,8 +297,7 @@ void TKalkulaDokument::PrectiUzelStromu(const QString& key, const QString& paren
     FTree.SetValue(5, GetAttributeText(element, "Nazev"));
     FTree.SetValue(2, image);
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-        char n[16];
-        if (UpperNameInto(child, n) && Is(n, descriptionName)) {
+        if (NameIs(child, descriptionName)) {
             FTree.SetValue(6, GetElementText(child));
             break;
         }
@@ -312,37 +310,46 @@ void TKalkulaDokument::PrectiAtributy(const QString& callerName, TRecordTable& t
 {
     table.Append();
     const auto& fields = table.Fields();
+    // The element's attributes matched to fields in one pass: a part of ten
+    // thousand items is read on every click.
+    constexpr size_t MaxFields = 32;
+    Q_ASSERT(fields.size() <= MaxFields);
+    const char* values[MaxFields] = {};
+    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
+        const char* name = a.name();
+        const int field = table.FieldIndexUtf8(name, std::strlen(name));
+        if (field >= 0 && !values[field])
+            values[field] = a.value();
+    }
     for (int i = 0; i < static_cast<int>(fields.size()); ++i) {
-        const TFieldDef& field = fields[static_cast<size_t>(i)];
-        if (field.Name.compare(u"NODE", Qt::CaseInsensitive) == 0) {
+        if (i == table.NodeField()) {
             table.SetValue(i, nodeIndex);
             continue;
         }
-        try {
-            const QString text = GetAttributeText(element, table.FieldNameUtf8(i).constData());
-            switch (field.Type) {
-            case TFieldType::Float:
-                table.SetValue(i, TextNaCislo(text, 0));
-                break;
-            case TFieldType::Boolean:
-                table.SetValue(i, TextNaBool(text));
-                break;
-            case TFieldType::String:
-            case TFieldType::Memo:
-                table.SetValue(i, text);
-                break;
-            case TFieldType::Integer: {
-                bool ok = false;
-                const int value = text.toInt(&ok);
-                if (!ok)
-                    throw std::runtime_error(QStringLiteral("Invalid value for field '%1'").arg(field.Name).toStdString());
+        const char* text = values[i] ? values[i] : "";
+        const size_t length = std::strlen(text);
+        const TFieldDef& field = fields[static_cast<size_t>(i)];
+        switch (field.Type) {
+        case TFieldType::Float:
+            table.SetValue(i, TextNaCislo(text, length, 0));
+            break;
+        case TFieldType::Boolean:
+            table.SetValue(i, TextNaBool(text, length));
+            break;
+        case TFieldType::String:
+        case TFieldType::Memo:
+            table.SetText(i, QString::fromUtf8(text, static_cast<qsizetype>(length)));
+            break;
+        case TFieldType::Integer: {
+            int value = 0;
+            if (TextNaCeleCislo(text, length, &value))
                 table.SetValue(i, value);
-                break;
-            }
-            }
-        } catch (const std::exception& e) {
-            ShowWarning(QStringLiteral("Chyba v ") + callerName + QStringLiteral("\r\n") + QStringLiteral("Zpracování atributu ")
-                        + field.Name + QStringLiteral("\r\n") + QString::fromStdString(e.what()));
+            else // the field stays empty, the record is still posted
+                ShowWarning(QStringLiteral("Chyba v ") + callerName + QStringLiteral("\r\n")
+                            + QStringLiteral("Zpracování atributu ") + field.Name + QStringLiteral("\r\n")
+                            + QStringLiteral("Invalid value for field '%1'").arg(field.Name));
+            break;
+        }
         }
     }
 }

@@ -24,8 +24,7 @@ void TNodeList::DeleteByName(const char* upperName)
 {
     // Removing all matches in one pass keeps the order that deleting them one
     // by one from the end would leave.
-    const QByteArray name(upperName);
     FItems.erase(std::remove_if(FItems.begin(), FItems.end(),
-                                [&name](const TTreeXMLNode& item) { return UpperName(item.Node) == name; }),
+                                [upperName](const TTreeXMLNode& item) { return NameIs(item.Node, upperName); }),
                  FItems.end());
 }

@@ -1,11 +1,26 @@
 #include "document/TRecordTable.h"
 
+#include <cstring>
+
 TRecordTable::TRecordTable(QString name, std::vector<TFieldDef> fields)
     : FName(std::move(name))
     , FFields(std::move(fields))
 {
-    for (const TFieldDef& field : FFields)
+    for (const TFieldDef& field : FFields) {
+        if (field.Name.compare(u"NODE", Qt::CaseInsensitive) == 0)
+            FNodeField = static_cast<int>(FNamesUtf8.size());
         FNamesUtf8.push_back(field.Name.toUtf8());
+    }
+}
+
+int TRecordTable::FieldIndexUtf8(const char* name, size_t length) const
+{
+    for (size_t i = 0; i < FNamesUtf8.size(); ++i) {
+        const QByteArray& candidate = FNamesUtf8[i];
+        if (static_cast<size_t>(candidate.size()) == length && std::memcmp(candidate.constData(), name, length) == 0)
+            return static_cast<int>(i);
+    }
+    return -1;
 }
 
 int TRecordTable::FieldIndex(QStringView name) const
@@ -35,8 +50,8 @@ int TRecordTable::VisibleCount() const
 
 void TRecordTable::Append()
 {
-    FRecords.emplace_back(FFields.size());
-    FRecNo = RecordCount() - 1;
+    FValues.resize(FValues.size() + FFields.size());
+    FRecNo = FCount++;
 }
 
 void TRecordTable::First()
@@ -61,7 +76,8 @@ bool TRecordTable::MoveTo(int row)
 void TRecordTable::Clear()
 {
     FFiltered = false;
-    FRecords.clear();
+    FValues.clear();
+    FCount = 0;
     FRecNo = -1;
 }
 
@@ -69,7 +85,7 @@ QVariant TRecordTable::Value(int row, int field) const
 {
     if (row < 0 || row >= RecordCount() || field < 0 || field >= static_cast<int>(FFields.size()))
         return {};
-    return FRecords[static_cast<size_t>(row)][static_cast<size_t>(field)];
+    return FValues[static_cast<size_t>(row) * FFields.size() + static_cast<size_t>(field)];
 }
 
 void TRecordTable::SetValue(int field, const QVariant& value)
@@ -82,13 +98,23 @@ void TRecordTable::SetValue(int row, int field, const QVariant& value)
     if (row < 0 || row >= RecordCount() || field < 0 || field >= static_cast<int>(FFields.size()))
         return;
     const TFieldDef& def = FFields[static_cast<size_t>(field)];
-    QVariant& slot = FRecords[static_cast<size_t>(row)][static_cast<size_t>(field)];
+    QVariant& slot = FValues[static_cast<size_t>(row) * FFields.size() + static_cast<size_t>(field)];
     if (value.isNull())
         slot = QVariant();
     else if (def.Type == TFieldType::String)
         slot = CutToCodePoints(value.toString(), def.Size);
     else
         slot = value;
+}
+
+void TRecordTable::SetText(int field, QString text)
+{
+    if (FRecNo < 0 || field < 0 || field >= static_cast<int>(FFields.size()))
+        return;
+    const TFieldDef& def = FFields[static_cast<size_t>(field)];
+    if (def.Type == TFieldType::String && text.size() > def.Size)
+        text = CutToCodePoints(text, def.Size);
+    FValues[static_cast<size_t>(FRecNo) * FFields.size() + static_cast<size_t>(field)].setValue(std::move(text));
 }
 
 QString CutToCodePoints(const QString& text, int count)

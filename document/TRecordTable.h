@@ -26,11 +26,15 @@ public:
     const std::vector<TFieldDef>& Fields() const { return FFields; }
     /// The field's name in UTF-8, as attributes of the same name are looked up.
     const QByteArray& FieldNameUtf8(int field) const { return FNamesUtf8[static_cast<size_t>(field)]; }
+    /// Index of the field whose UTF-8 name is exactly these bytes, or -1.
+    int FieldIndexUtf8(const char* name, size_t length) const;
+    /// Index of the node-list field ("node" in any letter case), or -1.
+    int NodeField() const { return FNodeField; }
     /// Index of the field with exactly that name, or -1.
     int FieldIndex(QStringView name) const;
 
     /// Number of records, filtered or not.
-    int RecordCount() const { return static_cast<int>(FRecords.size()); }
+    int RecordCount() const { return FCount; }
     /// True when the record passes the filter (always, with the filter off).
     bool IsVisible(int row) const;
     /// Number of records that pass the filter.
@@ -55,6 +59,9 @@ public:
     void SetValue(int field, const QVariant& value);
     void SetValue(QStringView fieldName, const QVariant& value) { SetValue(FieldIndex(fieldName), value); }
     void SetValue(int row, int field, const QVariant& value);
+    /// Stores a text into a string or memo field of the current record (cut to
+    /// the field's size); the fast path of the readers.
+    void SetText(int field, QString text);
 
     void SetFilter(std::function<bool(const TRecordTable&, int)> filter) { FFilter = std::move(filter); }
     void SetFiltered(bool filtered) { FFiltered = filtered; }
@@ -64,7 +71,10 @@ private:
     QString FName;
     std::vector<TFieldDef> FFields;
     std::vector<QByteArray> FNamesUtf8;
-    std::vector<std::vector<QVariant>> FRecords;
+    int FNodeField = -1;
+    // All records in one block, row by row: one allocation for many appends.
+    std::vector<QVariant> FValues;
+    int FCount = 0;
     int FRecNo = -1;
     std::function<bool(const TRecordTable&, int)> FFilter;
     bool FFiltered = false;

@@ -36,19 +36,28 @@ QString EncodingError()
     return QStringLiteral("Neplatný znak pro kódování souboru");
 }
 
+/// Length of the ASCII bytes at the start, eight at a time.
+size_t AsciiRun(const unsigned char* s, size_t n)
+{
+    size_t i = 0;
+    while (i + 8 <= n) {
+        quint64 chunk;
+        std::memcpy(&chunk, s + i, 8);
+        if (chunk & 0x8080808080808080ULL)
+            break;
+        i += 8;
+    }
+    while (i < n && s[i] < 0x80)
+        ++i;
+    return i;
+}
+
 /// Offset just past the valid UTF-8 prefix of the data.
 size_t ValidUtf8Prefix(const unsigned char* s, size_t n)
 {
     size_t i = 0;
     while (i < n) {
-        // ASCII runs, eight bytes at a time.
-        while (i + 8 <= n) {
-            quint64 chunk;
-            std::memcpy(&chunk, s + i, 8);
-            if (chunk & 0x8080808080808080ULL)
-                break;
-            i += 8;
-        }
+        i += AsciiRun(s + i, n - i);
         if (i >= n)
             break;
         const unsigned char c = s[i];
@@ -248,24 +257,28 @@ TMallocBuffer TTextEncoding::DecodeToUtf8(TMallocBuffer data, size_t dataSize, s
     case TKind::SingleByte: {
         const auto& table = *FDecodeTable;
         const auto* s = reinterpret_cast<const unsigned char*>(src);
-        size_t outSize = 0;
-        for (size_t i = 0; i < n; ++i) {
-            const qsizetype len = s[i] < 0x80 ? 1 : table[s[i]].size();
+        size_t outSize = n;
+        for (size_t i = AsciiRun(s, n); i < n; i += 1 + AsciiRun(s + i + 1, n - i - 1)) {
+            const qsizetype len = table[s[i]].size();
             if (len == 0)
                 throw EXmlError(EncodingError(), LineOfOffset(src, n, i));
-            outSize += static_cast<size_t>(len);
+            outSize += static_cast<size_t>(len) - 1;
         }
         TMallocBuffer out = AllocateBuffer(outSize);
         char* o = out.get();
-        for (size_t i = 0; i < n; ++i) {
-            if (s[i] < 0x80) {
-                *o++ = static_cast<char>(s[i]);
-            } else {
-                const QByteArray& seq = table[s[i]];
-                std::memcpy(o, seq.constData(), static_cast<size_t>(seq.size()));
-                o += seq.size();
-            }
+        size_t i = 0;
+        while (i < n) {
+            const size_t run = AsciiRun(s + i, n - i);
+            std::memcpy(o, s + i, run);
+            o += run;
+            i += run;
+            if (i >= n)
+                break;
+            const QByteArray& seq = table[s[i++]];
+            std::memcpy(o, seq.constData(), static_cast<size_t>(seq.size()));
+            o += seq.size();
         }
+        data.reset();
         *size = outSize;
         return out;
     }
@@ -340,7 +353,7 @@ bool TTextEncoding::CanEncode(const char* utf8, size_t size) const
     return !encoder.hasError();
 }
 
-QByteArray TTextEncoding::EncodeFromUtf8(const char* utf8, size_t size) const
+QByteArray TTextEncoding::EncodeFromUtf8(const char* utf8, size_t size, bool* referenced) const
 {
     const auto* s = reinterpret_cast<const unsigned char*>(utf8);
     switch (FKind) {
@@ -348,24 +361,34 @@ QByteArray TTextEncoding::EncodeFromUtf8(const char* utf8, size_t size) const
         return QByteArray(utf8, static_cast<qsizetype>(size));
     case TKind::SingleByte: {
         const auto& table = *FEncodeTable;
-        QByteArray out;
-        out.reserve(static_cast<qsizetype>(size));
-        size_t runStart = 0;
+        // One output byte per character, except for the rare references.
+        QByteArray out(static_cast<qsizetype>(size) + 16, Qt::Uninitialized);
+        char* o = out.data();
         size_t i = 0;
         while (i < size) {
-            if (s[i] < 0x80) {
-                ++i;
+            const size_t run = AsciiRun(s + i, size - i);
+            std::memcpy(o, s + i, run);
+            o += run;
+            i += run;
+            if (i >= size)
+                break;
+            const char32_t cp = NextCodePoint(s, size, i);
+            if (cp < 0x10000 && table[cp] >= 0) {
+                *o++ = static_cast<char>(table[cp]);
                 continue;
             }
-            out.append(utf8 + runStart, static_cast<qsizetype>(i - runStart));
-            const char32_t cp = NextCodePoint(s, size, i);
-            if (cp < 0x10000 && table[cp] >= 0)
-                out.append(static_cast<char>(table[cp]));
-            else
-                AppendReference(out, cp);
-            runStart = i;
+            if (referenced)
+                *referenced = true;
+            QByteArray reference;
+            AppendReference(reference, cp);
+            const qsizetype at = o - out.data();
+            // Room for the reference and the rest, one byte per input byte.
+            out.resize(at + reference.size() + static_cast<qsizetype>(size - i) + 16);
+            o = out.data() + at;
+            std::memcpy(o, reference.constData(), static_cast<size_t>(reference.size()));
+            o += reference.size();
         }
-        out.append(utf8 + runStart, static_cast<qsizetype>(size - runStart));
+        out.resize(o - out.data());
         return out;
     }
     default:
@@ -395,9 +418,11 @@ QByteArray TTextEncoding::EncodeFromUtf8(const char* utf8, size_t size) const
         const QString ch = text.mid(i, len);
         QStringEncoder one(FName.constData());
         const QByteArray bytes = one.encode(ch);
-        if (one.hasError())
+        if (one.hasError()) {
             AppendReference(out, ch.toUcs4().value(0));
-        else
+            if (referenced)
+                *referenced = true;
+        } else
             out += bytes;
         i += len;
     }

@@ -45,8 +45,9 @@ public:
 
     /// Encodes UTF-8 text into this encoding (without a byte-order mark). In a
     /// non-Unicode encoding a character it cannot hold is written as a character
-    /// reference: callers make sure that happens only in text and attribute values.
-    QByteArray EncodeFromUtf8(const char* utf8, size_t size) const;
+    /// reference: callers make sure that happens only in text and attribute
+    /// values. *referenced tells whether any was written.
+    QByteArray EncodeFromUtf8(const char* utf8, size_t size, bool* referenced = nullptr) const;
 
     /// The byte-order mark of this encoding, empty for non-Unicode ones.
     QByteArray Bom() const;

@@ -191,9 +191,7 @@ private:
     {
         if (end <= 0)
             return;
-        if (!FUnencodable && !FEncoding.CanEncode(FPending.constData(), static_cast<size_t>(end)))
-            FUnencodable = true;
-        Put(FEncoding.EncodeFromUtf8(FPending.constData(), static_cast<size_t>(end)));
+        Put(FEncoding.EncodeFromUtf8(FPending.constData(), static_cast<size_t>(end), &FUnencodable));
         FPending.remove(0, end);
     }
 

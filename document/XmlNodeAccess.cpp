@@ -32,11 +32,15 @@ QString GetElementText(const pugi::xml_node& element)
     return {};
 }
 
-QByteArray UpperName(const pugi::xml_node& node)
+bool NameIs(const pugi::xml_node& node, const char* upperName)
 {
     if (node.type() != pugi::node_element)
-        return {};
-    QByteArray name(node.name());
-    // Kalkula element names are ASCII; other letters are compared as written.
-    return name.toUpper();
+        return false;
+    const char* name = node.name();
+    for (; *name && *upperName; ++name, ++upperName) {
+        const char c = (*name >= 'a' && *name <= 'z') ? static_cast<char>(*name - 'a' + 'A') : *name;
+        if (c != *upperName)
+            return false;
+    }
+    return *name == *upperName;
 }

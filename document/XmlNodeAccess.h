@@ -19,5 +19,6 @@ void SetAttributeText(pugi::xml_node element, const char* name, const QString& t
 /// (a comment before the text gives an empty description).
 QString GetElementText(const pugi::xml_node& element);
 
-/// The node name in upper case, as element names are compared.
-QByteArray UpperName(const pugi::xml_node& node);
+/// True when the node is an element whose name, in upper case, is upperName
+/// (element names are compared so; letters outside ASCII as written).
+bool NameIs(const pugi::xml_node& node, const char* upperName);

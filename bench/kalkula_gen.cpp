@@ -1,0 +1,173 @@
+// Writes a large, deterministic Kalkula file for the benchmark: the first
+// part of the first bill holds --big-part items, every other part --items.
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QStringEncoder>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct TCounts {
+    int Objects = 10, Bills = 4, Parts = 6, Items = 585, BigPart = 10000, Lines = 2, Classes = 200, Costs = 5;
+};
+
+class TGenerator {
+public:
+    explicit TGenerator(const TCounts& counts)
+        : C(counts)
+    {
+    }
+
+    std::string Run()
+    {
+        Out.reserve(size_t(110) << 20);
+        Out += "<?xml version=\"1.0\" encoding=\"%ENCODING%\"?>\n";
+        Out += "<Kalkula Mena=\"CZK\" Verze=\"1.3\" Zdroj=\"Generátor zátěžových souborů\">\n";
+        Out += " <STAVBA Cislo=\"2026-999\" Nazev=\"Zátěžová stavba – sídliště Jižní Město\" Misto=\"Praha 11\">\n";
+        Out += "  <SPOPIS>Rozsáhlá stavba pro měření rychlosti načítání.</SPOPIS>\n";
+        Subject("OBJEDNATEL", "Hlavní město Praha");
+        Subject("PROJEKTANT", "Projektový ústav Šťastný a spol.");
+        Subject("ZHOTOVITEL", "Stavební družstvo Žďár");
+        for (int o = 1; o <= C.Objects; ++o) {
+            Out += "  <OBJEKT Typ=\"" + std::string(o % 4 == 0 ? "VON" : "STA") + "\" Cislo=\"SO " + std::to_string(o)
+                + "\" Nazev=\"Bytový dům č. " + std::to_string(o) + " – blok Ž\">\n   <OPOPIS>Objekt "
+                + std::to_string(o) + ".</OPOPIS>\n";
+            for (int b = 1; b <= C.Bills; ++b) {
+                Out += "   <SOUPIS Cislo=\"" + std::to_string(b) + "\" Nazev=\"Soupis prací č. " + std::to_string(b)
+                    + "\">\n";
+                Classes();
+                for (int d = 1; d <= C.Parts; ++d) {
+                    const bool big = o == 1 && b == 1 && d == 1;
+                    Part(d, big ? C.BigPart : C.Items);
+                }
+                for (int n = 1; n <= C.Costs; ++n)
+                    Out += "    <ON UID=\"N" + std::to_string(++Uid) + "\" Nazev=\"Vedlejší náklad č. " + std::to_string(n)
+                        + "\" SazbaDPH=\"21\" Cena=\"" + std::to_string(1000 * n) + ".5\" Typ=\""
+                        + (n % 2 ? "VN" : "ON") + "\"><ONPOPIS>Popis nákladu.</ONPOPIS></ON>\n";
+                Out += "   </SOUPIS>\n";
+            }
+            Out += "  </OBJEKT>\n";
+        }
+        Out += " </STAVBA>\n</Kalkula>\n";
+        return std::move(Out);
+    }
+
+private:
+    unsigned Next()
+    {
+        Seed = Seed * 1103515245u + 12345u;
+        return (Seed >> 8) & 0xFFFFFF;
+    }
+
+    void Subject(const char* typ, const char* nazev)
+    {
+        Out += std::string("  <SUBJEKT Typ=\"") + typ + "\" ICO=\"12345678\" DIC=\"CZ12345678\" Nazev=\"" + nazev
+            + "\" Adresa=\"Náměstí Míru 1\" PSC=\"120 00\" Misto=\"Praha\" Stat=\"Česká republika\" Kontakt=\"Jiří Dvořák\""
+              " Telefon=\"+420 222 000 000\" Email=\"info@example.cz\"/>\n";
+    }
+
+    void Classes()
+    {
+        // Three levels: groups, classes, subclasses, nested as the format nests them.
+        int made = 0;
+        for (int g = 1; made < C.Classes; ++g) {
+            const std::string gu = "Z" + std::to_string(++Uid);
+            Out += "    <ZATRIDENI PolozkaZatrideniUID=\"" + gu + "\" Typ=\"C\" Cislo=\"" + std::to_string(g)
+                + "\" Nazev=\"Třída stavebních děl " + std::to_string(g) + "\"><ZPOPIS>Skupina.</ZPOPIS>\n";
+            ++made;
+            for (int k = 1; k <= 4 && made < C.Classes; ++k) {
+                const std::string ku = "Z" + std::to_string(++Uid);
+                Out += "     <ZATRIDENI PolozkaZatrideniUID=\"" + ku + "\" Typ=\"K\" Cislo=\"" + std::to_string(g) + "."
+                    + std::to_string(k) + "\" Nazev=\"Konstrukce\"><ZPOPIS>Třída.</ZPOPIS>\n";
+                ++made;
+                for (int p = 1; p <= 4 && made < C.Classes; ++p, ++made) {
+                    LastClass = "Z" + std::to_string(++Uid);
+                    Out += "      <ZATRIDENI PolozkaZatrideniUID=\"" + LastClass + "\" Typ=\"P\" Cislo=\"" + std::to_string(g)
+                        + "." + std::to_string(k) + "." + std::to_string(p)
+                        + "\" Nazev=\"Práce a dodávky\"><ZPOPIS>Podtřída.</ZPOPIS></ZATRIDENI>\n";
+                }
+                Out += "     </ZATRIDENI>\n";
+            }
+            Out += "    </ZATRIDENI>\n";
+        }
+    }
+
+    void Part(int number, int items)
+    {
+        static const char* const kinds[] = {"HSV", "PSV", "MON", "VN", "ON", "OST"};
+        Out += "    <DIL Typ=\"" + std::string(kinds[number % 6]) + "\" Cislo=\"" + std::to_string(number)
+            + "\" Nazev=\"Díl č. " + std::to_string(number) + " – zemní a bourací práce\"><DPOPIS>Díl.</DPOPIS>\n";
+        for (int i = 1; i <= items; ++i) {
+            const unsigned q = Next();
+            const std::string amount = std::to_string(q % 1000) + "." + std::to_string(q % 100);
+            const std::string price = std::to_string(Next() % 5000) + ".25";
+            Out += "     <POLOZKA PoradoveCislo=\"" + std::to_string(i) + "\" UID=\"P" + std::to_string(++Uid)
+                + "\" Cislo=\"" + std::to_string(100000000 + q) + "\" Typ=\"" + "PMJN"[i % 4]
+                + "\" Nazev=\"Hloubení rýh šířky přes 600 do 2000 mm v hornině třídy těžitelnosti I, skupiny 3, č. "
+                + std::to_string(i) + "\" MJ=\"m3\" Mnozstvi=\"" + amount + "\" JHmotnost=\"0.0125\" JDemontazniHmotnost=\"0\""
+                + " SazbaDPH=\"21\" JCena=\"" + price + "\" Cena=\"0\" PolozkaZatrideniUID=\"" + LastClass
+                + "\" ObchNazev=\"\" ObchNazevAN=\"N\" CenovaSoustava=\"CS ÚRS 2026 01\">\n"
+                + "      <PPOPIS>Včetně naložení výkopku a úpravy dna rýhy.</PPOPIS>\n";
+            for (int l = 1; l <= C.Lines; ++l)
+                Out += "      <VYMERA PoradoveCislo=\"" + std::to_string(l) + "\" Popis=\"Úsek č. " + std::to_string(l)
+                    + "\" Vyraz=\"12.5*0.8*1.2\" Hodnota=\"12\" Typ=\"N\"/>\n";
+            Out += "     </POLOZKA>\n";
+        }
+        Out += "    </DIL>\n";
+    }
+
+    TCounts C;
+    std::string Out;
+    std::string LastClass = "Z0";
+    unsigned Seed = 20261212u;
+    long Uid = 0;
+};
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Writes a large deterministic Kalkula file."));
+    parser.addHelpOption();
+    TCounts c;
+    const QList<std::pair<QString, int*>> counts{
+        {"objects", &c.Objects}, {"bills", &c.Bills},   {"parts", &c.Parts}, {"items", &c.Items},
+        {"big-part", &c.BigPart}, {"lines", &c.Lines}, {"classes", &c.Classes}, {"costs", &c.Costs}};
+    for (const auto& [name, value] : counts)
+        parser.addOption({name, QStringLiteral("count of %1 (default %2)").arg(name).arg(*value), "N"});
+    parser.addOption({"encoding", "UTF-8 (default) or windows-1250", "NAME", "UTF-8"});
+    parser.addPositionalArgument("FILE", "the file to write");
+    parser.process(app);
+    if (parser.positionalArguments().size() != 1)
+        parser.showHelp(2);
+    for (const auto& [name, value] : counts)
+        if (parser.isSet(name))
+            *value = parser.value(name).toInt();
+
+    std::string text = TGenerator(c).Run();
+    const QByteArray encoding = parser.value("encoding").toLatin1();
+    const size_t at = text.find("%ENCODING%");
+    text.replace(at, 10, encoding.constData());
+    QByteArray bytes;
+    if (encoding.compare("UTF-8", Qt::CaseInsensitive) == 0) {
+        bytes = QByteArray::fromStdString(text);
+    } else {
+        QStringEncoder encoder(encoding.constData());
+        if (!encoder.isValid()) {
+            std::fprintf(stderr, "unknown encoding %s\n", encoding.constData());
+            return 2;
+        }
+        bytes = encoder.encode(QString::fromStdString(text));
+    }
+    QFile out(parser.positionalArguments().first());
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(out.fileName()));
+        return 1;
+    }
+    std::printf("%s: %.1f MB\n", qPrintable(out.fileName()), bytes.size() / 1e6);
+    return 0;
+}

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds, writes the benchmark files (about 100 MB each, in UTF-8 and in
+# windows-1250) into bench/data and measures them.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$root/scripts/setup.sh"
+kalkula_install_packages
+kalkula_build "$root" >/dev/null
+mkdir -p "$root/bench/data"
+gen="$root/build/bench/kalkula_gen"
+[ -f "$root/bench/data/big-utf8.Kalkula" ] || "$gen" "$@" "$root/bench/data/big-utf8.Kalkula"
+[ -f "$root/bench/data/big-1250.xml" ] || "$gen" "$@" --encoding windows-1250 "$root/bench/data/big-1250.xml"
+"$root/build/bench/kalkula_bench" --runs "${RUNS:-5}" "$root/bench/data/big-utf8.Kalkula" "$root/bench/data/big-1250.xml"
