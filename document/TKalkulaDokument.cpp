@@ -414,6 +414,10 @@ void TKalkulaDokument::NactiDil(const pugi::xml_node& part)
         FReadMode = rmClassification;
         PrectiPotomky(part.parent(), QString());
         FReadMode = rmItems;
+        int items = 0;
+        for (pugi::xml_node child = part.first_child(); child; child = child.next_sibling())
+            items += NameIs(child, "POLOZKA") ? 1 : 0;
+        FPol.Reserve(items);
         PrectiPotomky(part, QString());
     } catch (...) {
         FPol.First();

@@ -40,6 +40,9 @@ public:
     /// Number of records that pass the filter.
     int VisibleCount() const;
 
+    /// Makes room for that many records in all, so that appending them does
+    /// not move the ones already read.
+    void Reserve(int records) { FValues.reserve(static_cast<size_t>(records) * FFields.size()); }
     /// Appends an empty record and makes it the current one.
     void Append();
     /// The current record, or -1 when there is none.
