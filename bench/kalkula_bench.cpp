@@ -64,6 +64,9 @@ double Median(std::vector<double> values)
 class TSilentDialogs final : public TDialogService {
 public:
     TDialogResult MessageBox(const QString&, const QString&, TIcon, TButtons) override { return TDialogResult::Ok; }
+    void ErrorWindow(const QString& message, const QString&) override { MessageBox({}, message, {}, {}); }
+    QString AskOpenFileName(const QString&, const QString&) override { return {}; }
+    QString AskSaveFileName(const QString&, const QString&, const QString&) override { return {}; }
 };
 
 struct TResult {

@@ -26,6 +26,10 @@ public:
         return TDialogResult::Ok;
     }
 
+    void ErrorWindow(const QString& message, const QString&) override { MessageBox({}, message, {}, {}); }
+    QString AskOpenFileName(const QString&, const QString&) override { return {}; }
+    QString AskSaveFileName(const QString&, const QString&, const QString&) override { return {}; }
+
 private:
     std::FILE* FErr;
 };

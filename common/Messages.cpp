@@ -25,3 +25,8 @@ TDialogResult AskYesNoCancel(const QString& message)
                                                  TDialogService::TIcon::Question,
                                                  TDialogService::TButtons::YesNoCancel);
 }
+
+void ShowErrorWindow(const QString& message, const QString& details)
+{
+    TDialogService::Instance().ErrorWindow(message, details);
+}

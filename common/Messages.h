@@ -15,3 +15,5 @@ void ShowInfo(const QString& message);
 bool AskYesNo(const QString& message);
 /// Yes/No/Cancel question; Esc and the close box give Cancel.
 TDialogResult AskYesNoCancel(const QString& message);
+/// The error window, modal; an empty detail text disables its detail button.
+void ShowErrorWindow(const QString& message, const QString& details);

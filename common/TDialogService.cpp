@@ -19,6 +19,13 @@ public:
         }
         return TDialogResult::Cancel;
     }
+
+    void ErrorWindow(const QString& message, const QString& details) override
+    {
+        std::fprintf(stderr, "%s\n%s\n", qUtf8Printable(message), qUtf8Printable(details));
+    }
+    QString AskOpenFileName(const QString&, const QString&) override { return {}; }
+    QString AskSaveFileName(const QString&, const QString&, const QString&) override { return {}; }
 };
 
 TStderrDialogService GFallback;

@@ -20,6 +20,17 @@ public:
     virtual TDialogResult MessageBox(const QString& caption, const QString& text, TIcon icon,
                                      TButtons buttons) = 0;
 
+    /// The error window with its message and detail text; returns when closed.
+    virtual void ErrorWindow(const QString& message, const QString& details) = 0;
+
+    /// Asks for a file to open; empty when the user cancelled. The filter is
+    /// in the form "description|patterns|description|patterns" (patterns
+    /// separated by ";"); the file must exist.
+    virtual QString AskOpenFileName(const QString& filter, const QString& defaultSuffix) = 0;
+    /// Asks for a file to save to, starting at initialPath; asks before an
+    /// existing file is overwritten; empty when the user cancelled.
+    virtual QString AskSaveFileName(const QString& initialPath, const QString& filter, const QString& defaultSuffix) = 0;
+
     /// The installed service; without one, a fallback that prints to standard
     /// error and answers Cancel or No.
     static TDialogService& Instance();

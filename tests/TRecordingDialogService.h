@@ -25,6 +25,20 @@ public:
         return Answers.isEmpty() ? TDialogResult::Ok : Answers.takeFirst();
     }
 
+    void ErrorWindow(const QString& message, const QString& details) override { Errors.append({message, details}); }
+
+    QString AskOpenFileName(const QString& filter, const QString& defaultSuffix) override
+    {
+        FileDialogs.append({QStringLiteral("open"), QString(), filter, defaultSuffix});
+        return FileAnswers.isEmpty() ? QString() : FileAnswers.takeFirst();
+    }
+
+    QString AskSaveFileName(const QString& initialPath, const QString& filter, const QString& defaultSuffix) override
+    {
+        FileDialogs.append({QStringLiteral("save"), initialPath, filter, defaultSuffix});
+        return FileAnswers.isEmpty() ? QString() : FileAnswers.takeFirst();
+    }
+
     QStringList Texts() const
     {
         QStringList texts;
@@ -33,8 +47,21 @@ public:
         return texts;
     }
 
+    struct TFileDialog {
+        QString Kind;
+        QString InitialPath;
+        QString Filter;
+        QString DefaultSuffix;
+    };
+
     QList<TBox> Boxes;
+    /// Answers to the boxes, in order; OK when none is left.
     QList<TDialogResult> Answers;
+    QList<TFileDialog> FileDialogs;
+    /// Error windows shown: message and details.
+    QList<std::pair<QString, QString>> Errors;
+    /// Paths the file dialogs answer, in order; cancelled when none is left.
+    QStringList FileAnswers;
 
 private:
     TDialogService* FPrevious = nullptr;

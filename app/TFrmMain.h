@@ -1,0 +1,113 @@
+#pragma once
+
+#include "document/TKalkulaDokument.h"
+#include "document/TKalkulaView.h"
+
+#include <QEvent>
+#include <QMainWindow>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QTabWidget;
+class QTreeView;
+class TFrameKontakt;
+class TTreeTableModel;
+
+/// The main window: the navigation tree on the left, the detail pages on the
+/// right, the menu bar and the status bar; over at most one open document.
+class TFrmMain final : public QMainWindow, public TKalkulaView {
+    Q_OBJECT
+
+public:
+    /// Posted to itself: the first open once the window is on screen.
+    static constexpr QEvent::Type WM_START_OPEN = static_cast<QEvent::Type>(41990);
+    /// Posted by the grid editors after a write-back (Enter state, column).
+    static constexpr QEvent::Type WM_EDIT_DONE = static_cast<QEvent::Type>(41989);
+
+    /// startFile: the first command-line argument (empty: none).
+    explicit TFrmMain(const QString& startFile, QWidget* parent = nullptr);
+    ~TFrmMain() override;
+
+    /// Opens and loads a file; errors go on to the caller after the window
+    /// has been brought to a usable state.
+    void OtevriSoubor(const QString& path);
+    /// Sets the change flag and status panel 5.
+    void NastavZmenu(bool modified);
+    /// True when the document may be dropped (saved, or the user said so).
+    bool DotazUlozitZmeny();
+
+    TKalkulaDokument& Dokument() { return FDokument; }
+    bool EditingEnabled() const { return FEditingEnabled; }
+
+    // The window's parts, for tests and the later pages.
+    QAction* ActOpen() const { return FActOpen; }
+    QAction* ActSave() const { return FActSave; }
+    QAction* ActSaveAs() const { return FActSaveAs; }
+    QAction* ActKontrola() const { return FActKontrola; }
+    QAction* ActHelp() const { return FActHelp; }
+    QAction* ActOAplikaci() const { return FActOAplikaci; }
+    QTreeView* Tree() const { return FTree; }
+    TTreeTableModel* TreeModel() const { return FTreeModel; }
+    QTabWidget* Pg() const { return FPg; }
+    QTabWidget* PgStavba() const { return FPgStavba; }
+    QWidget* Page(const char* name) const;
+    QString StatusPanel(int panel) const;
+    TFrameKontakt* FrameInvestor() const { return FFrameInvestor; }
+    TFrameKontakt* FrameProjektant() const { return FFrameProjektant; }
+    TFrameKontakt* FrameZhotovitel() const { return FFrameZhotovitel; }
+    QPlainTextEdit* MemPolPopis() const { return FMemPolPopis; }
+    QPlainTextEdit* MemVRNPopis() const { return FMemVRNPopis; }
+
+    // TKalkulaView
+    void SetStatusPanel(int panel, const QString& text) override;
+    void FillKontakt(TKontaktKind kind, const QStringList& values, int nodeIndex) override;
+    void SetPolozkaPopis(const QString& text) override;
+    void SetVRNPopis(const QString& text) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void customEvent(QEvent* event) override;
+
+private:
+    void CreateActions();
+    void CreateMenuBar();
+    void CreatePages();
+    void CreateStatusBar();
+    QWidget* CreateRowPage(const QString& objectName, const QStringList& extraFields);
+
+    void actOpenExecute();
+    void actSaveExecute();
+    /// Save As; false when the user cancelled the dialog.
+    bool actSaveAsExecute();
+    void actKontrolaExecute();
+    void actHelpExecute();
+    void actOAplikaciExecute();
+    void StartOpen();
+
+    TKalkulaDokument FDokument;
+    QString FStartFile;
+    bool FEditingEnabled = false;
+    bool FTreeFocusAttached = true;
+    bool FShown = false;
+
+    QAction* FActOpen = nullptr;
+    QAction* FActSave = nullptr;
+    QAction* FActSaveAs = nullptr;
+    QAction* FActKontrola = nullptr;
+    QAction* FActHelp = nullptr;
+    QAction* FActOAplikaci = nullptr;
+
+    QTreeView* FTree = nullptr;
+    TTreeTableModel* FTreeModel = nullptr;
+    QTabWidget* FPg = nullptr;
+    QTabWidget* FPgStavba = nullptr;
+    TFrameKontakt* FFrameInvestor = nullptr;
+    TFrameKontakt* FFrameProjektant = nullptr;
+    TFrameKontakt* FFrameZhotovitel = nullptr;
+    QPlainTextEdit* FMemPolPopis = nullptr;
+    QPlainTextEdit* FMemVRNPopis = nullptr;
+    QLabel* FPanels[5] = {};
+};

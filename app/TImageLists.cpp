@@ -1,0 +1,228 @@
+#include "app/TImageLists.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <functional>
+
+namespace {
+
+using TPaint = std::function<void(QPainter&)>;
+
+/// Paints on a 16 x 16 grid, at 16 and at 32 pixels.
+QIcon Draw(const TPaint& paint)
+{
+    QIcon icon;
+    for (int size : {16, 32}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(size / 16.0, size / 16.0);
+        paint(p);
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+QIcon Badge(const QColor& colour, const QString& letter, bool round = false)
+{
+    return Draw([=](QPainter& p) {
+        p.setPen(QPen(colour.darker(140), 1));
+        p.setBrush(colour);
+        if (round)
+            p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+        else
+            p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 2.5, 2.5);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(10);
+        font.setBold(true);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(QRectF(0, 0, 16, 16.5), Qt::AlignCenter, letter);
+    });
+}
+
+QIcon Diamond(const QColor& colour, const QString& letter)
+{
+    return Draw([=](QPainter& p) {
+        QPainterPath path;
+        path.moveTo(8, 0.8);
+        path.lineTo(15.2, 8);
+        path.lineTo(8, 15.2);
+        path.lineTo(0.8, 8);
+        path.closeSubpath();
+        p.setPen(QPen(colour.darker(140), 1));
+        p.setBrush(colour);
+        p.drawPath(path);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(8);
+        font.setBold(true);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(QRectF(0, 0, 16, 16.5), Qt::AlignCenter, letter);
+    });
+}
+
+QIcon Building(const QColor& colour)
+{
+    return Draw([=](QPainter& p) {
+        p.setPen(QPen(colour.darker(150), 1));
+        p.setBrush(colour);
+        p.drawRect(QRectF(3.5, 2.5, 9, 12));
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 2; ++col)
+                p.drawRect(QRectF(5 + col * 4, 4 + row * 3, 2, 2));
+        p.setBrush(colour.darker(160));
+        p.drawRect(QRectF(7, 12.5, 2, 2));
+    });
+}
+
+QIcon House()
+{
+    return Draw([](QPainter& p) {
+        const QColor roof(0xC6, 0x42, 0x2B);
+        QPainterPath r;
+        r.moveTo(0.8, 8);
+        r.lineTo(8, 1.2);
+        r.lineTo(15.2, 8);
+        r.closeSubpath();
+        p.setPen(QPen(roof.darker(140), 1));
+        p.setBrush(roof);
+        p.drawPath(r);
+        p.setPen(QPen(QColor(0x8A, 0x6D, 0x3B), 1));
+        p.setBrush(QColor(0xF2, 0xD8, 0x9B));
+        p.drawRect(QRectF(3, 8, 10, 6.5));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x5B, 0x3A, 0x1E));
+        p.drawRect(QRectF(7, 10.5, 2.5, 4));
+    });
+}
+
+QIcon Document()
+{
+    return Draw([](QPainter& p) {
+        QPainterPath page;
+        page.moveTo(3.5, 1.5);
+        page.lineTo(10, 1.5);
+        page.lineTo(12.5, 4);
+        page.lineTo(12.5, 14.5);
+        page.lineTo(3.5, 14.5);
+        page.closeSubpath();
+        p.setPen(QPen(QColor(0x55, 0x66, 0x77), 1));
+        p.setBrush(Qt::white);
+        p.drawPath(page);
+        p.setPen(QPen(QColor(0x2F, 0x6F, 0xB5), 1));
+        for (int y = 5; y <= 12; y += 2)
+            p.drawLine(QLineF(5, y + 0.5, 11, y + 0.5));
+    });
+}
+
+QIcon Folder()
+{
+    return Draw([](QPainter& p) {
+        p.setPen(QPen(QColor(0xA8, 0x7B, 0x12), 1));
+        p.setBrush(QColor(0xF4, 0xC4, 0x30));
+        QPainterPath path;
+        path.moveTo(1.5, 3.5);
+        path.lineTo(6, 3.5);
+        path.lineTo(7.5, 5);
+        path.lineTo(14.5, 5);
+        path.lineTo(14.5, 13.5);
+        path.lineTo(1.5, 13.5);
+        path.closeSubpath();
+        p.drawPath(path);
+        p.setBrush(QColor(0xFB, 0xDC, 0x6E));
+        p.drawRect(QRectF(1.5, 7, 13, 6.5));
+    });
+}
+
+QIcon Disk(bool pencil)
+{
+    return Draw([=](QPainter& p) {
+        p.setPen(QPen(QColor(0x1F, 0x3F, 0x6F), 1));
+        p.setBrush(QColor(0x3A, 0x6E, 0xB4));
+        p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 1.5, 1.5);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(4, 2, 8, 5));
+        p.setBrush(QColor(0xD0, 0xD8, 0xE4));
+        p.drawRect(QRectF(4, 9.5, 8, 4.5));
+        if (pencil) {
+            p.setPen(QPen(QColor(0xE0, 0x8A, 0x10), 2.2, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QLineF(9, 14, 15, 8));
+        }
+    });
+}
+
+QIcon Check()
+{
+    return Draw([](QPainter& p) {
+        p.setPen(QPen(QColor(0x2E, 0x7D, 0x32), 1));
+        p.setBrush(QColor(0xE8, 0xF5, 0xE9));
+        p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 2, 2);
+        p.setPen(QPen(QColor(0x2E, 0x7D, 0x32), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({QPointF(4, 8.5), QPointF(7, 11.5), QPointF(12.5, 4.5)}));
+    });
+}
+
+} // namespace
+
+QIcon TImageLists::Tree(int index)
+{
+    static const QList<QIcon> icons{
+        House(),
+        Building(QColor(0x2F, 0x6F, 0xB5)),
+        Building(QColor(0x2E, 0x8B, 0x57)),
+        Building(QColor(0x80, 0x80, 0x80)),
+        Building(QColor(0x8E, 0x44, 0xAD)),
+        Document(),
+        Badge(QColor(0x9C, 0x64, 0x1E), QStringLiteral("H")),
+        Badge(QColor(0x16, 0x8A, 0x8A), QStringLiteral("P")),
+        Badge(QColor(0xC9, 0x8B, 0x00), QStringLiteral("M")),
+        Badge(QColor(0x7B, 0x4F, 0xB0), QStringLiteral("V")),
+        Badge(QColor(0xC0, 0x39, 0x2B), QStringLiteral("O")),
+        Badge(QColor(0x90, 0x90, 0x90), QStringLiteral("?")),
+    };
+    return icons.value(index);
+}
+
+QIcon TImageLists::Pol(int index)
+{
+    static const QList<QIcon> icons{
+        Badge(QColor(0x2F, 0x6F, 0xB5), QStringLiteral("P"), true),
+        Badge(QColor(0x2E, 0x8B, 0x57), QStringLiteral("M"), true),
+        Badge(QColor(0xE0, 0x7B, 0x10), QStringLiteral("J"), true),
+        Badge(QColor(0xC0, 0x39, 0x2B), QStringLiteral("N"), true),
+    };
+    return icons.value(index);
+}
+
+QIcon TImageLists::Zatrideni(int index)
+{
+    static const QList<QIcon> icons{
+        Diamond(QColor(0x2F, 0x6F, 0xB5), QStringLiteral("C")),
+        Diamond(QColor(0x2E, 0x8B, 0x57), QStringLiteral("K")),
+        Diamond(QColor(0xE0, 0x7B, 0x10), QStringLiteral("P")),
+        Diamond(QColor(0x7B, 0x4F, 0xB0), QStringLiteral("D")),
+        Diamond(QColor(0x80, 0x80, 0x80), QStringLiteral("O")),
+    };
+    return icons.value(index);
+}
+
+QIcon TImageLists::Menu(int index)
+{
+    static const QList<QIcon> icons{
+        QIcon(), QIcon(), QIcon(), QIcon(), QIcon(), QIcon(), QIcon(), QIcon(), QIcon(),
+        Folder(),
+        Disk(false),
+        Disk(true),
+        Check(),
+        Badge(QColor(0x2F, 0x6F, 0xB5), QStringLiteral("?"), true),
+        Badge(QColor(0x16, 0x8A, 0x8A), QStringLiteral("i"), true),
+    };
+    return icons.value(index);
+}

@@ -1,0 +1,6 @@
+#include "common/EAbort.h"
+
+EAbort::EAbort()
+    : std::runtime_error("Operation aborted")
+{
+}

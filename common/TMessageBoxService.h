@@ -1,0 +1,16 @@
+#pragma once
+
+#include "common/TDialogService.h"
+
+/// The real dialogs: Qt message boxes owned by the active window, and the
+/// standard file dialogs.
+class TMessageBoxService final : public TDialogService {
+public:
+    TDialogResult MessageBox(const QString& caption, const QString& text, TIcon icon, TButtons buttons) override;
+    void ErrorWindow(const QString& message, const QString& details) override;
+    QString AskOpenFileName(const QString& filter, const QString& defaultSuffix) override;
+    QString AskSaveFileName(const QString& initialPath, const QString& filter, const QString& defaultSuffix) override;
+
+    /// "a|*.x;*.y|b|*.z" as Qt names filters: "a (*.x *.y);;b (*.z)".
+    static QString QtFilter(const QString& filter);
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "app/TApplication.h"
+
+#include <QTest>
+
+/// A test main with the application object of the viewer, so that errors
+/// leaving event handlers reach the application-wide handler as they do there.
+#define KALKULA_GUI_TEST_MAIN(TestClass)                                                                               \
+    int main(int argc, char* argv[])                                                                                  \
+    {                                                                                                                  \
+        TApplication app(argc, argv);                                                                                  \
+        TestClass test;                                                                                                \
+        return QTest::qExec(&test, argc, argv);                                                                        \
+    }

@@ -1,0 +1,127 @@
+#include "treelist/TRecordTableModel.h"
+
+#include "document/TRecordTable.h"
+#include "treelist/TEditColour.h"
+
+#include <QLocale>
+
+TRecordTableModel::TRecordTableModel(TRecordTable& table, QList<TColumn> columns, QObject* parent)
+    : QAbstractTableModel(parent)
+    , FTable(table)
+    , FColumns(std::move(columns))
+{
+    for (const TColumn& column : FColumns)
+        FFields << FTable.FieldIndex(column.Field);
+}
+
+void TRecordTableModel::BeginReset()
+{
+    beginResetModel();
+}
+
+void TRecordTableModel::EndReset()
+{
+    endResetModel();
+}
+
+int TRecordTableModel::ColumnOf(const QString& name) const
+{
+    for (int i = 0; i < FColumns.size(); ++i)
+        if (FColumns[i].Name == name)
+            return i;
+    return -1;
+}
+
+QString TRecordTableModel::FormatNumber(double value, int decimals)
+{
+    const QLocale locale = QLocale::system();
+    const QString text = locale.toString(std::abs(value), 'f', decimals);
+    // The negative part of the mask is "-" and the same digits.
+    return value < 0 && text != locale.toString(0.0, 'f', decimals) ? u'-' + text : text;
+}
+
+int TRecordTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : FTable.RecordCount();
+}
+
+int TRecordTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(FColumns.size());
+}
+
+QVariant TRecordTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const TColumn& column = FColumns[index.column()];
+    const QVariant value = FTable.Value(index.row(), FFields[index.column()]);
+    switch (role) {
+    case Qt::DisplayRole:
+        if (column.Image)
+            return {}; // the letter itself is never shown
+        if (column.DisplayText)
+            return column.DisplayText(value);
+        if (value.isNull())
+            return {};
+        if (column.Decimals >= 0)
+            return FormatNumber(value.toDouble(), column.Decimals);
+        if (value.typeId() == QMetaType::Bool)
+            return {}; // shown as a check box
+        return value;
+    case Qt::EditRole:
+    case ValueRole:
+        return value;
+    case Qt::CheckStateRole:
+        if (value.typeId() == QMetaType::Bool)
+            return value.toBool() ? Qt::Checked : Qt::Unchecked;
+        return {};
+    case Qt::DecorationRole:
+        if (column.Image) {
+            const QIcon icon = column.Image(value);
+            if (!icon.isNull())
+                return icon;
+        }
+        return {};
+    case Qt::TextAlignmentRole:
+        if (column.RightHeader)
+            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    case Qt::BackgroundRole:
+        if (column.Editable)
+            return TEditColour::Colour();
+        return {};
+    case RecordRole:
+        return index.row();
+    default:
+        return {};
+    }
+}
+
+QVariant TRecordTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= FColumns.size())
+        return {};
+    if (role == Qt::DisplayRole)
+        return FColumns[section].Caption;
+    if (role == Qt::TextAlignmentRole)
+        return FColumns[section].RightHeader ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+    return {};
+}
+
+Qt::ItemFlags TRecordTableModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (index.isValid() && FColumns[index.column()].Editable)
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool TRecordTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole || !FColumns[index.column()].Editable || !OnEdit)
+        return false;
+    OnEdit(index.row(), index.column(), value);
+    Q_EMIT dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
+    return true;
+}

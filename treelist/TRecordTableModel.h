@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QIcon>
+#include <QList>
+#include <functional>
+
+class TRecordTable;
+
+/// A grid over a record table: one row per record, one column per listed
+/// field, with display masks, display texts, images and the edit colour.
+/// Reset once per change of the table, never row by row.
+class TRecordTableModel final : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    /// The record's row in the table for an index.
+    static constexpr int RecordRole = Qt::UserRole + 1;
+    /// The stored value, unformatted.
+    static constexpr int ValueRole = Qt::UserRole + 2;
+
+    struct TColumn {
+        QString Name;    ///< the column's own name (tvPolJCena)
+        QString Field;   ///< the record field it shows
+        QString Caption;
+        int Decimals = -1;         ///< a number mask with grouping and this many decimals; -1: none
+        bool RightHeader = false;  ///< header (and cells) right-aligned
+        bool Editable = false;
+        bool Hidden = false;
+        int Width = -1;            ///< -1: the view's default
+        std::function<QString(const QVariant&)> DisplayText;
+        std::function<QIcon(const QVariant&)> Image; ///< set: the cell shows only the image
+    };
+
+    TRecordTableModel(TRecordTable& table, QList<TColumn> columns, QObject* parent = nullptr);
+
+    void BeginReset();
+    void EndReset();
+
+    const QList<TColumn>& Columns() const { return FColumns; }
+    int ColumnOf(const QString& name) const;
+    TRecordTable& Table() const { return FTable; }
+
+    /// The number text of a mask ",0.00;-,0.00": grouping and decimals in
+    /// the user's number format.
+    static QString FormatNumber(double value, int decimals);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+    /// Called by setData for an editable column: writes the value through
+    /// (the record and the document); the model shows the record afterwards.
+    std::function<void(int record, int column, const QVariant& value)> OnEdit;
+
+private:
+    TRecordTable& FTable;
+    QList<TColumn> FColumns;
+    QList<int> FFields;
+};
