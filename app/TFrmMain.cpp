@@ -8,6 +8,10 @@
 #include "common/Messages.h"
 #include "common/PendingEdits.h"
 #include "common/TOnExceptionObj.h"
+#include "document/XmlNodeAccess.h"
+#include "treelist/TImageCellDelegate.h"
+#include "treelist/TPreviewDelegate.h"
+#include "treelist/TRecordTableModel.h"
 #include "treelist/TTreeTableModel.h"
 
 #include <QCloseEvent>
@@ -22,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -187,10 +192,16 @@ void TFrmMain::CreatePages()
     FTree->setUniformRowHeights(true);
     for (int column = 2; column < 6; ++column)
         FTree->setColumnHidden(column, true);
+    // Columns sized to the control's width: "Název" takes what "Číslo" leaves.
     FTree->header()->resizeSection(0, 100);
     FTree->header()->resizeSection(1, 248);
-    FTree->header()->setStretchLastSection(true);
+    FTree->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+    FTree->header()->setStretchLastSection(false);
     leftLayout->addWidget(FTree);
+    connect(FTree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        if (FTreeFocusAttached)
+            TreeFocusedNodeChanged();
+    });
 
     FPg = new QTabWidget(splitter);
     FPg->setObjectName(QStringLiteral("pg"));
@@ -235,25 +246,9 @@ void TFrmMain::CreatePages()
     FPg->addTab(CreateRowPage(QStringLiteral("tabRozpocet"), {}), QStringLiteral("Soupis"));
     FPg->addTab(CreateRowPage(QStringLiteral("tabDil"), {}), QStringLiteral("Díl"));
 
-    auto* tabPolozka = new QWidget;
-    tabPolozka->setObjectName(QStringLiteral("tabPolozka"));
-    auto* polLayout = new QVBoxLayout(tabPolozka);
-    auto* bottom = new QTabWidget(tabPolozka);
-    bottom->setObjectName(QStringLiteral("pgPolozka"));
-    bottom->setFixedHeight(185);
-    FMemPolPopis = ReadOnlyMemo(QStringLiteral("memPolPopis"), bottom);
-    bottom->addTab(FMemPolPopis, QStringLiteral("Popis"));
-    polLayout->addStretch(1);
-    polLayout->addWidget(bottom);
+    QWidget* tabPolozka = CreateItemsPage();
     FPg->addTab(tabPolozka, QStringLiteral("Položky"));
-
-    auto* tabVRN = new QWidget;
-    tabVRN->setObjectName(QStringLiteral("tabVRN"));
-    auto* vrnLayout = new QVBoxLayout(tabVRN);
-    vrnLayout->addSpacing(273);
-    vrnLayout->addWidget(new QLabel(QStringLiteral("Popis aktuální položky VRN:"), tabVRN));
-    FMemVRNPopis = ReadOnlyMemo(QStringLiteral("memVRNPopis"), tabVRN);
-    vrnLayout->addWidget(FMemVRNPopis);
+    QWidget* tabVRN = CreateCostsPage();
     FPg->addTab(tabVRN, QStringLiteral("Náklady"));
 
     auto* tabNic = new QWidget;
@@ -290,6 +285,233 @@ void TFrmMain::CreateStatusBar()
         statusBar()->addWidget(FPanels[i]);
     }
     statusBar()->setSizeGripEnabled(true);
+}
+
+namespace {
+
+using TColumn = TRecordTableModel::TColumn;
+
+QString FirstLetter(const QVariant& value)
+{
+    const QString text = value.toString();
+    return text.isEmpty() ? QString() : text.left(1);
+}
+
+/// Item kinds by first letter: P, M, J, N; nothing for the others.
+QIcon PolImage(const QVariant& typ)
+{
+    static const QString letters = QStringLiteral("PMJN");
+    const QString letter = FirstLetter(typ);
+    const qsizetype i = letter.isEmpty() ? -1 : letters.indexOf(letter);
+    return i < 0 ? QIcon() : TImageLists::Pol(static_cast<int>(i));
+}
+
+QString VVTypText(const QVariant& typ)
+{
+    const QString letter = FirstLetter(typ);
+    if (letter.isEmpty())
+        return {};
+    if (letter == u"N")
+        return QStringLiteral("Normální");
+    if (letter == u"P")
+        return QStringLiteral("Pomocný");
+    if (letter == u"S")
+        return QStringLiteral("Speciální");
+    return QStringLiteral("???");
+}
+
+QString VRNTypText(const QVariant& typ)
+{
+    const QString text = typ.toString();
+    if (text == u"VN")
+        return QStringLiteral("Vedlejší náklady");
+    if (text == u"ON")
+        return QStringLiteral("Ostatní náklady");
+    return text;
+}
+
+/// A float without a mask: all its digits, in the user's number format.
+QString PlainNumber(const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    return QLocale::system().toString(value.toDouble(), 'f', QLocale::FloatingPointShortest);
+}
+
+QTableView* MakeGrid(const QString& name, TRecordTableModel* model, QWidget* parent)
+{
+    auto* grid = new QTableView(parent);
+    grid->setObjectName(name);
+    grid->setModel(model);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->verticalHeader()->setDefaultSectionSize(20);
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->verticalHeader()->hide();
+    grid->setWordWrap(false);
+    grid->setTabKeyNavigation(false);
+    const QList<TColumn>& columns = model->Columns();
+    for (int i = 0; i < columns.size(); ++i) {
+        grid->setColumnHidden(i, columns[i].Hidden);
+        if (columns[i].Width > 0)
+            grid->setColumnWidth(i, columns[i].Width);
+    }
+    return grid;
+}
+
+} // namespace
+
+QWidget* TFrmMain::CreateItemsPage()
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("tabPolozka"));
+    auto* layout = new QVBoxLayout(page);
+
+    const auto masked = [](const QString& name, const QString& field, const QString& caption, int decimals,
+                           int width = -1, bool editable = false) {
+        TColumn column{name, field, caption};
+        column.Decimals = decimals;
+        column.RightHeader = true;
+        column.Width = width;
+        column.Editable = editable;
+        return column;
+    };
+    const auto plain = [](const QString& name, const QString& field, const QString& caption, int width = -1) {
+        TColumn column{name, field, caption};
+        column.Width = width;
+        return column;
+    };
+    TColumn typ = plain(QStringLiteral("tvPolTyp"), QStringLiteral("Typ"), QStringLiteral("Typ"), 27);
+    typ.Image = PolImage;
+    TColumn zatrideni = plain(QStringLiteral("tvPolPolozkaZatrideniUID"), QStringLiteral("PolozkaZatrideniUID"), {});
+    zatrideni.Hidden = true;
+    TColumn obchNazev = plain(QStringLiteral("tvPolObchNazev"), QStringLiteral("ObchNazev"), QStringLiteral("Obchodní název"), 77);
+    obchNazev.Editable = true;
+    TColumn dph = plain(QStringLiteral("tvPolDPH"), QStringLiteral("SazbaDPH"), QStringLiteral("Sazba DPH"));
+    dph.DisplayText = PlainNumber;
+    TColumn node = plain(QStringLiteral("tvPolnode"), QStringLiteral("node"), {});
+    node.Hidden = true;
+    FPolModel = new TRecordTableModel(
+        FDokument.Pol(),
+        {typ,
+         plain(QStringLiteral("tvPolPoradoveCislo"), QStringLiteral("PoradoveCislo"), QStringLiteral("Pořadí"), 38),
+         plain(QStringLiteral("tvPolCislo"), QStringLiteral("Cislo"), QStringLiteral("Číslo"), 91),
+         plain(QStringLiteral("tvPolNazev"), QStringLiteral("Nazev"), QStringLiteral("Název"), 264),
+         masked(QStringLiteral("tvPolMnozstvi"), QStringLiteral("Mnozstvi"), QStringLiteral("Množství"), 5, 91),
+         plain(QStringLiteral("tvPolMJ"), QStringLiteral("MJ"), QStringLiteral("MJ"), 37),
+         masked(QStringLiteral("tvPolJCena"), QStringLiteral("JCena"), QStringLiteral("Cena/MJ"), 2, -1, true),
+         masked(QStringLiteral("tvPolCena"), QStringLiteral("Cena"), QStringLiteral("Cena"), 2),
+         zatrideni,
+         plain(QStringLiteral("tvPolObchNazevAN"), QStringLiteral("ObchNazevAN"), QStringLiteral("Nutné zadat obchodní název")),
+         obchNazev,
+         dph,
+         masked(QStringLiteral("tvPolJHmotnost"), QStringLiteral("JHmotnost"), QStringLiteral("Jedn.hmotnost"), 5, 83),
+         masked(QStringLiteral("tvPolJDemontazniHmotnost"), QStringLiteral("JDemontazniHmotnost"),
+                QStringLiteral("Jedn.demont.hmotnost"), 5),
+         plain(QStringLiteral("tvPolCenovaSoustava"), QStringLiteral("CenovaSoustava"), QStringLiteral("Cenová soustava"), 100),
+         node,
+         plain(QStringLiteral("tvPolUID"), QStringLiteral("UID"), QStringLiteral("UID"), 94)},
+        this);
+    FTvPol = MakeGrid(QStringLiteral("tvPol"), FPolModel, page);
+    FTvPol->setItemDelegateForColumn(0, new TImageCellDelegate(FTvPol));
+    connect(FTvPol->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (FPolFocusAttached)
+            tvPolFocusedRecordChanged();
+    });
+    layout->addWidget(FTvPol, 1);
+
+    FPgPolozka = new QTabWidget(page);
+    FPgPolozka->setObjectName(QStringLiteral("pgPolozka"));
+    FPgPolozka->setFixedHeight(185);
+    FMemPolPopis = ReadOnlyMemo(QStringLiteral("memPolPopis"), FPgPolozka);
+    FPgPolozka->addTab(FMemPolPopis, QStringLiteral("Popis"));
+
+    FZatrideniModel = new TTreeTableModel(FDokument.Zatrideni(), QStringLiteral("PolozkaZatrideniUID"),
+                                          QStringLiteral("ParentUID"),
+                                          {{QStringLiteral("Cislo"), QStringLiteral("Číslo")},
+                                           {QStringLiteral("Nazev"), QStringLiteral("Název")},
+                                           {QStringLiteral("PolozkaZatrideniUID"), QStringLiteral("ZatrideniUID")},
+                                           {QStringLiteral("ParentUID"), QStringLiteral("ParentUID")},
+                                           {QStringLiteral("Typ"), QStringLiteral("Typ")},
+                                           {QStringLiteral("Popis"), QStringLiteral("Popis")}},
+                                          this);
+    FZatrideniModel->SetPreviewField(QStringLiteral("Popis"));
+    FZatrideniModel->SetImageProvider([](const TRecordTable& table, int record) {
+        static const QString letters = QStringLiteral("CKPDO");
+        const QString letter = FirstLetter(table.Value(record, table.FieldIndex(u"Typ")));
+        const qsizetype i = letter.isEmpty() ? -1 : letters.indexOf(letter);
+        return i < 0 ? QIcon() : TImageLists::Zatrideni(static_cast<int>(i));
+    });
+    FTreeZatrideni = new QTreeView(FPgPolozka);
+    FTreeZatrideni->setObjectName(QStringLiteral("TreeZatrideni"));
+    FTreeZatrideni->setModel(FZatrideniModel);
+    FTreeZatrideni->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FTreeZatrideni->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FTreeZatrideni->setTextElideMode(Qt::ElideRight);
+    FTreeZatrideni->setItemDelegateForColumn(1, new TPreviewDelegate(FTreeZatrideni));
+    for (int column = 2; column < 6; ++column)
+        FTreeZatrideni->setColumnHidden(column, true);
+    FTreeZatrideni->header()->resizeSection(0, 100);
+    FTreeZatrideni->header()->resizeSection(1, 526);
+    FTreeZatrideni->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+    FTreeZatrideni->header()->setStretchLastSection(false);
+    FPgPolozka->addTab(FTreeZatrideni, QStringLiteral("Zatřídění"));
+
+    TColumn vvTyp = plain(QStringLiteral("tvVVTyp"), QStringLiteral("Typ"), QStringLiteral("Typ"), 63);
+    vvTyp.DisplayText = VVTypText;
+    TColumn hodnota = plain(QStringLiteral("tvVVHodnota"), QStringLiteral("Hodnota"), QStringLiteral("Hodnota"), 56);
+    hodnota.DisplayText = PlainNumber;
+    hodnota.RightHeader = true;
+    FVVModel = new TRecordTableModel(
+        FDokument.VV(),
+        {plain(QStringLiteral("tvVVPoradoveCislo"), QStringLiteral("PoradoveCislo"), QStringLiteral("p.č."), 28), vvTyp,
+         plain(QStringLiteral("tvVVPopis"), QStringLiteral("Popis"), QStringLiteral("Popis"), 259),
+         plain(QStringLiteral("tvVVVyraz"), QStringLiteral("Vyraz"), QStringLiteral("Výraz"), 220), hodnota},
+        this);
+    FTvVV = MakeGrid(QStringLiteral("tvVV"), FVVModel, FPgPolozka);
+    FTvVV->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FTvVV->horizontalHeader()->setStretchLastSection(true);
+    FPgPolozka->addTab(FTvVV, QStringLiteral("Výkaz výměr"));
+    FPgPolozka->setCurrentIndex(0);
+    layout->addWidget(FPgPolozka);
+    return page;
+}
+
+QWidget* TFrmMain::CreateCostsPage()
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("tabVRN"));
+    auto* layout = new QVBoxLayout(page);
+    TColumn uid{QStringLiteral("tvVRNUID"), QStringLiteral("UID"), QStringLiteral("UID")};
+    uid.Hidden = true;
+    TColumn typ{QStringLiteral("tvVRNTyp"), QStringLiteral("Typ"), QStringLiteral("Typ")};
+    typ.DisplayText = VRNTypText;
+    TColumn nazev{QStringLiteral("tvVRNNazev"), QStringLiteral("Nazev"), QStringLiteral("Název")};
+    nazev.Width = 493;
+    TColumn cena{QStringLiteral("tvVRNCena"), QStringLiteral("Cena"), QStringLiteral("Cena")};
+    cena.Decimals = 2;
+    cena.RightHeader = true;
+    cena.Editable = true;
+    cena.Width = 90;
+    TColumn node{QStringLiteral("tvVRNnode"), QStringLiteral("node"), {}};
+    node.Hidden = true;
+    TColumn dph{QStringLiteral("tvVRNSazbaDPH"), QStringLiteral("SazbaDPH"), QStringLiteral("Sazba DPH")};
+    dph.Decimals = 0;
+    dph.RightHeader = true;
+    dph.Width = 80;
+    FVRNModel = new TRecordTableModel(FDokument.VRN(), {uid, typ, nazev, cena, node, dph}, this);
+    FTvVRN = MakeGrid(QStringLiteral("tvVRN"), FVRNModel, page);
+    FTvVRN->setFixedHeight(273);
+    FTvVRN->horizontalHeader()->setStretchLastSection(true);
+    connect(FTvVRN->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (FVRNFocusAttached)
+            tvVRNFocusedRecordChanged();
+    });
+    layout->addWidget(FTvVRN);
+    layout->addWidget(new QLabel(QStringLiteral("Popis aktuální položky VRN:"), page));
+    FMemVRNPopis = ReadOnlyMemo(QStringLiteral("memVRNPopis"), page);
+    layout->addWidget(FMemVRNPopis, 1);
+    return page;
 }
 
 QWidget* TFrmMain::Page(const char* name) const
@@ -406,9 +628,11 @@ void TFrmMain::OtevriSoubor(const QString& path)
     // Contact data can be written only into a contractor that exists.
     FFrameZhotovitel->SetEditable(FFrameZhotovitel->Tag() >= 0);
 
-    // The final part, whether the load succeeded or not.
+    // The final part, whether the load succeeded or not; each step only
+    // when the one before returned normally.
     FTree->setCurrentIndex(FTreeModel->IndexOfRecord(FDokument.Tree().RecNo()));
     FTreeFocusAttached = true;
+    TreeFocusedNodeChanged();
     FEditingEnabled = true;
     if (loadError)
         std::rethrow_exception(loadError);
@@ -481,4 +705,140 @@ void TFrmMain::actOAplikaciExecute()
 {
     TFrmAbout about(this);
     about.exec();
+}
+
+void TFrmMain::TreeFocusedNodeChanged()
+{
+    TRecordTable& tree = FDokument.Tree();
+    const int record = FTreeModel->RecordOf(FTree->currentIndex());
+    if (record >= 0)
+        tree.MoveTo(record);
+    // Without a row the node number reads as 0, as an empty field does.
+    const int node = tree.RecNo() >= 0 ? tree.Value(tree.FieldIndex(u"Node")).toInt() : 0;
+    const pugi::xml_node element = FDokument.NodeList().GetNode(node);
+    if (!element)
+        return;
+
+    QWidget* target = FPg->currentWidget();
+    if (NameIs(element, "STAVBA")) {
+        target = Page("tabStavba");
+    } else if (NameIs(element, "OBJEKT")) {
+        target = Page("tabObjekt");
+    } else if (NameIs(element, "SOUPIS")) {
+        FVRNFocusAttached = false;
+        FVRNModel->BeginReset();
+        try {
+            FDokument.NactiNaklady(element);
+        } catch (...) {
+            FVRNModel->EndReset();
+            FVRNFocusAttached = true;
+            throw;
+        }
+        FVRNModel->EndReset();
+        FVRNFocusAttached = true;
+        FTvVRN->setCurrentIndex(FVRNModel->index(FDokument.VRN().RecNo(), 1));
+        if (FDokument.VRN().RecNo() < 0)
+            tvVRNFocusedRecordChanged();
+        target = Page("tabRozpocet");
+    } else if (NameIs(element, "DIL")) {
+        FPolFocusAttached = false;
+        FPolModel->BeginReset();
+        FVVModel->BeginReset();
+        FZatrideniModel->BeginReset();
+        std::exception_ptr error;
+        try {
+            FDokument.NactiDil(element);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        FZatrideniModel->EndReset();
+        FVVModel->EndReset();
+        FPolModel->EndReset();
+        FPolFocusAttached = true;
+        if (error)
+            std::rethrow_exception(error);
+        // The first item, as a click on it: its lines and classification.
+        if (FDokument.Pol().RecNo() >= 0)
+            FTvPol->setCurrentIndex(FPolModel->index(FDokument.Pol().RecNo(), std::max(0, FTvPol->currentIndex().column())));
+        if (FTvPol->currentIndex().row() != FDokument.Pol().RecNo() || FDokument.Pol().RecNo() < 0)
+            tvPolFocusedRecordChanged();
+        FTreeZatrideni->expandAll();
+        target = Page("tabPolozka");
+    }
+
+    const int targetIndex = FPg->indexOf(target);
+    for (int i = 0; i < FPg->count(); ++i) {
+        QWidget* page = FPg->widget(i);
+        const bool visible = page == target || (page == Page("tabDil") && target == Page("tabPolozka"))
+            || (page == Page("tabVRN") && target == Page("tabRozpocet") && FDokument.VRN().RecordCount() > 0);
+        FPg->setTabVisible(i, visible);
+    }
+    FPg->setCurrentIndex(targetIndex);
+    ShowTreeRow(target);
+    FillTextComponents(element, target);
+}
+
+void TFrmMain::ShowTreeRow(QWidget* page)
+{
+    // The fields bound to the tree row: number, name, description.
+    TRecordTable& tree = FDokument.Tree();
+    QWidget* fields = page == Page("tabStavba") ? Page("tabZakladni") : page == Page("tabPolozka") ? Page("tabDil") : page;
+    if (!fields)
+        return;
+    for (QLineEdit* edit : fields->findChildren<QLineEdit*>()) {
+        if (edit->objectName() == u"Cislo" || edit->objectName() == u"Nazev")
+            edit->setText(tree.Value(edit->objectName()).toString());
+    }
+    if (auto* popis = fields->findChild<QPlainTextEdit*>(QStringLiteral("Popis")))
+        popis->setPlainText(tree.Value(QStringView(u"Popis")).toString());
+}
+
+void TFrmMain::FillTextComponents(const pugi::xml_node& element, QWidget* page)
+{
+    if (!page)
+        return;
+    try {
+        for (QLineEdit* edit : page->findChildren<QLineEdit*>()) {
+            const QString name = edit->objectName();
+            if (!name.startsWith(u'e') || name.size() < 2)
+                continue;
+            bool inFrame = false;
+            for (QWidget* w = edit->parentWidget(); w && w != page; w = w->parentWidget())
+                inFrame = inFrame || qobject_cast<TFrameKontakt*>(w);
+            if (!inFrame)
+                edit->setText(GetAttributeText(element, name.mid(1).toUtf8().constData()));
+        }
+    } catch (const std::exception& e) {
+        ShowWarning(QStringLiteral("chyba v FillTextComponents\r\n") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TFrmMain::tvPolFocusedRecordChanged()
+{
+    const int record = FTvPol->currentIndex().isValid() ? FTvPol->currentIndex().row() : -1;
+    if (record >= 0)
+        FDokument.Pol().MoveTo(record);
+    else if (FDokument.Pol().RecordCount() == 0)
+        FDokument.Pol().First(); // nothing focused: the reading stops after clearing
+    FVVModel->BeginReset();
+    FZatrideniModel->BeginReset();
+    std::exception_ptr error;
+    try {
+        FDokument.NactiPolozku();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    FZatrideniModel->EndReset();
+    FVVModel->EndReset();
+    FTreeZatrideni->expandAll();
+    if (error)
+        std::rethrow_exception(error);
+}
+
+void TFrmMain::tvVRNFocusedRecordChanged()
+{
+    const int record = FTvVRN->currentIndex().isValid() ? FTvVRN->currentIndex().row() : -1;
+    if (record >= 0)
+        FDokument.VRN().MoveTo(record);
+    FDokument.NactiPopisNakladu();
 }

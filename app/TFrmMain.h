@@ -11,8 +11,10 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QTabWidget;
+class QTableView;
 class QTreeView;
 class TFrameKontakt;
+class TRecordTableModel;
 class TTreeTableModel;
 
 /// The main window: the navigation tree on the left, the detail pages on the
@@ -59,6 +61,25 @@ public:
     TFrameKontakt* FrameZhotovitel() const { return FFrameZhotovitel; }
     QPlainTextEdit* MemPolPopis() const { return FMemPolPopis; }
     QPlainTextEdit* MemVRNPopis() const { return FMemVRNPopis; }
+    QTableView* TvPol() const { return FTvPol; }
+    QTableView* TvVV() const { return FTvVV; }
+    QTableView* TvVRN() const { return FTvVRN; }
+    QTreeView* TreeZatrideni() const { return FTreeZatrideni; }
+    TRecordTableModel* PolModel() const { return FPolModel; }
+    TRecordTableModel* VVModel() const { return FVVModel; }
+    TRecordTableModel* VRNModel() const { return FVRNModel; }
+    TTreeTableModel* ZatrideniModel() const { return FZatrideniModel; }
+    QTabWidget* PgPolozka() const { return FPgPolozka; }
+
+    /// Shows the page of the focused tree row and reads what lies below it.
+    void TreeFocusedNodeChanged();
+    /// The focused item changed: its quantity lines, description, classification.
+    void tvPolFocusedRecordChanged();
+    /// The focused cost changed: its description.
+    void tvVRNFocusedRecordChanged();
+    /// Fills the page's plain text fields (not the contact frames) from the
+    /// element's attributes of their names without the leading "e".
+    void FillTextComponents(const pugi::xml_node& element, QWidget* page);
 
     // TKalkulaView
     void SetStatusPanel(int panel, const QString& text) override;
@@ -76,6 +97,9 @@ private:
     void CreateMenuBar();
     void CreatePages();
     void CreateStatusBar();
+    QWidget* CreateItemsPage();
+    QWidget* CreateCostsPage();
+    void ShowTreeRow(QWidget* page);
     QWidget* CreateRowPage(const QString& objectName, const QStringList& extraFields);
 
     void actOpenExecute();
@@ -92,6 +116,8 @@ private:
     bool FEditingEnabled = false;
     bool FTreeFocusAttached = true;
     bool FShown = false;
+    bool FPolFocusAttached = true;
+    bool FVRNFocusAttached = true;
 
     QAction* FActOpen = nullptr;
     QAction* FActSave = nullptr;
@@ -110,4 +136,13 @@ private:
     QPlainTextEdit* FMemPolPopis = nullptr;
     QPlainTextEdit* FMemVRNPopis = nullptr;
     QLabel* FPanels[5] = {};
+    QTableView* FTvPol = nullptr;
+    QTableView* FTvVV = nullptr;
+    QTableView* FTvVRN = nullptr;
+    QTreeView* FTreeZatrideni = nullptr;
+    QTabWidget* FPgPolozka = nullptr;
+    TRecordTableModel* FPolModel = nullptr;
+    TRecordTableModel* FVVModel = nullptr;
+    TRecordTableModel* FVRNModel = nullptr;
+    TTreeTableModel* FZatrideniModel = nullptr;
 };

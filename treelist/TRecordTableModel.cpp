@@ -32,9 +32,8 @@ int TRecordTableModel::ColumnOf(const QString& name) const
     return -1;
 }
 
-QString TRecordTableModel::FormatNumber(double value, int decimals)
+QString TRecordTableModel::FormatNumber(double value, int decimals, const QLocale& locale)
 {
-    const QLocale locale = QLocale::system();
     const QString text = locale.toString(std::abs(value), 'f', decimals);
     // The negative part of the mask is "-" and the same digits.
     return value < 0 && text != locale.toString(0.0, 'f', decimals) ? u'-' + text : text;

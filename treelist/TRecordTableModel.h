@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QIcon>
+#include <QLocale>
 #include <QList>
 #include <functional>
 
@@ -43,7 +44,7 @@ public:
 
     /// The number text of a mask ",0.00;-,0.00": grouping and decimals in
     /// the user's number format.
-    static QString FormatNumber(double value, int decimals);
+    static QString FormatNumber(double value, int decimals, const QLocale& locale = QLocale::system());
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

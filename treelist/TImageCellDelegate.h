@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+/// Paints a cell as its background and its image centred, never its text.
+class TImageCellDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    /// The top-left corner of an image centred in a cell: offsets truncated
+    /// toward zero, and 0 where the image is larger than the cell.
+    static QPoint CentredImageOrigin(const QRect& cell, const QSize& image);
+};
