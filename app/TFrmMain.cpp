@@ -547,12 +547,27 @@ void TFrmMain::FillKontakt(TKontaktKind kind, const QStringList& values, int nod
 
 void TFrmMain::SetPolozkaPopis(const QString& text)
 {
-    FMemPolPopis->setPlainText(text);
+    FPolPopis = text;
+    if (!FDeferMemos)
+        FMemPolPopis->setPlainText(text);
 }
 
 void TFrmMain::SetVRNPopis(const QString& text)
 {
-    FMemVRNPopis->setPlainText(text);
+    FVRNPopis = text;
+    if (!FDeferMemos)
+        FMemVRNPopis->setPlainText(text);
+}
+
+void TFrmMain::SetDeferMemos(bool defer)
+{
+    FDeferMemos = defer;
+    if (defer)
+        return;
+    if (FMemPolPopis->toPlainText() != FPolPopis)
+        FMemPolPopis->setPlainText(FPolPopis);
+    if (FMemVRNPopis->toPlainText() != FVRNPopis)
+        FMemVRNPopis->setPlainText(FVRNPopis);
 }
 
 void TFrmMain::NastavZmenu(bool modified)
@@ -727,15 +742,18 @@ void TFrmMain::TreeFocusedNodeChanged()
     } else if (NameIs(element, "SOUPIS")) {
         FVRNFocusAttached = false;
         FVRNModel->BeginReset();
+        SetDeferMemos(true);
+        std::exception_ptr error;
         try {
             FDokument.NactiNaklady(element);
         } catch (...) {
-            FVRNModel->EndReset();
-            FVRNFocusAttached = true;
-            throw;
+            error = std::current_exception();
         }
+        SetDeferMemos(false);
         FVRNModel->EndReset();
         FVRNFocusAttached = true;
+        if (error)
+            std::rethrow_exception(error);
         FTvVRN->setCurrentIndex(FVRNModel->index(FDokument.VRN().RecNo(), 1));
         if (FDokument.VRN().RecNo() < 0)
             tvVRNFocusedRecordChanged();
@@ -745,12 +763,14 @@ void TFrmMain::TreeFocusedNodeChanged()
         FPolModel->BeginReset();
         FVVModel->BeginReset();
         FZatrideniModel->BeginReset();
+        SetDeferMemos(true);
         std::exception_ptr error;
         try {
             FDokument.NactiDil(element);
         } catch (...) {
             error = std::current_exception();
         }
+        SetDeferMemos(false);
         FZatrideniModel->EndReset();
         FVVModel->EndReset();
         FPolModel->EndReset();

@@ -100,6 +100,7 @@ private:
     QWidget* CreateItemsPage();
     QWidget* CreateCostsPage();
     void ShowTreeRow(QWidget* page);
+    void SetDeferMemos(bool defer);
     QWidget* CreateRowPage(const QString& objectName, const QStringList& extraFields);
 
     void actOpenExecute();
@@ -117,6 +118,11 @@ private:
     bool FTreeFocusAttached = true;
     bool FShown = false;
     bool FPolFocusAttached = true;
+    // While a part or bill is read, each description would replace the memo's
+    // text in turn (ten thousand layouts): only the last one is shown.
+    bool FDeferMemos = false;
+    QString FPolPopis;
+    QString FVRNPopis;
     bool FVRNFocusAttached = true;
 
     QAction* FActOpen = nullptr;
