@@ -1,15 +1,18 @@
 #include "app/TFrmMain.h"
 
 #include "app/TApplication.h"
+#include "app/TEditDoneEvent.h"
 #include "app/TFrameKontakt.h"
 #include "app/TFrmAbout.h"
 #include "app/TImageLists.h"
 #include "common/EUpozorneniAbort.h"
 #include "common/Messages.h"
 #include "common/PendingEdits.h"
+#include "common/TKeyState.h"
 #include "common/TOnExceptionObj.h"
 #include "document/XmlNodeAccess.h"
 #include "treelist/TImageCellDelegate.h"
+#include "treelist/TNumberDelegate.h"
 #include "treelist/TPreviewDelegate.h"
 #include "treelist/TRecordTableModel.h"
 #include "treelist/TTreeTableModel.h"
@@ -235,6 +238,7 @@ void TFrmMain::CreatePages()
     QWidget* zhotovitel = contactPage(QStringLiteral("tabZhotovitel"), QStringLiteral(" Zhotovitel "), FFrameZhotovitel);
     FPgStavba->addTab(zhotovitel, QStringLiteral("Zhotovitel"));
     FPgStavba->setTabVisible(2, false);
+    connect(FFrameZhotovitel, &TFrameKontakt::FieldEdited, this, &TFrmMain::FrameKontaktZhotovitelePropertiesEditValueChanged);
     FPgStavba->setCurrentWidget(zhotovitel);
     Highlight(FPgStavba, zhotovitel);
     FPg->addTab(tabStavba, QStringLiteral("Stavba"));
@@ -414,6 +418,15 @@ QWidget* TFrmMain::CreateItemsPage()
         this);
     FTvPol = MakeGrid(QStringLiteral("tvPol"), FPolModel, page);
     FTvPol->setItemDelegateForColumn(0, new TImageCellDelegate(FTvPol));
+    FTvPol->setItemDelegateForColumn(FPolModel->ColumnOf(QStringLiteral("tvPolJCena")), new TNumberDelegate(FTvPol));
+    FTvPol->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                            | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    FPolModel->OnEdit = [this](int record, int column, const QVariant& value) {
+        if (column == FPolModel->ColumnOf(QStringLiteral("tvPolJCena")))
+            tvPolJCenaPropertiesEditValueChanged(record, value);
+        else if (column == FPolModel->ColumnOf(QStringLiteral("tvPolObchNazev")))
+            tvPolObchNazevPropertiesEditValueChanged(record, value);
+    };
     connect(FTvPol->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         if (FPolFocusAttached)
             tvPolFocusedRecordChanged();
@@ -502,6 +515,10 @@ QWidget* TFrmMain::CreateCostsPage()
     FVRNModel = new TRecordTableModel(FDokument.VRN(), {uid, typ, nazev, cena, node, dph}, this);
     FTvVRN = MakeGrid(QStringLiteral("tvVRN"), FVRNModel, page);
     FTvVRN->setFixedHeight(273);
+    FTvVRN->setItemDelegateForColumn(FVRNModel->ColumnOf(QStringLiteral("tvVRNCena")), new TNumberDelegate(FTvVRN));
+    FTvVRN->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                            | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    FVRNModel->OnEdit = [this](int record, int, const QVariant& value) { tvVRNCenaPropertiesEditValueChanged(record, value); };
     FTvVRN->horizontalHeader()->setStretchLastSection(true);
     connect(FTvVRN->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         if (FVRNFocusAttached)
@@ -592,6 +609,8 @@ void TFrmMain::customEvent(QEvent* event)
 {
     if (event->type() == WM_START_OPEN)
         StartOpen();
+    else if (event->type() == TEditDoneEvent::WM_EDIT_DONE)
+        EditDone(static_cast<TEditDoneEvent*>(event)->Enter(), static_cast<TEditDoneEvent*>(event)->Column());
     else
         QMainWindow::customEvent(event);
 }
@@ -861,4 +880,76 @@ void TFrmMain::tvVRNFocusedRecordChanged()
     if (record >= 0)
         FDokument.VRN().MoveTo(record);
     FDokument.NactiPopisNakladu();
+}
+
+namespace {
+
+/// A notice or an error of a write-back abandons it and is shown at once:
+/// the editor that called must not be unwound by an exception.
+template <typename F>
+void Guarded(QObject* sender, F&& write)
+{
+    try {
+        write();
+    } catch (...) {
+        TOnExceptionObj::HandleAppException(sender, std::current_exception());
+    }
+}
+
+} // namespace
+
+void TFrmMain::PostEditDone(int column)
+{
+    QCoreApplication::postEvent(this, new TEditDoneEvent(IsKeyDown(Qt::Key_Return), column));
+}
+
+void TFrmMain::tvPolJCenaPropertiesEditValueChanged(int record, const QVariant& value)
+{
+    if (!FEditingEnabled)
+        return;
+    Guarded(this, [&] {
+        if (FDokument.ZapisJCenu(record, value.toDouble()))
+            PostEditDone(0);
+    });
+}
+
+void TFrmMain::tvPolObchNazevPropertiesEditValueChanged(int record, const QVariant& value)
+{
+    if (!FEditingEnabled)
+        return;
+    Guarded(this, [&] {
+        if (FDokument.ZapisObchNazev(record, value.toString()))
+            PostEditDone(1);
+    });
+}
+
+void TFrmMain::tvVRNCenaPropertiesEditValueChanged(int record, const QVariant& value)
+{
+    if (!FEditingEnabled)
+        return;
+    Guarded(this, [&] {
+        if (FDokument.ZapisCenuVRN(record, value.toDouble()))
+            PostEditDone(2);
+    });
+}
+
+void TFrmMain::FrameKontaktZhotovitelePropertiesEditValueChanged(QLineEdit* field)
+{
+    if (!FEditingEnabled || !FFrameZhotovitel->Editable())
+        return;
+    Guarded(this, [&] { FDokument.ZapisKontakt(FFrameZhotovitel->Tag(), field->objectName().mid(1), field->text()); });
+}
+
+void TFrmMain::EditDone(bool enter, int column)
+{
+    QTableView* grid = column == 2 ? FTvVRN : FTvPol;
+    const TRecordTableModel* model = column == 2 ? FVRNModel : FPolModel;
+    const int edited = model->ColumnOf(column == 0 ? QStringLiteral("tvPolJCena")
+                                       : column == 1 ? QStringLiteral("tvPolObchNazev")
+                                                     : QStringLiteral("tvVRNCena"));
+    int row = grid->currentIndex().row();
+    if (enter && row + 1 <= model->rowCount() - 1)
+        ++row;
+    if (row >= 0)
+        grid->setCurrentIndex(model->index(row, edited));
 }

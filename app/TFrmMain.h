@@ -25,8 +25,6 @@ class TFrmMain final : public QMainWindow, public TKalkulaView {
 public:
     /// Posted to itself: the first open once the window is on screen.
     static constexpr QEvent::Type WM_START_OPEN = static_cast<QEvent::Type>(41990);
-    /// Posted by the grid editors after a write-back (Enter state, column).
-    static constexpr QEvent::Type WM_EDIT_DONE = static_cast<QEvent::Type>(41989);
 
     /// startFile: the first command-line argument (empty: none).
     explicit TFrmMain(const QString& startFile, QWidget* parent = nullptr);
@@ -81,6 +79,12 @@ public:
     /// element's attributes of their names without the leading "e".
     void FillTextComponents(const pugi::xml_node& element, QWidget* page);
 
+    // Write-back of the editable places; each does nothing before a file is open.
+    void tvPolJCenaPropertiesEditValueChanged(int record, const QVariant& value);
+    void tvPolObchNazevPropertiesEditValueChanged(int record, const QVariant& value);
+    void tvVRNCenaPropertiesEditValueChanged(int record, const QVariant& value);
+    void FrameKontaktZhotovitelePropertiesEditValueChanged(QLineEdit* field);
+
     // TKalkulaView
     void SetStatusPanel(int panel, const QString& text) override;
     void FillKontakt(TKontaktKind kind, const QStringList& values, int nodeIndex) override;
@@ -111,6 +115,8 @@ private:
     void actHelpExecute();
     void actOAplikaciExecute();
     void StartOpen();
+    void EditDone(bool enter, int column);
+    void PostEditDone(int column);
 
     TKalkulaDokument FDokument;
     QString FStartFile;

@@ -1,5 +1,6 @@
 #include "common/TKeyState.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 
@@ -16,10 +17,17 @@ void TKeyState::Track(const QEvent* event)
     const auto* key = static_cast<const QKeyEvent*>(event);
     // Enter on the keypad counts as Enter, as the virtual key does.
     const int code = key->key() == Qt::Key_Enter ? Qt::Key_Return : key->key();
-    if (event->type() == QEvent::KeyPress)
+    if (event->type() == QEvent::KeyPress) {
         Down().insert(code);
-    else if (!key->isAutoRepeat())
-        Down().remove(code);
+    } else if (!key->isAutoRepeat()) {
+        // The release counts once the events posted while the key was down
+        // have run: an editor commits Enter through a posted call, and that
+        // call must still see Enter down, as the key state of the queue does.
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [code] { Down().remove(code); }, Qt::QueuedConnection);
+        else
+            Down().remove(code);
+    }
 }
 
 bool TKeyState::IsKeyDown(int key)

@@ -1,5 +1,6 @@
 #include "document/TKalkulaDokument.h"
 
+#include "common/EUpozorneniAbort.h"
 #include "common/Messages.h"
 #include "document/NumberText.h"
 #include "document/XmlNodeAccess.h"
@@ -130,6 +131,62 @@ void TKalkulaDokument::VymazData()
 void TKalkulaDokument::VymazTabulku(TRecordTable& table)
 {
     table.Clear();
+}
+
+pugi::xml_node TKalkulaDokument::ElementProZapis(TRecordTable& table, int record)
+{
+    const QVariant link = table.Value(record, table.NodeField());
+    if (link.isNull() || link.toInt() == -1)
+        RaiseNotice(QStringLiteral("Nenalezen IDOMNode, hodnota nezapsána"));
+    return FNodeList.GetNode(link.toInt());
+}
+
+bool TKalkulaDokument::ZapisJCenu(int record, double unitPrice)
+{
+    const double quantity = FPol.Value(record, FPol.FieldIndex(u"Mnozstvi")).toDouble(); // empty reads 0
+    pugi::xml_node item = ElementProZapis(FPol, record);
+    if (!item)
+        return false;
+    const double price = unitPrice * quantity;
+    SetAttributeText(item, "JCena", CisloNaText(unitPrice));
+    SetAttributeText(item, "Cena", CisloNaText(price));
+    FPol.SetValue(record, FPol.FieldIndex(u"JCena"), unitPrice);
+    FPol.SetValue(record, FPol.FieldIndex(u"Cena"), price);
+    NastavZmenu(true);
+    return true;
+}
+
+bool TKalkulaDokument::ZapisObchNazev(int record, const QString& text)
+{
+    pugi::xml_node item = ElementProZapis(FPol, record);
+    if (!item)
+        return false;
+    SetAttributeText(item, "ObchNazev", text);
+    FPol.SetValue(record, FPol.FieldIndex(u"ObchNazev"), text);
+    NastavZmenu(true);
+    return true;
+}
+
+bool TKalkulaDokument::ZapisCenuVRN(int record, double price)
+{
+    pugi::xml_node cost = ElementProZapis(FVRN, record);
+    if (!cost)
+        return false;
+    SetAttributeText(cost, "Cena", CisloNaText(price));
+    FVRN.SetValue(record, FVRN.FieldIndex(u"Cena"), price);
+    NastavZmenu(true);
+    return true;
+}
+
+bool TKalkulaDokument::ZapisKontakt(int nodeIndex, const QString& attribute, const QString& text)
+{
+    pugi::xml_node subject = FNodeList.GetNode(nodeIndex);
+    // Contact data belongs into a subject and nowhere else.
+    if (!subject || !NameIs(subject, "SUBJEKT") || !TKalkulaView::KontaktFields().contains(attribute))
+        return false;
+    SetAttributeText(subject, attribute.toUtf8().constData(), text);
+    NastavZmenu(true);
+    return true;
 }
 
 void TKalkulaDokument::NastavZmenu(bool modified)

@@ -56,6 +56,18 @@ public:
     /// Narrows vtZatrideni to the entry with the UID and its ancestors.
     void FiltrujZatrideni(const QString& uid);
 
+    /// Writes a unit price into the item of the vtPol record: JCena, and Cena
+    /// as quantity times unit price, unrounded; the record follows. Raises the
+    /// notice "Nenalezen IDOMNode, hodnota nezapsána" for a record without an
+    /// element; false (nothing written) when the link cannot be resolved.
+    bool ZapisJCenu(int record, double unitPrice);
+    /// Writes a trade name into the item of the vtPol record.
+    bool ZapisObchNazev(int record, const QString& text);
+    /// Writes a cost price into the cost of the vtVRN record.
+    bool ZapisCenuVRN(int record, double price);
+    /// Writes one contact attribute into the subject with that node-list index.
+    bool ZapisKontakt(int nodeIndex, const QString& attribute, const QString& text);
+
     /// Sets the change flag and status panel 5.
     void NastavZmenu(bool modified);
 
@@ -82,6 +94,8 @@ private:
     /// the stack.
     void Projdi(const pugi::xml_node& element, const QString& parentUid, bool includeSelf);
     pugi::xml_node ElementRecordu(TRecordTable& table);
+    /// The element of a record for a write: the notice when it has no link.
+    pugi::xml_node ElementProZapis(TRecordTable& table, int record);
 
     TKalkulaView* FView;
     TXmlDocument FDocument;

@@ -176,10 +176,13 @@ void TstErrorHandling::keyState()
     QTest::keyPress(&widget, Qt::Key_Return);
     QVERIFY(IsKeyDown(Qt::Key_Return));
     QTest::keyRelease(&widget, Qt::Key_Return);
+    QVERIFY(IsKeyDown(Qt::Key_Return)); // until what was posted meanwhile has run
+    QCoreApplication::sendPostedEvents();
     QVERIFY(!IsKeyDown(Qt::Key_Return));
     QTest::keyPress(&widget, Qt::Key_Enter); // the keypad's Enter counts as Enter
     QVERIFY(IsKeyDown(Qt::Key_Return));
     QTest::keyRelease(&widget, Qt::Key_Enter);
+    QCoreApplication::sendPostedEvents();
     QVERIFY(!IsKeyDown(Qt::Key_Return));
 }
 
