@@ -10,6 +10,7 @@
 #include "common/PendingEdits.h"
 #include "common/TKeyState.h"
 #include "common/TOnExceptionObj.h"
+#include "document/TSchemaValidator.h"
 #include "document/XmlNodeAccess.h"
 #include "treelist/TImageCellDelegate.h"
 #include "treelist/TNumberDelegate.h"
@@ -69,6 +70,7 @@ TFrmMain::TFrmMain(const QString& startFile, QWidget* parent)
     : QMainWindow(parent)
     , FDokument(this)
     , FStartFile(startFile)
+    , FSchemaPath(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Kalkula.xsd")))
 {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(TApplication::Title());
@@ -667,6 +669,13 @@ void TFrmMain::OtevriSoubor(const QString& path)
     FTree->setCurrentIndex(FTreeModel->IndexOfRecord(FDokument.Tree().RecNo()));
     FTreeFocusAttached = true;
     TreeFocusedNodeChanged();
+    try {
+        KontrolaStruktury(false);
+    } catch (const EUpozorneniAbort&) {
+        // A missing schema is reported, but edits must still be written back.
+        FEditingEnabled = true;
+        throw;
+    }
     FEditingEnabled = true;
     if (loadError)
         std::rethrow_exception(loadError);
@@ -726,6 +735,35 @@ bool TFrmMain::actSaveAsExecute()
 
 void TFrmMain::actKontrolaExecute()
 {
+    KontrolaStruktury(true);
+}
+
+bool TFrmMain::KontrolaStruktury(bool interactive)
+{
+    if (!QFileInfo::exists(FSchemaPath))
+        RaiseNotice(QStringLiteral("Nenalezen soubor \"Kalkula.xsd\" popisující formát \"Kalkula\""));
+    using TIcon = TDialogService::TIcon;
+    using TButtons = TDialogService::TButtons;
+    QList<TSchemaValidator::TError> errors;
+    QString failure;
+    switch (TSchemaValidator::Validate(FDokument.FileName(), FSchemaPath, &errors, &failure)) {
+    case TSchemaValidator::TResult::Valid:
+        if (interactive)
+            TDialogService::Instance().MessageBox(QStringLiteral("Formát Kalkula OK"),
+                                                  QStringLiteral("Soubor Kalkula je bez chyb."), TIcon::Information,
+                                                  TButtons::Ok);
+        return true;
+    case TSchemaValidator::TResult::Invalid:
+        TDialogService::Instance().MessageBox(QStringLiteral("Chyba ve formátu Kalkula"),
+                                              TSchemaValidator::Describe(errors.first()), TIcon::Stop, TButtons::Ok);
+        return false;
+    case TSchemaValidator::TResult::ValidatorFailed:
+        break;
+    }
+    TDialogService::Instance().MessageBox(QStringLiteral("Chyba instalace"),
+                                          QStringLiteral("Není nainstalováno MSXML2 v 4.0.\n") + failure, TIcon::Stop,
+                                          TButtons::Ok);
+    return false;
 }
 
 void TFrmMain::actHelpExecute()

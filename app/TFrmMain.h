@@ -37,6 +37,11 @@ public:
     void NastavZmenu(bool modified);
     /// True when the document may be dropped (saved, or the user said so).
     bool DotazUlozitZmeny();
+    /// Validates the open file on disk against Kalkula.xsd beside the program;
+    /// errors are always shown, the success only when interactive.
+    bool KontrolaStruktury(bool interactive);
+    /// Where the schema is looked for (the program's folder unless set).
+    void SetSchemaPath(const QString& path) { FSchemaPath = path; }
 
     TKalkulaDokument& Dokument() { return FDokument; }
     bool EditingEnabled() const { return FEditingEnabled; }
@@ -120,6 +125,7 @@ private:
 
     TKalkulaDokument FDokument;
     QString FStartFile;
+    QString FSchemaPath;
     bool FEditingEnabled = false;
     bool FTreeFocusAttached = true;
     bool FShown = false;

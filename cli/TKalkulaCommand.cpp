@@ -4,7 +4,12 @@
 #include "document/EXmlError.h"
 #include "document/NumberText.h"
 #include "document/TKalkulaDokument.h"
+#include "document/TSchemaValidator.h"
 #include "document/XmlNodeAccess.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -73,15 +78,19 @@ void TKalkulaCommand::Usage(std::FILE* to)
 {
     std::fputs("Použití: kalkula tree SOUBOR\n"
                "        kalkula items SOUBOR\n"
+               "        kalkula check SOUBOR [--schema XSD]\n"
                "        kalkula --help | --version\n"
                "\n"
                "tree   načte soubor formátu Kalkula jako prohlížeč a vypíše řádky navigačního stromu:\n"
                "       KeyID, ParentID, ICO, Cislo, Nazev (oddělené tabulátorem)\n"
                "items  načte soubor, postupně otevře každý díl a vypíše jeho položky:\n"
                "       KeyID dílu a pole položky (čísla s desetinnou tečkou, logické hodnoty 0/1)\n"
+               "check  ověří soubor proti schématu (výchozí Kalkula.xsd vedle programu) a vypíše\n"
+               "       každou chybu jako SOUBOR:ŘÁDEK: důvod, u bezchybného souboru OK\n"
                "\n"
                "Upozornění jdou na standardní chybový výstup, jedno na řádek.\n"
-               "Návratový kód: 0 úspěch, 1 soubor nelze načíst, 2 chybné použití.\n",
+               "Návratový kód: 0 úspěch, 1 soubor nelze načíst (check: soubor není v pořádku),\n"
+               "2 chybné použití (check: chybí nebo nelze použít schéma).\n",
                to);
 }
 
@@ -99,6 +108,10 @@ int TKalkulaCommand::Run(const QStringList& arguments)
         return Tree(arguments[1]);
     if (arguments.size() == 2 && arguments[0] == u"items")
         return Items(arguments[1]);
+    if (arguments.size() == 2 && arguments[0] == u"check")
+        return Check(arguments[1], QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Kalkula.xsd")));
+    if (arguments.size() == 4 && arguments[0] == u"check" && arguments[2] == u"--schema")
+        return Check(arguments[1], arguments[3]);
     Usage(FErr);
     return 2;
 }
@@ -173,4 +186,28 @@ int TKalkulaCommand::Items(const QString& path)
     }
     TDialogService::SetInstance(previous);
     return loaded ? 0 : 1;
+}
+
+int TKalkulaCommand::Check(const QString& path, const QString& schema)
+{
+    if (!QFileInfo::exists(schema)) {
+        std::fprintf(FErr, "Nenalezen soubor \"Kalkula.xsd\" popisující formát \"Kalkula\" (%s)\n",
+                     QFile::encodeName(schema).constData());
+        return 2;
+    }
+    QList<TSchemaValidator::TError> errors;
+    QString failure;
+    switch (TSchemaValidator::Validate(path, schema, &errors, &failure)) {
+    case TSchemaValidator::TResult::Valid:
+        std::fputs("OK\n", FOut);
+        return 0;
+    case TSchemaValidator::TResult::ValidatorFailed:
+        std::fprintf(FErr, "%s\n", failure.toUtf8().constData());
+        return 2;
+    case TSchemaValidator::TResult::Invalid:
+        break;
+    }
+    for (const TSchemaValidator::TError& error : errors)
+        PrintRow({QStringLiteral("%1:%2: %3").arg(path).arg(error.Line).arg(Cell(error.Message))});
+    return 1;
 }

@@ -16,6 +16,7 @@ public:
 private:
     int Tree(const QString& path);
     int Items(const QString& path);
+    int Check(const QString& path, const QString& schema);
     bool Load(TKalkulaDokument& dokument, const QString& path);
     void Usage(std::FILE* to);
     void PrintRow(const QStringList& cells);

@@ -183,6 +183,10 @@ void TstEditing::unitPrice()
     TFrmMain window{QString()};
     Show(window);
     window.OtevriSoubor(Copy(QStringLiteral(KALKULA_SOURCE_DIR "/tests/data/tri.Kalkula"), "tri.Kalkula"));
+    // An attribute the schema does not know: reported, and the file stays editable.
+    QCOMPARE(dialogs.Boxes.size(), 1);
+    QVERIFY(dialogs.Boxes[0].Text.contains(QStringLiteral("Poznamka")));
+    dialogs.Boxes.clear();
     Focus(window, "D3");
     const int row = uid == u"P1" ? 0 : 1;
     TypeIntoCell(window.TvPol(), row, window.PolModel()->ColumnOf("tvPolJCena"), typed);

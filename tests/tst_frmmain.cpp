@@ -145,13 +145,15 @@ void TstFrmMain::startWithAMissingFileLeavesAUsableWindow()
     TFrmMain window(missing);
     Start(window);
     QVERIFY(dialogs.FileDialogs.isEmpty());
-    // The focus step finds no row, then the load error reaches the handler.
-    QCOMPARE(dialogs.Boxes.size(), 2);
+    // The focus step finds no row, the check cannot read the file, then the
+    // load error reaches the handler.
+    QCOMPARE(dialogs.Boxes.size(), 3);
     QCOMPARE(dialogs.Boxes[0].Text, QStringLiteral("TNodeList.GetNode index mimo rozsah 0"));
-    QCOMPARE(dialogs.Boxes[1].Caption, TApplication::Title());
-    QCOMPARE(dialogs.Boxes[1].Icon, TDialogService::TIcon::Stop);
-    QVERIFY2(dialogs.Boxes[1].Text.startsWith(QStringLiteral("Soubor \"%1\" nelze otevřít").arg(missing)),
-             qPrintable(dialogs.Boxes[1].Text));
+    QCOMPARE(dialogs.Boxes[1].Caption, QStringLiteral("Chyba ve formátu Kalkula"));
+    QCOMPARE(dialogs.Boxes[2].Caption, TApplication::Title());
+    QCOMPARE(dialogs.Boxes[2].Icon, TDialogService::TIcon::Stop);
+    QVERIFY2(dialogs.Boxes[2].Text.startsWith(QStringLiteral("Soubor \"%1\" nelze otevřít").arg(missing)),
+             qPrintable(dialogs.Boxes[2].Text));
     QCOMPARE(CountRows(*window.TreeModel()), 0);
     QCOMPARE(window.StatusPanel(1), QStringLiteral("neni.Kalkula"));
     QVERIFY(!window.ActSave()->isEnabled());

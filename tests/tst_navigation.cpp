@@ -361,7 +361,12 @@ void TstNavigation::malformedFileWarnsAboutNode0()
     TFrmMain window(Sample);
     window.OtevriSoubor(Sample);
     QVERIFY_THROWS_EXCEPTION(std::exception, window.OtevriSoubor(Fixture("<Kalkula><STAVBA></Kalkula>")));
-    QCOMPARE(dialogs.Texts(), QStringList({"TNodeList.GetNode index mimo rozsah 0"}));
+    // The warning, then the check's box with the parser's reason; the load
+    // error itself goes on to the caller.
+    QCOMPARE(dialogs.Boxes.size(), 2);
+    QCOMPARE(dialogs.Boxes[0].Text, QStringLiteral("TNodeList.GetNode index mimo rozsah 0"));
+    QCOMPARE(dialogs.Boxes[1].Caption, QStringLiteral("Chyba ve formátu Kalkula"));
+    QVERIFY2(dialogs.Boxes[1].Text.startsWith(QStringLiteral("Řádek 1: ")), qPrintable(dialogs.Boxes[1].Text));
     QCOMPARE(window.TreeModel()->rowCount(), 0);
     QVERIFY(window.EditingEnabled()); // the final part ran all the same
 }

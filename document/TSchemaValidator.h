@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+/// Validates a file on disk against an XSD 1.0 schema with libxml2, streaming
+/// the file (a few MB for any size), never touching the network, substituting
+/// no entities and loading no DTD. Every message is captured, none printed.
+class TSchemaValidator final {
+public:
+    enum class TResult { Valid, Invalid, ValidatorFailed };
+
+    struct TError {
+        qint64 Line = 0;
+        QString Message; ///< the validator's text without its line break
+    };
+
+    /// Valid, Invalid (errors lists every fault, well-formedness included, in
+    /// order; an unreadable file is one), or ValidatorFailed when the schema
+    /// cannot be used (failure says why).
+    static TResult Validate(const QString& file, const QString& schema, QList<TError>* errors, QString* failure);
+
+    /// "Řádek N: text" (the text alone without a line).
+    static QString Describe(const TError& error);
+};
