@@ -1,0 +1,245 @@
+#include "TGuiTestMain.h"
+#include "TRecordingDialogService.h"
+#include "app/TFrmMain.h"
+#include "common/EUpozorneniAbort.h"
+#include "document/TSchemaValidator.h"
+
+#include <QAction>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString Sample = QStringLiteral(KALKULA_SOURCE_DIR "/samples/MaterskaSkola.Kalkula");
+const QString Schema = QStringLiteral(KALKULA_SOURCE_DIR "/schema/Kalkula.xsd");
+
+const QByteArray Unknown = "<Kalkula>\n<STAVBA Cislo='1'>\n<NEZNAMY/>\n</STAVBA>\n</Kalkula>\n";
+
+struct TRun {
+    int ExitCode = -1;
+    QString Out;
+    QString Err;
+};
+
+TRun Check(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(KALKULA_CLI), QStringList{QStringLiteral("check")} + arguments);
+    TRun run;
+    if (process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit)
+        run.ExitCode = process.exitCode();
+    run.Out = QString::fromUtf8(process.readAllStandardOutput());
+    run.Err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+} // namespace
+
+class TstStructureCheck : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void validFile();
+    void invalidFileReportedAfterOpenAndOnEveryRun();
+    void theFileOnDiskIsChecked();
+    void afterSaveAsTheOpenedFileIsChecked();
+    void fileThatDoesNotParse();
+    void missingSchemaKeepsEditing();
+    void brokenSchema();
+    void validatorListsEveryError();
+    void command_data();
+    void command();
+    void commandListsEveryError();
+
+private:
+    QString Write(const QString& name, const QByteArray& bytes);
+    QTemporaryDir FDir;
+};
+
+void TstStructureCheck::initTestCase()
+{
+    QVERIFY(FDir.isValid());
+}
+
+QString TstStructureCheck::Write(const QString& name, const QByteArray& bytes)
+{
+    const QString path = FDir.filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+    return path;
+}
+
+void TstStructureCheck::validFile()
+{
+    TRecordingDialogService dialogs;
+    TFrmMain window{QString()};
+    window.SetSchemaPath(Schema);
+    window.OtevriSoubor(Sample);
+    QVERIFY(dialogs.Boxes.isEmpty()); // silent after opening
+    window.ActKontrola()->trigger();
+    QCOMPARE(dialogs.Boxes.size(), 1);
+    QCOMPARE(dialogs.Boxes[0].Caption, QStringLiteral("Formát Kalkula OK"));
+    QCOMPARE(dialogs.Boxes[0].Text, QStringLiteral("Soubor Kalkula je bez chyb."));
+    QCOMPARE(dialogs.Boxes[0].Icon, TDialogService::TIcon::Information);
+    QVERIFY(window.KontrolaStruktury(false));
+    QCOMPARE(dialogs.Boxes.size(), 1);
+}
+
+void TstStructureCheck::invalidFileReportedAfterOpenAndOnEveryRun()
+{
+    TRecordingDialogService dialogs;
+    TFrmMain window{QString()};
+    window.SetSchemaPath(Schema);
+    window.OtevriSoubor(Write("neznamy.Kalkula", Unknown));
+    const QString reason = QStringLiteral("Řádek 3: Element 'NEZNAMY': This element is not expected. "
+                                          "Expected is one of ( SPOPIS, SUBJEKT, OBJEKT ).");
+    QCOMPARE(dialogs.Boxes.size(), 1);
+    QCOMPARE(dialogs.Boxes[0].Caption, QStringLiteral("Chyba ve formátu Kalkula"));
+    QCOMPARE(dialogs.Boxes[0].Text, reason);
+    QCOMPARE(dialogs.Boxes[0].Icon, TDialogService::TIcon::Stop);
+    window.ActKontrola()->trigger();
+    window.ActKontrola()->trigger();
+    QCOMPARE(dialogs.Texts(), QStringList({reason, reason, reason}));
+    // Still open and editable.
+    QCOMPARE(window.Dokument().Tree().RecordCount(), 1);
+    QVERIFY(window.EditingEnabled());
+    QVERIFY(window.ActSave()->isEnabled());
+}
+
+void TstStructureCheck::theFileOnDiskIsChecked()
+{
+    TRecordingDialogService dialogs;
+    const QString path = Write("disk.Kalkula", "<Kalkula><STAVBA Cislo='1'/></Kalkula>");
+    TFrmMain window{QString()};
+    window.SetSchemaPath(Schema);
+    window.OtevriSoubor(path);
+    QVERIFY(dialogs.Boxes.isEmpty());
+    Write("disk.Kalkula", Unknown); // changed on disk, not in the window
+    QVERIFY(!window.KontrolaStruktury(true));
+    QCOMPARE(dialogs.Boxes.size(), 1);
+    QCOMPARE(dialogs.Boxes[0].Caption, QStringLiteral("Chyba ve formátu Kalkula"));
+}
+
+void TstStructureCheck::afterSaveAsTheOpenedFileIsChecked()
+{
+    TRecordingDialogService dialogs;
+    const QString path = Write("otevreny.Kalkula", "<Kalkula><STAVBA Cislo='1'/></Kalkula>");
+    TFrmMain window{QString()};
+    window.SetSchemaPath(Schema);
+    window.OtevriSoubor(path);
+    dialogs.FileAnswers << FDir.filePath("jinam.Kalkula");
+    window.ActSaveAs()->trigger();
+    Write("otevreny.Kalkula", Unknown);
+    dialogs.Boxes.clear();
+    window.ActKontrola()->trigger();
+    QCOMPARE(dialogs.Boxes.value(0).Caption, QStringLiteral("Chyba ve formátu Kalkula"));
+}
+
+void TstStructureCheck::fileThatDoesNotParse()
+{
+    TRecordingDialogService dialogs;
+    TFrmMain window{QString()};
+    window.SetSchemaPath(Schema);
+    const QString path = Write("rozbity.Kalkula", "<Kalkula>\n<STAVBA>\n</Kalkula>\n");
+    QVERIFY_THROWS_EXCEPTION(std::exception, window.OtevriSoubor(path));
+    QCOMPARE(dialogs.Boxes.size(), 2); // no row to focus, then the check
+    QCOMPARE(dialogs.Boxes[1].Caption, QStringLiteral("Chyba ve formátu Kalkula"));
+    QVERIFY2(dialogs.Boxes[1].Text.startsWith(QStringLiteral("Řádek 3: Opening and ending tag mismatch")),
+             qPrintable(dialogs.Boxes[1].Text));
+    QVERIFY(!dialogs.Boxes[1].Text.endsWith(u'\n'));
+}
+
+void TstStructureCheck::missingSchemaKeepsEditing()
+{
+    TRecordingDialogService dialogs;
+    TFrmMain window(Sample);
+    window.SetSchemaPath(FDir.filePath("neni.xsd"));
+    window.show();
+    QCoreApplication::sendPostedEvents(&window); // the start message, through the handler
+    QCOMPARE(dialogs.Texts(), QStringList({"Nenalezen soubor \"Kalkula.xsd\" popisující formát \"Kalkula\""}));
+    QCOMPARE(dialogs.Boxes[0].Caption, QStringLiteral("QOR"));
+    QCOMPARE(window.Dokument().Tree().RecordCount(), 22);
+    QVERIFY(window.EditingEnabled());
+    QVERIFY_THROWS_EXCEPTION(EUpozorneniAbort, window.KontrolaStruktury(true));
+}
+
+void TstStructureCheck::brokenSchema()
+{
+    TRecordingDialogService dialogs;
+    TFrmMain window{QString()};
+    window.SetSchemaPath(Write("rozbite.xsd", "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'>\n<xs:element/>\n"
+                                              "</xs:schema>"));
+    window.OtevriSoubor(Sample);
+    QCOMPARE(dialogs.Boxes.size(), 1);
+    QCOMPARE(dialogs.Boxes[0].Caption, QStringLiteral("Chyba instalace"));
+    QVERIFY2(dialogs.Boxes[0].Text.startsWith(QStringLiteral("Není nainstalováno MSXML2 v 4.0.\n")),
+             qPrintable(dialogs.Boxes[0].Text));
+    QVERIFY(dialogs.Boxes[0].Text.contains(QStringLiteral("rozbite.xsd")));
+    QVERIFY(window.EditingEnabled());
+}
+
+void TstStructureCheck::validatorListsEveryError()
+{
+    QList<TSchemaValidator::TError> errors;
+    QString failure;
+    const QString path = Write("chyby.Kalkula", "<Kalkula>\n<STAVBA><SUBJEKT Spatne='1'/>\n<OBJEKT><SOUPIS><DIL>"
+                                               "<POLOZKA Mnozstvi='12,5'/></DIL></SOUPIS></OBJEKT>\n</STAVBA>\n</Kalkula>");
+    QCOMPARE(TSchemaValidator::Validate(path, Schema, &errors, &failure), TSchemaValidator::TResult::Invalid);
+    QCOMPARE(errors.size(), 2);
+    QCOMPARE(errors[0].Line, 2);
+    QVERIFY(errors[0].Message.contains(QStringLiteral("'Spatne'")));
+    QCOMPARE(errors[1].Line, 3);
+    QVERIFY(errors[1].Message.contains(QStringLiteral("'12,5'")));
+    // Numbers as the viewer writes them are valid, exponent form included.
+    const QString written = Write("cisla.Kalkula", "<Kalkula><STAVBA><OBJEKT><SOUPIS><DIL><POLOZKA Mnozstvi='-1.5E-5' "
+                                                   "JCena='1E20' Cena='37.5' ObchNazevAN='true'/></DIL></SOUPIS>"
+                                                   "</OBJEKT></STAVBA></Kalkula>");
+    QCOMPARE(TSchemaValidator::Validate(written, Schema, &errors, &failure), TSchemaValidator::TResult::Valid);
+}
+
+void TstStructureCheck::command_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("out");
+    QTest::addColumn<QString>("err");
+    const QString dir = QStringLiteral(KALKULA_SOURCE_DIR "/samples/");
+    QTest::newRow("UTF-8 sample") << QStringList{dir + "MaterskaSkola.Kalkula"} << 0 << QStringList{"OK"} << "";
+    QTest::newRow("windows-1250 sample with the schema named")
+        << QStringList{dir + "MaterskaSkola.xml", "--schema", Schema} << 0 << QStringList{"OK"} << "";
+    QTest::newRow("missing schema") << QStringList{dir + "MaterskaSkola.xml", "--schema", "/neni/Kalkula.xsd"} << 2
+                                    << QStringList{} << "Nenalezen soubor \"Kalkula.xsd\"";
+    QTest::newRow("missing file") << QStringList{"/neni/stavba.Kalkula"} << 1
+                                  << QStringList{"/neni/stavba.Kalkula:0: Soubor \"/neni/stavba.Kalkula\" nelze otevřít"} << "";
+    QTest::newRow("wrong usage") << QStringList{} << 2 << QStringList{} << "Použití:";
+}
+
+void TstStructureCheck::command()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, out);
+    QFETCH(QString, err);
+    const TRun run = Check(arguments);
+    QCOMPARE(run.ExitCode, exitCode);
+    QCOMPARE(run.Out.split(u'\n', Qt::SkipEmptyParts), out);
+    QVERIFY2(err.isEmpty() ? run.Err.isEmpty() : run.Err.contains(err), qPrintable(run.Err));
+}
+
+void TstStructureCheck::commandListsEveryError()
+{
+    const QString broken = Write("dve-chyby.Kalkula", "<Kalkula>\n<STAVBA><NEZNAMY/></STAVBA>\n<STAVBA>\n</Kalkula>");
+    const TRun run = Check({broken});
+    QCOMPARE(run.ExitCode, 1);
+    QCOMPARE(run.Out.split(u'\n', Qt::SkipEmptyParts),
+             QStringList({broken + ":2: Element 'NEZNAMY': This element is not expected. Expected is one of "
+                                   "( SPOPIS, SUBJEKT, OBJEKT ).",
+                          broken + ":4: Opening and ending tag mismatch: STAVBA line 3 and Kalkula"}));
+    QCOMPARE(run.Err, QString()); // nothing of libxml2's own output
+}
+
+KALKULA_GUI_TEST_MAIN(TstStructureCheck)
+#include "tst_structurecheck.moc"
