@@ -9,7 +9,6 @@ TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
     setApplicationName(Title());
-    setApplicationDisplayName(Title());
     setApplicationVersion(QStringLiteral(KALKULA_VERSION));
 }
 

@@ -485,7 +485,8 @@ QWidget* TFrmMain::CreateItemsPage()
         this);
     FTvVV = MakeGrid(QStringLiteral("tvVV"), FVVModel, FPgPolozka);
     FTvVV->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    FTvVV->horizontalHeader()->setStretchLastSection(true);
+    // Columns sized to the grid's width: the description takes what is left.
+    FTvVV->horizontalHeader()->setSectionResizeMode(FVVModel->ColumnOf(QStringLiteral("tvVVPopis")), QHeaderView::Stretch);
     FPgPolozka->addTab(FTvVV, QStringLiteral("Výkaz výměr"));
     FPgPolozka->setCurrentIndex(0);
     layout->addWidget(FPgPolozka);
@@ -521,7 +522,7 @@ QWidget* TFrmMain::CreateCostsPage()
     FTvVRN->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                             | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     FVRNModel->OnEdit = [this](int record, int, const QVariant& value) { tvVRNCenaPropertiesEditValueChanged(record, value); };
-    FTvVRN->horizontalHeader()->setStretchLastSection(true);
+    FTvVRN->horizontalHeader()->setSectionResizeMode(FVRNModel->ColumnOf(QStringLiteral("tvVRNNazev")), QHeaderView::Stretch);
     connect(FTvVRN->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         if (FVRNFocusAttached)
             tvVRNFocusedRecordChanged();

@@ -4,9 +4,11 @@
 // save. Prints medians and the ratios the README quotes.
 #include "common/TDialogService.h"
 #include "document/TKalkulaDokument.h"
+#include "document/TSchemaValidator.h"
 #include "document/XmlNodeAccess.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -70,7 +72,7 @@ public:
 };
 
 struct TResult {
-    double Tree = 0, Xmllint = 0, Load = 0, Focus = 0, FocusItems = 0, Save = 0;
+    double Tree = 0, Xmllint = 0, Load = 0, Focus = 0, FocusItems = 0, Save = 0, OpenCheck = 0, XmllintSchema = 0;
     long TreePeakKb = 0;
     qint64 Size = 0;
 };
@@ -130,6 +132,21 @@ TResult Measure(const QString& path, int runs)
         save.push_back(timer.nsecsElapsed() / 1e9);
     }
     r.Save = Median(save);
+
+    // Open plus the silent structure check, against xmllint validating the same file.
+    const QString schema = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Kalkula.xsd"));
+    std::vector<double> openCheck, xmllintSchema;
+    for (int i = 0; i < runs; ++i) {
+        timer.start();
+        dokument.OtevriSoubor(path);
+        QList<TSchemaValidator::TError> errors;
+        QString failure;
+        TSchemaValidator::Validate(path, schema, &errors, &failure);
+        openCheck.push_back(timer.nsecsElapsed() / 1e9);
+        xmllintSchema.push_back(Spawn({"xmllint", "--noout", "--schema", schema.toStdString(), file}).Seconds);
+    }
+    r.OpenCheck = Median(openCheck);
+    r.XmllintSchema = Median(xmllintSchema);
     return r;
 }
 
@@ -163,6 +180,8 @@ int main(int argc, char* argv[])
         std::printf("  load (parse and walk)    %8.3f s\n", r.Load);
         std::printf("  focus part of %.0f items %8.2f ms  (target < 15 ms)\n", r.FocusItems, r.Focus * 1000);
         std::printf("  save                     %8.3f s   = %.2f x load (target <= 1.50)\n", r.Save, r.Save / r.Load);
+        std::printf("  open + structure check   %8.3f s   xmllint --noout --schema %8.3f s   ratio %.2f (target <= 0.80)\n",
+                    r.OpenCheck, r.XmllintSchema, r.OpenCheck / r.XmllintSchema);
     }
     for (size_t i = 1; i < results.size(); ++i)
         std::printf("%s against %s: load %.2f x, tree process %.2f x, save %.2f x (target <= 1.50)\n",

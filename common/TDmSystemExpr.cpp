@@ -1,0 +1,7 @@
+#include "common/TDmSystemExpr.h"
+
+TDmSystemExpr::TDmSystemExpr(QObject* parent)
+    : QObject(parent)
+{
+    setObjectName(QStringLiteral("DmSystemExpr"));
+}
