@@ -208,6 +208,19 @@ private:
     bool FUnencodable = false;
 };
 
+/// The node after this one in document order inside root, or an empty node.
+/// Iterative: a deeply nested file must not exhaust the stack.
+pugi::xml_node NextInDocumentOrder(pugi::xml_node n, const pugi::xml_node& root)
+{
+    if (n.first_child())
+        return n.first_child();
+    while (n && !n.next_sibling() && n != root)
+        n = n.parent();
+    if (!n || n == root)
+        return {};
+    return n.next_sibling();
+}
+
 /// Where a character that the encoding cannot hold stands outside text and
 /// attribute values (where no character reference is possible), or empty.
 QString UnencodablePlace(const pugi::xml_node& root, const TTextEncoding& encoding)
@@ -239,15 +252,7 @@ QString UnencodablePlace(const pugi::xml_node& root, const TTextEncoding& encodi
         default:
             break;
         }
-        if (n.first_child()) {
-            n = n.first_child();
-            continue;
-        }
-        while (n && !n.next_sibling() && n != root)
-            n = n.parent();
-        if (!n || n == root)
-            break;
-        n = n.next_sibling();
+        n = NextInDocumentOrder(n, root);
     }
     return {};
 }
@@ -397,15 +402,7 @@ void TXmlDocument::CheckAndUnescape(const char* buffer, size_t size, const std::
                 n.set_value(decoded.c_str());
             }
         }
-        if (n.first_child()) {
-            n = n.first_child();
-            continue;
-        }
-        while (n && !n.next_sibling() && n != root)
-            n = n.parent();
-        if (!n || n == root)
-            break;
-        n = n.next_sibling();
+        n = NextInDocumentOrder(n, root);
     }
 }
 
