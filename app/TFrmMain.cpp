@@ -645,12 +645,21 @@ void TFrmMain::OtevriSoubor(const QString& path)
 
     FTreeFocusAttached = false;
     std::exception_ptr loadError;
+    // The load empties every table: every view is told once, around it.
     FTreeModel->BeginReset();
+    FPolModel->BeginReset();
+    FVVModel->BeginReset();
+    FVRNModel->BeginReset();
+    FZatrideniModel->BeginReset();
     try {
         FDokument.OtevriSoubor(path);
     } catch (...) {
         loadError = std::current_exception();
     }
+    FZatrideniModel->EndReset();
+    FVRNModel->EndReset();
+    FVVModel->EndReset();
+    FPolModel->EndReset();
     FTreeModel->EndReset();
     FTree->expandAll();
     if (loadError) {
