@@ -62,19 +62,13 @@ TFrmError::TFrmError(const QString& message, const QString& details, QWidget* pa
     QString lines = details;
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     FMemo->setPlainText(lines);
-    FormShow(); // the layout needs only the label's size, known now
-}
-
-void TFrmError::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!FLaidOut)
-        FormShow();
+    // The layout needs only the label's size, known now: laid out before the
+    // window is first shown, as its show handler would.
+    FormShow();
 }
 
 void TFrmError::FormShow()
 {
-    FLaidOut = true;
     if (FLblChyba->width() > MaxLabelWidth) {
         FLblChyba->setWordWrap(true);
         FLblChyba->resize(MaxLabelWidth, FLblChyba->heightForWidth(MaxLabelWidth));

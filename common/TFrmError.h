@@ -23,9 +23,6 @@ public:
     QPushButton* BtnDetail() const { return FBtnDetail; }
     QPlainTextEdit* Memo() const { return FMemo; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void FormShow();
     void btnDetailClick();
@@ -36,5 +33,4 @@ private:
     QPushButton* FBtnOK;
     QPushButton* FBtnDetail;
     QPlainTextEdit* FMemo;
-    bool FLaidOut = false;
 };
