@@ -1,6 +1,7 @@
 #include "TRecordingDialogService.h"
 #include "common/EUpozorneniAbort.h"
 #include "common/Messages.h"
+#include "common/VarToTextDef.h"
 
 #include <QTest>
 
@@ -12,6 +13,8 @@ private Q_SLOTS:
     void answers_data();
     void answers();
     void noticeCarriesItsText();
+    void varToTextDef_data();
+    void varToTextDef();
 };
 
 void TstMessages::boxes()
@@ -63,6 +66,23 @@ void TstMessages::noticeCarriesItsText()
         QVERIFY(notice);
         QCOMPARE(notice->Message(), QStringLiteral("Nenalezen IDOMNode, hodnota nezapsána"));
     }
+}
+
+void TstMessages::varToTextDef_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("null gives the default") << QVariant() << "výchozí";
+    QTest::newRow("empty text stays empty") << QVariant(QString()) << "";
+    QTest::newRow("text") << QVariant(QStringLiteral("Štěrk")) << "Štěrk";
+    QTest::newRow("number") << QVariant(42) << "42";
+}
+
+void TstMessages::varToTextDef()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, text);
+    QCOMPARE(VarToTextDef(value, QStringLiteral("výchozí")), text);
 }
 
 QTEST_GUILESS_MAIN(TstMessages)
