@@ -1,5 +1,7 @@
 #include "TGuiTestMain.h"
 #include "TRecordingDialogService.h"
+#include "TTestFiles.h"
+#include "TWindowDriver.h"
 #include "app/TFrameKontakt.h"
 #include "app/TFrmMain.h"
 #include "common/EUpozorneniAbort.h"
@@ -20,18 +22,13 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 
+using namespace TTestFiles;
+using namespace TWindowDriver;
+
 namespace {
 
 const QString SampleUtf8 = QStringLiteral(KALKULA_SOURCE_DIR "/samples/MaterskaSkola.Kalkula");
 const QString Sample1250 = QStringLiteral(KALKULA_SOURCE_DIR "/samples/MaterskaSkola.xml");
-
-void Focus(TFrmMain& window, const QString& key)
-{
-    TRecordTable& tree = window.Dokument().Tree();
-    for (int record = 0; record < tree.RecordCount(); ++record)
-        if (tree.Value(record, 0).toString() == key)
-            window.Tree()->setCurrentIndex(window.TreeModel()->IndexOfRecord(record));
-}
 
 /// Runs what is posted, and what that posts in turn (the editor's commit,
 /// then the edit-done message), as the event loop would.
@@ -90,23 +87,6 @@ QString Attribute(TFrmMain& window, const char* xpath, const char* attribute)
     const pugi::xml_node node = window.Dokument().Document().Dom().select_node(xpath).node();
     const pugi::xml_attribute a = node.attribute(attribute);
     return a ? QString::fromUtf8(a.value()) : QStringLiteral("<none>");
-}
-
-QByteArray Canonical(const QString& path)
-{
-    QProcess xmllint;
-    xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--c14n"), path});
-    if (!xmllint.waitForFinished(60000) || xmllint.exitCode() != 0)
-        return "xmllint failed";
-    QString c14n = QString::fromUtf8(xmllint.readAllStandardOutput());
-    c14n.replace(QRegularExpression(QStringLiteral(">\\s+<")), QStringLiteral("><"));
-    return c14n.toUtf8();
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace

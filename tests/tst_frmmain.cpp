@@ -1,5 +1,6 @@
 #include "TGuiTestMain.h"
 #include "TRecordingDialogService.h"
+#include "TWindowDriver.h"
 #include "app/TFrameKontakt.h"
 #include "app/TFrmMain.h"
 #include "treelist/TTreeTableModel.h"
@@ -11,6 +12,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeView>
+
+using namespace TWindowDriver;
 
 namespace {
 
@@ -31,15 +34,6 @@ int CountRows(const QAbstractItemModel& model, const QModelIndex& parent = {})
     for (int row = 0; row < model.rowCount(parent); ++row)
         count += 1 + CountRows(model, model.index(row, 0, parent));
     return count;
-}
-
-QStringList VisibleTabs(const QTabWidget* tabs)
-{
-    QStringList names;
-    for (int i = 0; i < tabs->count(); ++i)
-        if (tabs->isTabVisible(i))
-            names << tabs->widget(i)->objectName();
-    return names;
 }
 
 } // namespace

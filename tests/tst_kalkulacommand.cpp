@@ -1,3 +1,5 @@
+#include "TTestFiles.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -5,23 +7,9 @@
 
 namespace {
 
-struct TRun {
-    int ExitCode = -1;
-    QString Out;
-    QString Err;
-};
-
-TRun Kalkula(const QStringList& arguments)
+TTestFiles::TRun Kalkula(const QStringList& arguments)
 {
-    QProcess process;
-    process.start(QStringLiteral(KALKULA_CLI), arguments);
-    TRun run;
-    if (!process.waitForFinished(60000))
-        return run;
-    run.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.Out = QString::fromUtf8(process.readAllStandardOutput());
-    run.Err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return TTestFiles::Run(QStringLiteral(KALKULA_CLI), arguments);
 }
 
 QString Sample(const char* name)
@@ -71,7 +59,7 @@ void TstKalkulaCommand::treeOfTheSamples_data()
 void TstKalkulaCommand::treeOfTheSamples()
 {
     QFETCH(QString, path);
-    const TRun run = Kalkula({QStringLiteral("tree"), path});
+    const TTestFiles::TRun run = Kalkula({QStringLiteral("tree"), path});
     QCOMPARE(run.ExitCode, 0);
     QCOMPARE(run.Err, QString());
     const QStringList lines = run.Out.split(u'\n', Qt::SkipEmptyParts);
@@ -85,8 +73,8 @@ void TstKalkulaCommand::treeOfTheSamples()
 
 void TstKalkulaCommand::itemsOfTheSamples()
 {
-    const TRun utf8 = Kalkula({QStringLiteral("items"), Sample("MaterskaSkola.Kalkula")});
-    const TRun cp1250 = Kalkula({QStringLiteral("items"), Sample("MaterskaSkola.xml")});
+    const TTestFiles::TRun utf8 = Kalkula({QStringLiteral("items"), Sample("MaterskaSkola.Kalkula")});
+    const TTestFiles::TRun cp1250 = Kalkula({QStringLiteral("items"), Sample("MaterskaSkola.xml")});
     QCOMPARE(utf8.ExitCode, 0);
     QCOMPARE(utf8.Err, QString());
     QCOMPARE(cp1250.Out, utf8.Out);
@@ -109,7 +97,7 @@ void TstKalkulaCommand::warningsGoToStandardError()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("<Kalkula><STAVBA><SOUPIS><DIL Cislo='1'><POLOZKA UID='P1' Cena='12.5'/></DIL></SOUPIS></STAVBA></Kalkula>");
     file.close();
-    const TRun run = Kalkula({QStringLiteral("items"), path});
+    const TTestFiles::TRun run = Kalkula({QStringLiteral("items"), path});
     QCOMPARE(run.ExitCode, 0);
     QCOMPARE(run.Err, QStringLiteral("Chyba v TFrmMain.PrectiPolozku | Zpracování atributu PoradoveCislo | "
                                      "Invalid value for field 'PoradoveCislo'\n"));
@@ -140,7 +128,7 @@ void TstKalkulaCommand::exitCodes()
     QFETCH(int, exitCode);
     QFETCH(QString, out);
     QFETCH(QString, err);
-    const TRun run = Kalkula(arguments);
+    const TTestFiles::TRun run = Kalkula(arguments);
     QCOMPARE(run.ExitCode, exitCode);
     QVERIFY2(out.isEmpty() ? run.Out.isEmpty() : run.Out.startsWith(out), qPrintable(run.Out));
     QVERIFY2(err.isEmpty() ? run.Err.isEmpty() : run.Err.contains(err), qPrintable(run.Err));

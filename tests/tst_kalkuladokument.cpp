@@ -1,5 +1,6 @@
 #include "TRecordingDialogService.h"
 #include "TRecordingView.h"
+#include "TTestFiles.h"
 #include "document/EXmlError.h"
 #include "document/TKalkulaDokument.h"
 #include "document/XmlNodeAccess.h"
@@ -115,8 +116,7 @@ void TstKalkulaDokument::initTestCase()
 QString TstKalkulaDokument::Write(const QString& name, const QByteArray& bytes)
 {
     const QString path = FDir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+    if (!TTestFiles::WriteFile(path, bytes))
         qFatal("cannot write %s", qPrintable(path));
     return path;
 }

@@ -1,5 +1,7 @@
 #include "TGuiTestMain.h"
 #include "TRecordingDialogService.h"
+#include "TTestFiles.h"
+#include "TWindowDriver.h"
 #include "app/TFrameKontakt.h"
 #include "app/TFrmMain.h"
 #include "app/TImageLists.h"
@@ -15,27 +17,11 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 
+using namespace TWindowDriver;
+
 namespace {
 
 const QString Sample = QStringLiteral(KALKULA_SOURCE_DIR "/samples/MaterskaSkola.Kalkula");
-
-QStringList VisibleTabs(const QTabWidget* tabs)
-{
-    QStringList names;
-    for (int i = 0; i < tabs->count(); ++i)
-        if (tabs->isTabVisible(i))
-            names << tabs->widget(i)->objectName();
-    return names;
-}
-
-/// Focuses the tree row with the key, as a click does.
-void Focus(TFrmMain& window, const QString& key)
-{
-    TRecordTable& tree = window.Dokument().Tree();
-    for (int record = 0; record < tree.RecordCount(); ++record)
-        if (tree.Value(record, 0).toString() == key)
-            window.Tree()->setCurrentIndex(window.TreeModel()->IndexOfRecord(record));
-}
 
 QStringList Column(const QAbstractItemModel& model, int column, int role = Qt::DisplayRole)
 {
@@ -104,11 +90,7 @@ void TstNavigation::initTestCase()
 QString TstNavigation::Fixture(const QByteArray& xml)
 {
     const QString path = FDir.filePath(QStringLiteral("fixture.Kalkula"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
-    file.write(xml);
-    return path;
+    return TTestFiles::WriteFile(path, xml) ? path : QString();
 }
 
 void TstNavigation::pagesByRowKind_data()

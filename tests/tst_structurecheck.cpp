@@ -1,5 +1,6 @@
 #include "TGuiTestMain.h"
 #include "TRecordingDialogService.h"
+#include "TTestFiles.h"
 #include "app/TFrmMain.h"
 #include "common/EUpozorneniAbort.h"
 #include "document/TSchemaValidator.h"
@@ -16,22 +17,9 @@ const QString Schema = QStringLiteral(KALKULA_SOURCE_DIR "/schema/Kalkula.xsd");
 
 const QByteArray Unknown = "<Kalkula>\n<STAVBA Cislo='1'>\n<NEZNAMY/>\n</STAVBA>\n</Kalkula>\n";
 
-struct TRun {
-    int ExitCode = -1;
-    QString Out;
-    QString Err;
-};
-
-TRun Check(const QStringList& arguments)
+TTestFiles::TRun Check(const QStringList& arguments)
 {
-    QProcess process;
-    process.start(QStringLiteral(KALKULA_CLI), QStringList{QStringLiteral("check")} + arguments);
-    TRun run;
-    if (process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit)
-        run.ExitCode = process.exitCode();
-    run.Out = QString::fromUtf8(process.readAllStandardOutput());
-    run.Err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return TTestFiles::Run(QStringLiteral(KALKULA_CLI), QStringList{QStringLiteral("check")} + arguments);
 }
 
 } // namespace
@@ -66,9 +54,7 @@ void TstStructureCheck::initTestCase()
 QString TstStructureCheck::Write(const QString& name, const QByteArray& bytes)
 {
     const QString path = FDir.filePath(name);
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(bytes);
+    TTestFiles::WriteFile(path, bytes);
     return path;
 }
 
@@ -223,7 +209,7 @@ void TstStructureCheck::command()
     QFETCH(int, exitCode);
     QFETCH(QStringList, out);
     QFETCH(QString, err);
-    const TRun run = Check(arguments);
+    const TTestFiles::TRun run = Check(arguments);
     QCOMPARE(run.ExitCode, exitCode);
     QCOMPARE(run.Out.split(u'\n', Qt::SkipEmptyParts), out);
     QVERIFY2(err.isEmpty() ? run.Err.isEmpty() : run.Err.contains(err), qPrintable(run.Err));
@@ -232,7 +218,7 @@ void TstStructureCheck::command()
 void TstStructureCheck::commandListsEveryError()
 {
     const QString broken = Write("dve-chyby.Kalkula", "<Kalkula>\n<STAVBA><NEZNAMY/></STAVBA>\n<STAVBA>\n</Kalkula>");
-    const TRun run = Check({broken});
+    const TTestFiles::TRun run = Check({broken});
     QCOMPARE(run.ExitCode, 1);
     QCOMPARE(run.Out.split(u'\n', Qt::SkipEmptyParts),
              QStringList({broken + ":2: Element 'NEZNAMY': This element is not expected. Expected is one of "

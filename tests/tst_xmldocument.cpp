@@ -1,6 +1,7 @@
 #include "document/EXmlError.h"
 #include "document/TXmlDocument.h"
 #include "document/XmlNodeAccess.h"
+#include "TTestFiles.h"
 
 #include <QFile>
 #include <QProcess>
@@ -8,6 +9,8 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+
+using namespace TTestFiles;
 
 namespace {
 
@@ -20,31 +23,6 @@ QByteArray Encode(const QString& text, const char* encoding)
 QByteArray Utf16LeWithBom(const QString& text)
 {
     return QByteArray("\xFF\xFE", 2) + Encode(text, "UTF-16LE");
-}
-
-/// The canonical form of a file, whitespace-only text between tags aside
-/// (the loader drops it, the writer indents).
-QByteArray Canonical(const QString& path)
-{
-    QProcess xmllint;
-    xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--c14n"), path});
-    if (!xmllint.waitForFinished(60000) || xmllint.exitCode() != 0)
-        return "xmllint failed: " + xmllint.readAllStandardError();
-    QString c14n = QString::fromUtf8(xmllint.readAllStandardOutput());
-    c14n.replace(QRegularExpression(QStringLiteral(">\\s+<")), QStringLiteral("><"));
-    return c14n.toUtf8();
-}
-
-bool WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 const char* const MixedDocument = R"(<?xml version="1.0" encoding="%1"?>
