@@ -4,8 +4,6 @@
 #include "TTestFiles.h"
 
 #include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
