@@ -6,6 +6,7 @@
 #include "common/PendingEdits.h"
 #include "common/TFrmError.h"
 #include "common/TKeyState.h"
+#include "common/TMessageBoxService.h"
 #include "document/EXmlError.h"
 
 #include <QKeyEvent>
@@ -45,6 +46,7 @@ private Q_SLOTS:
     void errorWindowDetailToggle();
     void keyState();
     void commitPendingEdits();
+    void fileDialogFilter();
 };
 
 void TstErrorHandling::routing_data()
@@ -202,6 +204,15 @@ void TstErrorHandling::commitPendingEdits()
     QCOMPARE(model.data(model.index(1, 1)).toString(), QString());
     CommitPendingEdits(&window);
     QCOMPARE(model.data(model.index(1, 1)).toString(), QStringLiteral("12,5"));
+}
+
+void TstErrorHandling::fileDialogFilter()
+{
+    const QString filter = QStringLiteral("soubor formátu Kalkula|*.Kalkula;*.xml|soubor formátu Kalkula (*.Kalkula)|"
+                                          "*.Kalkula|soubor formátu Kalkula (*.xml)|*.xml|Všechny soubory (*.*)|*.*");
+    QCOMPARE(TMessageBoxService::QtFilter(filter),
+             QStringLiteral("soubor formátu Kalkula (*.Kalkula *.xml);;soubor formátu Kalkula (*.Kalkula);;"
+                            "soubor formátu Kalkula (*.xml);;Všechny soubory (*.*)"));
 }
 
 KALKULA_GUI_TEST_MAIN(TstErrorHandling)
