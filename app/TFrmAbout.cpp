@@ -10,7 +10,7 @@
 
 namespace {
 
-/// The product picture: a tall band with the construction's house.
+/// The product picture: a tall band with the construction's house as its logo.
 QPixmap ProductPicture()
 {
     QPixmap pixmap(65, 201);
@@ -37,10 +37,6 @@ TFrmAbout::TFrmAbout(QWidget* parent)
     auto* picture = new QLabel(this);
     picture->setPixmap(ProductPicture());
     picture->setGeometry(8, 8, 65, 201);
-    auto* logo = new QLabel(this);
-    logo->setPixmap(TImageLists::Menu(14).pixmap(32, 32));
-    logo->setGeometry(35, 171, 32, 32);
-    logo->hide(); // drawn into the band already; kept for its place
 
     QFont bold = font();
     bold.setBold(true);
