@@ -18,7 +18,6 @@ public:
     QLineEdit* Field(const QString& attribute) const;
 
     int Tag() const { return FTag; }
-    void SetTag(int tag) { FTag = tag; }
 
     /// Shows the values (not an edit) and links the frame.
     void Fill(const QStringList& values, int tag);

@@ -83,7 +83,6 @@ public:
     QString FileName() const { return FFileName; }
     bool Modified() const { return FModified; }
     int ReadMode() const { return FReadMode; }
-    void SetReadMode(int mode) { FReadMode = mode; }
     int KeyCounter() const { return FKeyCounter; }
 
 private:

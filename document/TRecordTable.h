@@ -24,8 +24,6 @@ public:
 
     QString Name() const { return FName; }
     const std::vector<TFieldDef>& Fields() const { return FFields; }
-    /// The field's name in UTF-8, as attributes of the same name are looked up.
-    const QByteArray& FieldNameUtf8(int field) const { return FNamesUtf8[static_cast<size_t>(field)]; }
     /// Index of the field whose UTF-8 name is exactly these bytes, or -1.
     int FieldIndexUtf8(const char* name, size_t length) const;
     /// Index of the node-list field ("node" in any letter case), or -1.
@@ -68,7 +66,6 @@ public:
 
     void SetFilter(std::function<bool(const TRecordTable&, int)> filter) { FFilter = std::move(filter); }
     void SetFiltered(bool filtered) { FFiltered = filtered; }
-    bool Filtered() const { return FFiltered; }
 
 private:
     QString FName;

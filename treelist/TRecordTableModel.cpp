@@ -90,8 +90,6 @@ QVariant TRecordTableModel::data(const QModelIndex& index, int role) const
         if (column.Editable)
             return TEditColour::Colour();
         return {};
-    case RecordRole:
-        return index.row();
     default:
         return {};
     }

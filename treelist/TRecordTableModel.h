@@ -15,10 +15,8 @@ class TRecordTableModel final : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    /// The record's row in the table for an index.
-    static constexpr int RecordRole = Qt::UserRole + 1;
     /// The stored value, unformatted.
-    static constexpr int ValueRole = Qt::UserRole + 2;
+    static constexpr int ValueRole = Qt::UserRole + 1;
 
     struct TColumn {
         QString Name;    ///< the column's own name (tvPolJCena)

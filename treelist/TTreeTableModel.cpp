@@ -135,8 +135,6 @@ QVariant TTreeTableModel::data(const QModelIndex& index, int role) const
         if (!FPreviewField.isEmpty())
             return FTable.Value(record, FTable.FieldIndex(FPreviewField));
         return {};
-    case RecordRole:
-        return record;
     default:
         return {};
     }
@@ -162,12 +160,4 @@ QModelIndex TTreeTableModel::IndexOfRecord(int record, int column) const
 int TTreeTableModel::RecordOf(const QModelIndex& index) const
 {
     return index.isValid() ? FNodes[static_cast<size_t>(index.internalId())].Record : -1;
-}
-
-int TTreeTableModel::ColumnOfField(const QString& field) const
-{
-    for (int i = 0; i < FColumns.size(); ++i)
-        if (FColumns[i].Field.compare(field, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
 }

@@ -21,9 +21,6 @@ public:
         QString Caption;
     };
 
-    /// The record's row in the table for an index.
-    static constexpr int RecordRole = Qt::UserRole + 1;
-
     TTreeTableModel(TRecordTable& table, QString keyField, QString parentField, QList<TColumn> columns,
                     QObject* parent = nullptr);
 
@@ -39,7 +36,6 @@ public:
     QModelIndex IndexOfRecord(int record, int column = 0) const;
     int RecordOf(const QModelIndex& index) const;
     const QList<TColumn>& Columns() const { return FColumns; }
-    int ColumnOfField(const QString& field) const;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
