@@ -79,6 +79,9 @@ TFrmMain::TFrmMain(const QString& startFile, QWidget* parent)
     CreateMenuBar();
     CreatePages();
     CreateStatusBar();
+    for (QTabWidget* tabs : {FPg, FPgStavba})
+        for (int i = 0; i < tabs->count(); ++i)
+            FPages.insert(tabs->widget(i)->objectName(), tabs->widget(i));
     resize(939, 600);
 }
 
@@ -536,7 +539,7 @@ QWidget* TFrmMain::CreateCostsPage()
 
 QWidget* TFrmMain::Page(const char* name) const
 {
-    return findChild<QWidget*>(QString::fromLatin1(name));
+    return FPages.value(QString::fromLatin1(name));
 }
 
 QString TFrmMain::StatusPanel(int panel) const

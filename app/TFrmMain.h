@@ -4,6 +4,7 @@
 #include "document/TKalkulaView.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QMainWindow>
 
 class QAction;
@@ -154,6 +155,7 @@ private:
     QPlainTextEdit* FMemPolPopis = nullptr;
     QPlainTextEdit* FMemVRNPopis = nullptr;
     QLabel* FPanels[5] = {};
+    QHash<QString, QWidget*> FPages; // by object name, looked up on every focus
     QTableView* FTvPol = nullptr;
     QTableView* FTvVV = nullptr;
     QTableView* FTvVRN = nullptr;
