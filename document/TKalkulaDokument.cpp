@@ -36,10 +36,6 @@ bool Is(const char* upper, const char* name)
     return std::strcmp(upper, name) == 0;
 }
 
-int NodeIndexOf(const QVariant& value)
-{
-    return value.isNull() ? -1 : value.toInt();
-}
 
 } // namespace
 
@@ -485,10 +481,10 @@ void TKalkulaDokument::NactiDil(const pugi::xml_node& part)
 
 pugi::xml_node TKalkulaDokument::ElementRecordu(TRecordTable& table)
 {
-    const int index = NodeIndexOf(table.Value(QStringView(u"node")));
-    if (index == -1)
+    const QVariant link = table.Value(table.NodeField());
+    if (link.isNull() || link.toInt() == -1)
         return {};
-    return FNodeList.GetNode(index);
+    return FNodeList.GetNode(link.toInt());
 }
 
 void TKalkulaDokument::NactiPolozku()
