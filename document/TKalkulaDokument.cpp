@@ -36,7 +36,6 @@ bool Is(const char* upper, const char* name)
     return std::strcmp(upper, name) == 0;
 }
 
-
 } // namespace
 
 TKalkulaDokument::TKalkulaDokument(TKalkulaView* view)
