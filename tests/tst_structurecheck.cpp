@@ -171,8 +171,9 @@ void TstStructureCheck::validatorListsEveryError()
 {
     QList<TSchemaValidator::TError> errors;
     QString failure;
-    const QString path = Write("chyby.Kalkula", "<Kalkula>\n<STAVBA><SUBJEKT Spatne='1'/>\n<OBJEKT><SOUPIS><DIL>"
-                                               "<POLOZKA Mnozstvi='12,5'/></DIL></SOUPIS></OBJEKT>\n</STAVBA>\n</Kalkula>");
+    const QString path = Write("chyby.Kalkula", "<Kalkula>\n<STAVBA><OBJEKT><Spatne/></OBJEKT>\n<OBJEKT><SOUPIS><DIL>"
+                                               "<POLOZKA PoradoveCislo='12,5'/></DIL></SOUPIS></OBJEKT>\n"
+                                               "</STAVBA>\n</Kalkula>");
     QCOMPARE(TSchemaValidator::Validate(path, Schema, &errors, &failure), TSchemaValidator::TResult::Invalid);
     QCOMPARE(errors.size(), 2);
     QCOMPARE(errors[0].Line, 2);
@@ -180,8 +181,9 @@ void TstStructureCheck::validatorListsEveryError()
     QCOMPARE(errors[1].Line, 3);
     QVERIFY(errors[1].Message.contains(QStringLiteral("'12,5'")));
     // Numbers as the viewer writes them are valid, exponent form included.
-    const QString written = Write("cisla.Kalkula", "<Kalkula><STAVBA><OBJEKT><SOUPIS><DIL><POLOZKA Mnozstvi='-1.5E-5' "
-                                                   "JCena='1E20' Cena='37.5' ObchNazevAN='true'/></DIL></SOUPIS>"
+    const QString written = Write("cisla.Kalkula", "<Kalkula><STAVBA><OBJEKT><SOUPIS><DIL><POLOZKA PoradoveCislo='1' "
+                                                   "Mnozstvi='-1.5E-5' JCena='1E20' Cena='37.5' ObchNazevAN='true'/>"
+                                                   "</DIL></SOUPIS>"
                                                    "</OBJEKT></STAVBA></Kalkula>");
     QCOMPARE(TSchemaValidator::Validate(written, Schema, &errors, &failure), TSchemaValidator::TResult::Valid);
 }
@@ -217,7 +219,7 @@ void TstStructureCheck::command()
 
 void TstStructureCheck::commandListsEveryError()
 {
-    const QString broken = Write("dve-chyby.Kalkula", "<Kalkula>\n<STAVBA><NEZNAMY/></STAVBA>\n<STAVBA>\n</Kalkula>");
+    const QString broken = Write("dve-chyby.Kalkula", "<Kalkula>\n<STAVBA><NEZNAMY/>\n<STAVBA>\n</Kalkula>");
     const TTestFiles::TRun run = Check({broken});
     QCOMPARE(run.ExitCode, 1);
     QCOMPARE(run.Out.split(u'\n', Qt::SkipEmptyParts),
