@@ -87,8 +87,13 @@ TFrmMain::TFrmMain(const QString& startFile, QWidget* parent)
 
 TFrmMain::~TFrmMain()
 {
-    // The walk must not reach a window that is going away.
+    // Nothing may be written into a document that is going away: open editors
+    // close unwritten, the handlers stop, and the pages go while the window is
+    // whole, so that no focus change of its closing reaches a handler later.
+    FEditingEnabled = false;
+    ClosePendingEdits(this);
     FDokument.SetView(nullptr);
+    delete takeCentralWidget();
 }
 
 void TFrmMain::CreateActions()

@@ -143,8 +143,8 @@ bool TKalkulaDokument::ZapisJCenu(int record, double unitPrice)
     if (!item)
         return false;
     const double price = unitPrice * quantity;
-    SetAttributeText(item, "JCena", CisloNaText(unitPrice));
-    SetAttributeText(item, "Cena", CisloNaText(price));
+    SetAttributeText(FDocument, item, "JCena", CisloNaText(unitPrice));
+    SetAttributeText(FDocument, item, "Cena", CisloNaText(price));
     FPol.SetValue(record, FPol.FieldIndex(u"JCena"), unitPrice);
     FPol.SetValue(record, FPol.FieldIndex(u"Cena"), price);
     NastavZmenu(true);
@@ -156,7 +156,7 @@ bool TKalkulaDokument::ZapisObchNazev(int record, const QString& text)
     pugi::xml_node item = ElementProZapis(FPol, record);
     if (!item)
         return false;
-    SetAttributeText(item, "ObchNazev", text);
+    SetAttributeText(FDocument, item, "ObchNazev", text);
     FPol.SetValue(record, FPol.FieldIndex(u"ObchNazev"), text);
     NastavZmenu(true);
     return true;
@@ -167,7 +167,7 @@ bool TKalkulaDokument::ZapisCenuVRN(int record, double price)
     pugi::xml_node cost = ElementProZapis(FVRN, record);
     if (!cost)
         return false;
-    SetAttributeText(cost, "Cena", CisloNaText(price));
+    SetAttributeText(FDocument, cost, "Cena", CisloNaText(price));
     FVRN.SetValue(record, FVRN.FieldIndex(u"Cena"), price);
     NastavZmenu(true);
     return true;
@@ -179,7 +179,7 @@ bool TKalkulaDokument::ZapisKontakt(int nodeIndex, const QString& attribute, con
     // Contact data belongs into a subject and nowhere else.
     if (!subject || !NameIs(subject, "SUBJEKT") || !TKalkulaView::KontaktFields().contains(attribute))
         return false;
-    SetAttributeText(subject, attribute.toUtf8().constData(), text);
+    SetAttributeText(FDocument, subject, attribute.toUtf8().constData(), text);
     NastavZmenu(true);
     return true;
 }

@@ -23,12 +23,37 @@ TMallocBuffer AllocateBuffer(size_t size)
     return TMallocBuffer(p);
 }
 
+/// A copy followed by a NUL byte.
 TMallocBuffer CopyToBuffer(const QByteArray& bytes, size_t* size)
 {
-    TMallocBuffer out = AllocateBuffer(static_cast<size_t>(bytes.size()));
+    TMallocBuffer out = AllocateBuffer(static_cast<size_t>(bytes.size()) + 1);
     std::memcpy(out.get(), bytes.constData(), static_cast<size_t>(bytes.size()));
+    out.get()[bytes.size()] = '\0';
     *size = static_cast<size_t>(bytes.size());
     return out;
+}
+
+bool IsEncodingName(const QByteArray& name)
+{
+    // [A-Za-z] ([A-Za-z0-9._] | '-')*, as XML allows; a converter would take
+    // looser names and read them as something else.
+    if (name.isEmpty() || !((name[0] | 0x20) >= 'a' && (name[0] | 0x20) <= 'z'))
+        return false;
+    for (const char c : name)
+        if (!(((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-'))
+            return false;
+    return true;
+}
+
+/// Line of the first character a converter could not read: it puts U+FFFD, or
+/// the substitute U+001A, in its place.
+qint64 LineOfBadCharacter(const QString& text)
+{
+    qsizetype bad = -1;
+    for (qsizetype i = 0; i < text.size() && bad < 0; ++i)
+        if (text[i] == QChar::ReplacementCharacter || text[i].unicode() == 0x1A)
+            bad = i;
+    return bad >= 0 ? text.left(bad).count(u'\n') + 1 : 0;
 }
 
 QString EncodingError()
@@ -107,13 +132,6 @@ char32_t NextCodePoint(const unsigned char* s, size_t n, size_t& i)
     return cp;
 }
 
-void AppendReference(QByteArray& out, char32_t cp)
-{
-    out += "&#";
-    out += QByteArray::number(static_cast<quint32>(cp));
-    out += ';';
-}
-
 /// The declared encoding of an ASCII-compatible document, or empty.
 QByteArray DeclaredEncoding(const char* data, size_t size)
 {
@@ -168,6 +186,16 @@ TTextEncoding TTextEncoding::Detect(const char* data, size_t size)
         e.FBomLength = bom;
         e.FName = name;
     };
+    // Without a byte-order mark, UTF-16 and UTF-32 are known only by the
+    // declaration they begin with.
+    auto wide = [&](size_t unit, bool little) {
+        static const char decl[] = "<?xml";
+        for (size_t i = 0; i < 5; ++i)
+            for (size_t k = 0; k < unit; ++k)
+                if (u(i * unit + k) != ((little ? k == 0 : k == unit - 1) ? static_cast<unsigned char>(decl[i]) : 0u))
+                    return false;
+        return true;
+    };
     if (u(0) == 0xEF && u(1) == 0xBB && u(2) == 0xBF) {
         set(TKind::Utf8, 3, "UTF-8");
     } else if (u(0) == 0xFF && u(1) == 0xFE && u(2) == 0 && u(3) == 0) {
@@ -178,22 +206,25 @@ TTextEncoding TTextEncoding::Detect(const char* data, size_t size)
         set(TKind::Utf16LE, 2, "UTF-16LE");
     } else if (u(0) == 0xFE && u(1) == 0xFF) {
         set(TKind::Utf16BE, 2, "UTF-16BE");
-    } else if (u(0) == '<' && u(1) == 0 && u(2) == 0 && u(3) == 0) {
+    } else if (wide(4, true)) {
         set(TKind::Utf32LE, 0, "UTF-32LE");
-    } else if (u(0) == 0 && u(1) == 0 && u(2) == 0 && u(3) == '<') {
+    } else if (wide(4, false)) {
         set(TKind::Utf32BE, 0, "UTF-32BE");
-    } else if (u(0) == '<' && u(1) == 0) {
+    } else if (wide(2, true)) {
         set(TKind::Utf16LE, 0, "UTF-16LE");
-    } else if (u(0) == 0 && u(1) == '<') {
+    } else if (wide(2, false)) {
         set(TKind::Utf16BE, 0, "UTF-16BE");
     } else {
         const QByteArray declared = DeclaredEncoding(data, size);
         const QByteArray upper = declared.toUpper();
+        if (!declared.isEmpty() && !IsEncodingName(declared))
+            throw EXmlError(QStringLiteral("Neplatný název kódování \"%1\"").arg(QString::fromUtf8(declared)), 1);
         if (declared.isEmpty() || upper == "UTF-8" || upper == "UTF8") {
             set(TKind::Utf8, 0, "UTF-8");
             if (!declared.isEmpty())
                 e.FName = declared;
-        } else if (upper.startsWith("UTF-16") || upper.startsWith("UTF-32") || upper == "UCS-2" || upper == "UCS-4") {
+        } else if (upper.startsWith("UTF-16") || upper.startsWith("UTF-32") || upper == "UCS-2" || upper == "UCS-4"
+                   || upper.startsWith("ISO-10646-UCS")) {
             throw EXmlError(QStringLiteral("Soubor deklaruje kódování \"%1\", ale nezačíná značkou pořadí bajtů")
                                 .arg(QString::fromUtf8(declared)),
                             1);
@@ -206,6 +237,39 @@ TTextEncoding TTextEncoding::Detect(const char* data, size_t size)
         }
     }
     return e;
+}
+
+void TTextEncoding::CheckDeclared(const QByteArray& declared) const
+{
+    const QByteArray upper = declared.toUpper();
+    bool fits = true;
+    switch (FKind) {
+    case TKind::Utf8:
+        fits = declared.isEmpty() || upper == "UTF-8" || upper == "UTF8";
+        break;
+    case TKind::Utf16LE:
+    case TKind::Utf16BE: {
+        const QByteArray own = FKind == TKind::Utf16LE ? "UTF-16LE" : "UTF-16BE";
+        fits = (declared.isEmpty() && HasBom()) || upper == "UTF-16" || upper == own || upper == "UCS-2"
+            || upper == "ISO-10646-UCS-2";
+        break;
+    }
+    case TKind::Utf32LE:
+    case TKind::Utf32BE: {
+        const QByteArray own = FKind == TKind::Utf32LE ? "UTF-32LE" : "UTF-32BE";
+        fits = (declared.isEmpty() && HasBom()) || upper == "UTF-32" || upper == own || upper == "UCS-4"
+            || upper == "ISO-10646-UCS-4";
+        break;
+    }
+    default:
+        break; // the declaration chose the encoding
+    }
+    if (!fits)
+        throw EXmlError(QStringLiteral("Soubor je zapsán v kódování %1, ale deklaruje %2")
+                            .arg(QString::fromLatin1(FName),
+                                 declared.isEmpty() ? QStringLiteral("UTF-8 (nemá deklaraci kódování)")
+                                                    : QStringLiteral("kódování \"%1\"").arg(QString::fromUtf8(declared))),
+                        1);
 }
 
 void TTextEncoding::BuildSingleByteTables()
@@ -244,19 +308,32 @@ TMallocBuffer TTextEncoding::DecodeToUtf8(TMallocBuffer data, size_t dataSize, s
 {
     const char* src = data.get() + FBomLength;
     const size_t n = dataSize - std::min(FBomLength, dataSize);
+    const auto* s = reinterpret_cast<const unsigned char*>(src);
+    if (!IsUnicode()) {
+        // Text that reads as UTF-8 through and through, Czech letters and all,
+        // was written in UTF-8 whatever the declaration says: read in the
+        // declared encoding it would come out garbled. Real 8-bit text stops
+        // being UTF-8 at its first accented letter, so this costs little.
+        const size_t ascii = AsciiRun(s, n);
+        if (ascii < n && ValidUtf8Prefix(s, n) == n)
+            throw EXmlError(QStringLiteral("Soubor deklaruje kódování \"%1\", ale jeho text je zapsán v UTF-8")
+                                .arg(QString::fromLatin1(FName)),
+                            LineOfOffset(src, n, ascii));
+    }
     switch (FKind) {
     case TKind::Utf8: {
-        const size_t valid = ValidUtf8Prefix(reinterpret_cast<const unsigned char*>(src), n);
+        const size_t valid = ValidUtf8Prefix(s, n);
         if (valid != n)
             throw EXmlError(EncodingError(), LineOfOffset(src, n, valid));
+        // The caller's buffer has a byte to spare for the NUL.
         if (FBomLength > 0)
             std::memmove(data.get(), src, n);
+        data.get()[n] = '\0';
         *size = n;
         return data;
     }
     case TKind::SingleByte: {
         const auto& table = *FDecodeTable;
-        const auto* s = reinterpret_cast<const unsigned char*>(src);
         size_t outSize = n;
         for (size_t i = AsciiRun(s, n); i < n; i += 1 + AsciiRun(s + i + 1, n - i - 1)) {
             const qsizetype len = table[s[i]].size();
@@ -264,7 +341,7 @@ TMallocBuffer TTextEncoding::DecodeToUtf8(TMallocBuffer data, size_t dataSize, s
                 throw EXmlError(EncodingError(), LineOfOffset(src, n, i));
             outSize += static_cast<size_t>(len) - 1;
         }
-        TMallocBuffer out = AllocateBuffer(outSize);
+        TMallocBuffer out = AllocateBuffer(outSize + 1);
         char* o = out.get();
         size_t i = 0;
         while (i < n) {
@@ -278,6 +355,7 @@ TMallocBuffer TTextEncoding::DecodeToUtf8(TMallocBuffer data, size_t dataSize, s
             std::memcpy(o, seq.constData(), static_cast<size_t>(seq.size()));
             o += seq.size();
         }
+        *o = '\0';
         data.reset();
         *size = outSize;
         return out;
@@ -286,27 +364,17 @@ TMallocBuffer TTextEncoding::DecodeToUtf8(TMallocBuffer data, size_t dataSize, s
         break;
     }
     // UTF-16/32 and multi-byte encodings: Qt's converters report invalid input.
-    QStringDecoder decoder;
-    switch (FKind) {
-    case TKind::Utf16LE:
-        decoder = QStringDecoder(QStringConverter::Utf16LE);
-        break;
-    case TKind::Utf16BE:
-        decoder = QStringDecoder(QStringConverter::Utf16BE);
-        break;
-    case TKind::Utf32LE:
-        decoder = QStringDecoder(QStringConverter::Utf32LE);
-        break;
-    case TKind::Utf32BE:
-        decoder = QStringDecoder(QStringConverter::Utf32BE);
-        break;
-    default:
-        decoder = QStringDecoder(FName.constData());
-        break;
-    }
-    QString text = decoder.decode(QByteArrayView(src, static_cast<qsizetype>(n)));
+    const size_t unit = (FKind == TKind::Utf16LE || FKind == TKind::Utf16BE) ? 2
+        : (FKind == TKind::Utf32LE || FKind == TKind::Utf32BE)              ? 4
+                                                                            : 1;
+    const size_t whole = n - n % unit;
+    QStringDecoder decoder = MakeDecoder();
+    QString text = decoder.decode(QByteArrayView(src, static_cast<qsizetype>(whole)));
     bool failed = decoder.hasError();
     data.reset();
+    if (whole != n)
+        throw EXmlError(QStringLiteral("Soubor v kódování %1 končí neúplným znakem").arg(QString::fromLatin1(FName)),
+                        text.count(u'\n') + 1);
     // Qt's UTF-16 decoder lets a lone surrogate through: no XML character.
     qsizetype lone = -1;
     for (qsizetype i = 0; i < text.size() && lone < 0; ++i) {
@@ -319,15 +387,40 @@ TMallocBuffer TTextEncoding::DecodeToUtf8(TMallocBuffer data, size_t dataSize, s
         failed = true;
         text[lone] = QChar::ReplacementCharacter;
     }
-    if (failed) {
-        // The converter puts a replacement character where the input was bad.
-        const qsizetype bad = text.indexOf(QChar::ReplacementCharacter);
-        const qint64 line = bad >= 0 ? text.left(bad).count(u'\n') + 1 : 0;
-        throw EXmlError(EncodingError(), line);
-    }
+    if (failed)
+        throw EXmlError(EncodingError(), LineOfBadCharacter(text));
     const QByteArray utf8 = text.toUtf8();
     text.clear();
     return CopyToBuffer(utf8, size);
+}
+
+QStringDecoder TTextEncoding::MakeDecoder() const
+{
+    switch (FKind) {
+    case TKind::Utf8:
+        return QStringDecoder(QStringConverter::Utf8);
+    case TKind::Utf16LE:
+        return QStringDecoder(QStringConverter::Utf16LE);
+    case TKind::Utf16BE:
+        return QStringDecoder(QStringConverter::Utf16BE);
+    case TKind::Utf32LE:
+        return QStringDecoder(QStringConverter::Utf32LE);
+    case TKind::Utf32BE:
+        return QStringDecoder(QStringConverter::Utf32BE);
+    default:
+        return QStringDecoder(FName.constData());
+    }
+}
+
+bool TTextEncoding::CanEncode(char32_t c) const
+{
+    if (IsUnicode() || c < 0x80)
+        return true;
+    if (FKind == TKind::SingleByte)
+        return c < 0x10000 && (*FEncodeTable)[c] >= 0;
+    QStringEncoder encoder(FName.constData());
+    const QByteArray bytes = encoder.encode(QString::fromUcs4(&c, 1));
+    return !encoder.hasError();
 }
 
 bool TTextEncoding::CanEncode(const char* utf8, size_t size) const
@@ -336,33 +429,84 @@ bool TTextEncoding::CanEncode(const char* utf8, size_t size) const
         return true;
     const auto* s = reinterpret_cast<const unsigned char*>(utf8);
     if (FKind == TKind::SingleByte) {
-        const auto& table = *FEncodeTable;
         for (size_t i = 0; i < size;) {
             if (s[i] < 0x80) {
                 ++i;
                 continue;
             }
-            const char32_t cp = NextCodePoint(s, size, i);
-            if (cp >= 0x10000 || table[cp] < 0)
+            if (!CanEncode(NextCodePoint(s, size, i)))
                 return false;
         }
         return true;
     }
     QStringEncoder encoder(FName.constData());
-    encoder.encode(QString::fromUtf8(utf8, static_cast<qsizetype>(size)));
+    // The result must be taken: the converter works only when it is used.
+    const QByteArray bytes = encoder.encode(QString::fromUtf8(utf8, static_cast<qsizetype>(size)));
     return !encoder.hasError();
 }
 
-QByteArray TTextEncoding::EncodeFromUtf8(const char* utf8, size_t size, bool* referenced) const
+TTextEncoding::TEncoder::TEncoder(const TTextEncoding& encoding)
+    : FEncoding(encoding)
+{
+    switch (encoding.FKind) {
+    case TKind::Utf16LE:
+        FEncoder.emplace(QStringConverter::Utf16LE);
+        break;
+    case TKind::Utf16BE:
+        FEncoder.emplace(QStringConverter::Utf16BE);
+        break;
+    case TKind::Utf32LE:
+        FEncoder.emplace(QStringConverter::Utf32LE);
+        break;
+    case TKind::Utf32BE:
+        FEncoder.emplace(QStringConverter::Utf32BE);
+        break;
+    case TKind::MultiByte:
+        FEncoder.emplace(encoding.FName.constData());
+        FReadBack.emplace(encoding.FName.constData());
+        break;
+    default:
+        break;
+    }
+}
+
+QByteArray TTextEncoding::TEncoder::Encode(const char* utf8, size_t size)
+{
+    if (FEncoding.FKind == TKind::Utf8)
+        return QByteArray(utf8, static_cast<qsizetype>(size));
+    FPending.append(utf8, static_cast<qsizetype>(size));
+    // Keep an incomplete UTF-8 sequence at the end for the next chunk.
+    qsizetype end = FPending.size();
+    qsizetype lead = end - 1;
+    while (lead >= 0 && end - lead < 4 && (static_cast<unsigned char>(FPending[lead]) & 0xC0) == 0x80)
+        --lead;
+    if (lead >= 0) {
+        const auto c = static_cast<unsigned char>(FPending[lead]);
+        const qsizetype need = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 4;
+        if (end - lead < need)
+            end = lead;
+    }
+    QByteArray out = EncodeComplete(FPending.constData(), static_cast<size_t>(end));
+    FPending.remove(0, end);
+    return out;
+}
+
+QByteArray TTextEncoding::TEncoder::Finish()
+{
+    if (!FPending.isEmpty())
+        FFailed = true; // the text ended inside a character
+    FPending.clear();
+    if (FReadBack && (FReadBack->hasError() || FRead != FExpected))
+        FFailed = true;
+    return {};
+}
+
+QByteArray TTextEncoding::TEncoder::EncodeComplete(const char* utf8, size_t size)
 {
     const auto* s = reinterpret_cast<const unsigned char*>(utf8);
-    switch (FKind) {
-    case TKind::Utf8:
-        return QByteArray(utf8, static_cast<qsizetype>(size));
-    case TKind::SingleByte: {
-        const auto& table = *FEncodeTable;
-        // One output byte per character, except for the rare references.
-        QByteArray out(static_cast<qsizetype>(size) + 16, Qt::Uninitialized);
+    if (FEncoding.FKind == TKind::SingleByte) {
+        const auto& table = *FEncoding.FEncodeTable;
+        QByteArray out(static_cast<qsizetype>(size), Qt::Uninitialized);
         char* o = out.data();
         size_t i = 0;
         while (i < size) {
@@ -373,58 +517,28 @@ QByteArray TTextEncoding::EncodeFromUtf8(const char* utf8, size_t size, bool* re
             if (i >= size)
                 break;
             const char32_t cp = NextCodePoint(s, size, i);
-            if (cp < 0x10000 && table[cp] >= 0) {
+            if (cp < 0x10000 && table[cp] >= 0)
                 *o++ = static_cast<char>(table[cp]);
-                continue;
-            }
-            if (referenced)
-                *referenced = true;
-            QByteArray reference;
-            AppendReference(reference, cp);
-            const qsizetype at = o - out.data();
-            // Room for the reference and the rest, one byte per input byte.
-            out.resize(at + reference.size() + static_cast<qsizetype>(size - i) + 16);
-            o = out.data() + at;
-            std::memcpy(o, reference.constData(), static_cast<size_t>(reference.size()));
-            o += reference.size();
+            else
+                FFailed = true;
         }
         out.resize(o - out.data());
         return out;
     }
-    default:
-        break;
-    }
     const QString text = QString::fromUtf8(utf8, static_cast<qsizetype>(size));
-    switch (FKind) {
-    case TKind::Utf16LE:
-        return QStringEncoder(QStringConverter::Utf16LE).encode(text);
-    case TKind::Utf16BE:
-        return QStringEncoder(QStringConverter::Utf16BE).encode(text);
-    case TKind::Utf32LE:
-        return QStringEncoder(QStringConverter::Utf32LE).encode(text);
-    case TKind::Utf32BE:
-        return QStringEncoder(QStringConverter::Utf32BE).encode(text);
-    default:
-        break;
-    }
-    // Multi-byte: whole runs at once, character by character only where a run fails.
-    QStringEncoder encoder(FName.constData());
-    QByteArray out = encoder.encode(text);
-    if (!encoder.hasError())
-        return out;
-    out.clear();
-    for (qsizetype i = 0; i < text.size();) {
-        const qsizetype len = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        const QString ch = text.mid(i, len);
-        QStringEncoder one(FName.constData());
-        const QByteArray bytes = one.encode(ch);
-        if (one.hasError()) {
-            AppendReference(out, ch.toUcs4().value(0));
-            if (referenced)
-                *referenced = true;
-        } else
-            out += bytes;
-        i += len;
+    QByteArray out = FEncoder->encode(text);
+    if (FEncoder->hasError())
+        FFailed = true;
+    if (FReadBack) {
+        // What the bytes read back as must be the text, to the character; the
+        // comparison runs over what both sides have so far.
+        FExpected += text;
+        FRead += FReadBack->decode(out);
+        const qsizetype common = std::min(FExpected.size(), FRead.size());
+        if (QStringView(FExpected).left(common) != QStringView(FRead).left(common))
+            FFailed = true;
+        FExpected.remove(0, common);
+        FRead.remove(0, common);
     }
     return out;
 }

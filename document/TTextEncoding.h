@@ -2,8 +2,11 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 /// A buffer from malloc, as pugixml takes over when parsing in place.
@@ -24,8 +27,12 @@ public:
     TTextEncoding() = default;
 
     /// Finds the encoding of the file's first bytes; throws EXmlError for an
-    /// encoding that no converter knows.
+    /// encoding that no converter knows or a name that is not one.
     static TTextEncoding Detect(const char* data, size_t size);
+
+    /// Throws EXmlError when the encoding named by the XML declaration (empty
+    /// when none) contradicts the one the bytes were read in.
+    void CheckDeclared(const QByteArray& declared) const;
 
     TKind Kind() const { return FKind; }
     bool HasBom() const { return FBomLength > 0; }
@@ -35,19 +42,46 @@ public:
     bool IsUnicode() const { return FKind != TKind::SingleByte && FKind != TKind::MultiByte; }
 
     /// Decodes the whole file (the byte-order mark skipped) into a UTF-8
-    /// buffer; *size receives its length. Throws EXmlError naming the line of
-    /// the first invalid byte. The input is released as soon as it is not needed.
+    /// buffer followed by a NUL byte; *size receives its length without it.
+    /// Throws EXmlError naming the line of the first invalid byte, and when the
+    /// bytes contradict the encoding (UTF-8 text in a file declared 8-bit, a
+    /// UTF-16 file cut in the middle of a character). The input is released as
+    /// soon as it is not needed.
     TMallocBuffer DecodeToUtf8(TMallocBuffer data, size_t dataSize, size_t* size) const;
 
-    /// True when every character of the UTF-8 text can be written in this
-    /// encoding as it is.
+    /// A decoder of the file's bytes into UTF-16 that keeps its state between
+    /// chunks, for reading a file piece by piece; UTF-8 passes as it is.
+    QStringDecoder MakeDecoder() const;
+
+    /// True when the character can be written in this encoding as it is.
+    bool CanEncode(char32_t c) const;
+    /// True when every character of the UTF-8 text can be written as it is.
     bool CanEncode(const char* utf8, size_t size) const;
 
-    /// Encodes UTF-8 text into this encoding (without a byte-order mark). In a
-    /// non-Unicode encoding a character it cannot hold is written as a character
-    /// reference: callers make sure that happens only in text and attribute
-    /// values. *referenced tells whether any was written.
-    QByteArray EncodeFromUtf8(const char* utf8, size_t size, bool* referenced = nullptr) const;
+    /// Encodes a stream of UTF-8 text into this encoding (without a byte-order
+    /// mark), chunk by chunk: a character split between chunks waits for the
+    /// next, and a stateful encoding keeps its state. It fails, rather than
+    /// writing what would not read back, when a character cannot be encoded or,
+    /// for multi-byte encodings, when the bytes do not decode to the text.
+    class TEncoder final {
+    public:
+        explicit TEncoder(const TTextEncoding& encoding);
+        QByteArray Encode(const char* utf8, size_t size);
+        /// The rest; call once after the last chunk.
+        QByteArray Finish();
+        bool Failed() const { return FFailed; }
+
+    private:
+        QByteArray EncodeComplete(const char* utf8, size_t size);
+
+        const TTextEncoding& FEncoding;
+        QByteArray FPending;
+        std::optional<QStringEncoder> FEncoder;
+        std::optional<QStringDecoder> FReadBack;
+        QString FExpected;
+        QString FRead;
+        bool FFailed = false;
+    };
 
     /// The byte-order mark of this encoding, empty for non-Unicode ones.
     QByteArray Bom() const;

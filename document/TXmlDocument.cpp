@@ -1,48 +1,37 @@
 #include "document/TXmlDocument.h"
 
 #include "document/EXmlError.h"
+#include "document/SystemErrorText.h"
+#include "document/TAtomicFile.h"
+#include "document/TXmlScanner.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QStringDecoder>
-#include <QStringEncoder>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
 
 namespace {
 
-// Whitespace-only text is dropped (no parse_ws_pcdata). Escapes are decoded
-// by us, not by pugixml, which would leave an undefined entity as plain text.
+// The scanner has judged the text: pugixml only builds the tree. Whitespace-only
+// text between elements is not kept in the tree; the save takes it from the file.
 constexpr unsigned ParseOptions = pugi::parse_pi | pugi::parse_comments | pugi::parse_cdata | pugi::parse_eol
-    | pugi::parse_wconv_attribute | pugi::parse_declaration | pugi::parse_doctype | pugi::parse_fragment;
+    | pugi::parse_escapes | pugi::parse_wconv_attribute | pugi::parse_declaration | pugi::parse_doctype;
+
+constexpr size_t ChunkSize = 1 << 20;
 
 QString ParseStatusText(pugi::xml_parse_status status)
 {
     switch (status) {
     case pugi::status_out_of_memory:
         return QStringLiteral("nedostatek paměti");
-    case pugi::status_unrecognized_tag:
-        return QStringLiteral("nerozpoznaná značka");
-    case pugi::status_bad_pi:
-        return QStringLiteral("chybná deklarace nebo instrukce pro zpracování");
-    case pugi::status_bad_comment:
-        return QStringLiteral("chybný komentář");
-    case pugi::status_bad_cdata:
-        return QStringLiteral("chybná sekce CDATA");
-    case pugi::status_bad_doctype:
-        return QStringLiteral("chybná deklarace typu dokumentu");
-    case pugi::status_bad_pcdata:
-        return QStringLiteral("chybný text");
-    case pugi::status_bad_start_element:
-        return QStringLiteral("chybná počáteční značka elementu");
-    case pugi::status_bad_attribute:
-        return QStringLiteral("chybný atribut elementu");
-    case pugi::status_bad_end_element:
-        return QStringLiteral("chybná koncová značka elementu");
-    case pugi::status_end_element_mismatch:
-        return QStringLiteral("koncová značka neodpovídá počáteční značce");
     case pugi::status_no_document_element:
         return QStringLiteral("dokument nemá kořenový element");
     default:
@@ -50,18 +39,7 @@ QString ParseStatusText(pugi::xml_parse_status status)
     }
 }
 
-QString NotWellFormed(const QString& what)
-{
-    return QStringLiteral("Soubor není správně utvořený XML dokument: %1").arg(what);
-}
-
-bool IsXmlChar(quint32 c)
-{
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
-        || (c >= 0x10000 && c <= 0x10FFFF);
-}
-
-void AppendUtf8(std::string& out, quint32 c)
+void AppendUtf8(std::string& out, char32_t c)
 {
     if (c < 0x80) {
         out.push_back(static_cast<char>(c));
@@ -80,184 +58,170 @@ void AppendUtf8(std::string& out, quint32 c)
     }
 }
 
-struct TUnescapeError {
-    size_t offset = 0;
-    QString reason;
-};
-
-/// Decodes the predefined entities and character references of a text or
-/// attribute value. Returns false with the place and reason of a fault.
-bool Unescape(const char* s, bool attribute, std::string& out, TUnescapeError& error)
+char32_t NextCodePoint(const unsigned char*& p)
 {
-    out.clear();
-    const char* p = s;
-    for (;;) {
-        const char* q = std::strpbrk(p, attribute ? "&<" : "&");
-        if (!q) {
-            out.append(p);
-            return true;
-        }
-        out.append(p, static_cast<size_t>(q - p));
-        error.offset = static_cast<size_t>(q - s);
-        if (*q == '<') {
-            error.reason = NotWellFormed(QStringLiteral("znak \"<\" v hodnotě atributu"));
-            return false;
-        }
-        const char* semi = std::strchr(q, ';');
-        if (!semi || semi == q + 1) {
-            error.reason = NotWellFormed(QStringLiteral("znak \"&\" nezačíná odkaz na entitu ani na znak"));
-            return false;
-        }
-        const std::string name(q + 1, static_cast<size_t>(semi - q - 1));
-        if (name[0] == '#') {
-            const bool hex = name.size() > 1 && name[1] == 'x';
-            const std::string digits = name.substr(hex ? 2 : 1);
-            quint32 code = 0;
-            bool valid = !digits.empty() && digits.size() <= 8;
-            for (char d : digits) {
-                int v;
-                if (d >= '0' && d <= '9')
-                    v = d - '0';
-                else if (hex && d >= 'a' && d <= 'f')
-                    v = d - 'a' + 10;
-                else if (hex && d >= 'A' && d <= 'F')
-                    v = d - 'A' + 10;
-                else {
-                    valid = false;
-                    break;
-                }
-                code = code * (hex ? 16 : 10) + static_cast<quint32>(v);
+    const unsigned char c = *p;
+    if (c < 0x80) {
+        ++p;
+        return c;
+    }
+    const int len = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    char32_t cp = c & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
+    for (int k = 1; k < len; ++k)
+        cp = (cp << 6) | (p[k] & 0x3F);
+    p += len;
+    return cp;
+}
+
+/// An attribute value of a well-formed file as the tree holds it: references
+/// decoded, white space normalised as the parser does.
+std::string AttributeValueOf(const char* raw, size_t size)
+{
+    std::string out;
+    out.reserve(size);
+    for (size_t i = 0; i < size; ++i) {
+        const char c = raw[i];
+        if (c == '\r') {
+            out.push_back(' ');
+            if (i + 1 < size && raw[i + 1] == '\n')
+                ++i;
+        } else if (c == '\n' || c == '\t') {
+            out.push_back(' ');
+        } else if (c == '&') {
+            const char* semi = static_cast<const char*>(std::memchr(raw + i, ';', size - i));
+            const std::string_view name(raw + i + 1, semi ? static_cast<size_t>(semi - raw - i - 1) : 0);
+            if (!semi || name.empty()) {
+                out.push_back(c);
+                continue;
             }
-            if (!valid || !IsXmlChar(code)) {
-                error.reason = NotWellFormed(QStringLiteral("neplatný odkaz na znak \"&%1;\"").arg(QString::fromStdString(name)));
-                return false;
+            if (name[0] == '#') {
+                const bool hex = name.size() > 1 && name[1] == 'x';
+                char32_t code = 0;
+                for (const char d : name.substr(hex ? 2 : 1))
+                    code = code * (hex ? 16 : 10)
+                        + static_cast<char32_t>(d <= '9' ? d - '0' : (d | 0x20) - 'a' + 10);
+                AppendUtf8(out, code);
+            } else {
+                out.push_back(name == "lt" ? '<' : name == "gt" ? '>' : name == "amp" ? '&' : name == "apos" ? '\'' : '"');
             }
-            AppendUtf8(out, code);
-        } else if (name == "lt") {
-            out.push_back('<');
-        } else if (name == "gt") {
-            out.push_back('>');
-        } else if (name == "amp") {
-            out.push_back('&');
-        } else if (name == "apos") {
-            out.push_back('\'');
-        } else if (name == "quot") {
-            out.push_back('"');
+            i = static_cast<size_t>(semi - raw);
         } else {
-            error.reason = QStringLiteral("Soubor používá nedefinovanou entitu \"&%1;\"").arg(QString::fromUtf8(name.c_str()));
-            return false;
+            out.push_back(c);
         }
-        p = semi + 1;
     }
+    return out;
 }
 
-/// Streams the writer's UTF-8 into the file's encoding.
-class TEncodingWriter final : public pugi::xml_writer {
-public:
-    TEncodingWriter(QIODevice& device, const TTextEncoding& encoding)
-        : FDevice(device)
-        , FEncoding(encoding)
-    {
-    }
-
-    void write(const void* data, size_t size) override
-    {
-        const char* p = static_cast<const char*>(data);
-        if (FEncoding.Kind() == TTextEncoding::TKind::Utf8) {
-            Put(QByteArrayView(p, static_cast<qsizetype>(size)));
-            return;
-        }
-        FPending.append(p, static_cast<qsizetype>(size));
-        // Keep an incomplete UTF-8 sequence at the end for the next chunk.
-        qsizetype end = FPending.size();
-        qsizetype lead = end - 1;
-        while (lead >= 0 && end - lead < 4 && (static_cast<unsigned char>(FPending[lead]) & 0xC0) == 0x80)
-            --lead;
-        if (lead >= 0) {
-            const auto c = static_cast<unsigned char>(FPending[lead]);
-            const qsizetype need = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 4;
-            if (end - lead < need)
-                end = lead;
-        }
-        Flush(end);
-    }
-
-    void Finish() { Flush(FPending.size()); }
-    bool Failed() const { return FFailed; }
-    bool Unencodable() const { return FUnencodable; }
-
-private:
-    void Flush(qsizetype end)
-    {
-        if (end <= 0)
-            return;
-        Put(FEncoding.EncodeFromUtf8(FPending.constData(), static_cast<size_t>(end), &FUnencodable));
-        FPending.remove(0, end);
-    }
-
-    void Put(QByteArrayView bytes)
-    {
-        if (!FFailed && FDevice.write(bytes.data(), bytes.size()) != bytes.size())
-            FFailed = true;
-    }
-
-    QIODevice& FDevice;
-    const TTextEncoding& FEncoding;
-    QByteArray FPending;
-    bool FFailed = false;
-    bool FUnencodable = false;
-};
-
-/// The node after this one in document order inside root, or an empty node.
-/// Iterative: a deeply nested file must not exhaust the stack.
-pugi::xml_node NextInDocumentOrder(pugi::xml_node n, const pugi::xml_node& root)
+/// The writer's last guard: a character XML cannot hold is never written.
+[[noreturn]] void RefuseCharacter(char32_t c)
 {
-    if (n.first_child())
-        return n.first_child();
-    while (n && !n.next_sibling() && n != root)
-        n = n.parent();
-    if (!n || n == root)
-        return {};
-    return n.next_sibling();
+    throw EXmlError(QStringLiteral("Dokument obsahuje znak U+%1, který XML nedovoluje; soubor nebyl uložen")
+                        .arg(QString::number(static_cast<uint>(c), 16).toUpper(), 4, QLatin1Char('0')));
 }
 
-/// Where a character that the encoding cannot hold stands outside text and
-/// attribute values (where no character reference is possible), or empty.
-QString UnencodablePlace(const pugi::xml_node& root, const TTextEncoding& encoding)
+/// Escapes a value for an attribute in quotes or for text (quote 0): markup
+/// characters, the white space an attribute would lose, and characters the
+/// encoding cannot hold as references.
+void AppendEscaped(std::string& out, const char* value, char quote, const TTextEncoding& encoding)
 {
-    auto fails = [&](const char* s) { return !encoding.CanEncode(s, std::strlen(s)); };
-    for (pugi::xml_node n = root.first_child(); n;) {
-        switch (n.type()) {
-        case pugi::node_element:
-            if (fails(n.name()))
-                return QStringLiteral("název elementu \"%1\"").arg(QString::fromUtf8(n.name()));
-            for (const pugi::xml_attribute a : n.attributes())
-                if (fails(a.name()))
-                    return QStringLiteral("název atributu \"%1\"").arg(QString::fromUtf8(a.name()));
-            break;
-        case pugi::node_comment:
-            if (fails(n.value()))
-                return QStringLiteral("komentář");
-            break;
-        case pugi::node_cdata:
-            if (fails(n.value()))
-                return QStringLiteral("sekce CDATA");
-            break;
-        case pugi::node_pi:
-        case pugi::node_declaration:
-        case pugi::node_doctype:
-            if (fails(n.name()) || fails(n.value()))
-                return QStringLiteral("deklarace nebo instrukce pro zpracování");
-            break;
-        default:
-            break;
+    const auto* p = reinterpret_cast<const unsigned char*>(value);
+    while (*p) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += quote ? ">" : "&gt;"; // "]]>" must not stand in text
+                break;
+            case '"':
+                out += quote == '"' ? "&quot;" : "\"";
+                break;
+            case '\'':
+                out += quote == '\'' ? "&apos;" : "'";
+                break;
+            case '\t':
+                out += quote ? "&#9;" : "\t";
+                break;
+            case '\n':
+                out += quote ? "&#10;" : "\n";
+                break;
+            case '\r':
+                out += "&#13;";
+                break;
+            default:
+                if (c < 0x20)
+                    RefuseCharacter(c);
+                out.push_back(static_cast<char>(c));
+            }
+            continue;
         }
-        n = NextInDocumentOrder(n, root);
+        const unsigned char* start = p;
+        const char32_t cp = NextCodePoint(p);
+        if (!TXmlScanner::IsXmlChar(cp))
+            RefuseCharacter(cp);
+        if (encoding.CanEncode(cp))
+            out.append(reinterpret_cast<const char*>(start), static_cast<size_t>(p - start));
+        else
+            out += "&#" + std::to_string(static_cast<quint32>(cp)) + ';';
     }
-    return {};
 }
 
 } // namespace
+
+/// Where the written text goes: encoded into the file's encoding, then to the
+/// file or a byte array.
+class TXmlDocument::TSink {
+public:
+    TSink(const TTextEncoding& encoding, std::function<void(const char*, size_t)> out)
+        : FUtf8(encoding.Kind() == TTextEncoding::TKind::Utf8)
+        , FEncoding(encoding)
+        , FEncoder(encoding)
+        , FOut(std::move(out))
+    {
+    }
+
+    void Raw(const QByteArray& bytes) { FOut(bytes.constData(), static_cast<size_t>(bytes.size())); }
+
+    void Put(const char* utf8, size_t size)
+    {
+        while (size > 0) {
+            const size_t n = std::min(size, ChunkSize);
+            if (FUtf8) {
+                FOut(utf8, n);
+            } else {
+                const QByteArray bytes = FEncoder.Encode(utf8, n);
+                FOut(bytes.constData(), static_cast<size_t>(bytes.size()));
+            }
+            utf8 += n;
+            size -= n;
+        }
+    }
+    void Put(const std::string& text) { Put(text.data(), text.size()); }
+
+    void Finish()
+    {
+        if (FUtf8)
+            return;
+        const QByteArray rest = FEncoder.Finish();
+        FOut(rest.constData(), static_cast<size_t>(rest.size()));
+        if (FEncoder.Failed())
+            throw EXmlError(QStringLiteral("Dokument obsahuje znak, který nelze v kódování \"%1\" zapsat; "
+                                           "soubor nebyl uložen")
+                                .arg(QString::fromLatin1(FEncoding.Name())));
+    }
+
+private:
+    bool FUtf8;
+    const TTextEncoding& FEncoding;
+    TTextEncoding::TEncoder FEncoder;
+    std::function<void(const char*, size_t)> FOut;
+};
 
 TXmlDocument::TXmlDocument() = default;
 
@@ -265,34 +229,63 @@ void TXmlDocument::Clear()
 {
     FDom.reset();
     FEncoding = TTextEncoding();
+    FText = nullptr;
+    FTextSize = 0;
+    FSourceData = QByteArray();
+    FSourceFile.reset();
+    FRewritten.clear();
+    FChanged.clear();
+    FLayoutLost = false;
+}
+
+std::optional<TXmlDocument::TFileStamp> TXmlDocument::StampOf(const QString& path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return TFileStamp{path, static_cast<qint64>(st.st_size),
+                      static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                      static_cast<quint64>(st.st_ino), static_cast<quint64>(st.st_dev)};
 }
 
 void TXmlDocument::LoadFromFile(const QString& path)
 {
     Clear();
-    QFile file(path);
     if (QFileInfo(path).isDir())
         throw EXmlError(QStringLiteral("\"%1\" je složka, ne soubor").arg(path));
-    if (!file.open(QIODevice::ReadOnly))
-        throw EXmlError(QStringLiteral("Soubor \"%1\" nelze otevřít: %2").arg(path, file.errorString()));
-    const qint64 size = file.size();
-    TMallocBuffer raw(static_cast<char*>(std::malloc(static_cast<size_t>(size) + 1)));
-    if (!raw)
-        throw EXmlError(QStringLiteral("Nedostatek paměti pro načtení souboru \"%1\"").arg(path));
-    qint64 got = 0;
-    while (got < size) {
-        const qint64 n = file.read(raw.get() + got, size - got);
-        if (n <= 0)
-            break;
-        got += n;
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw EXmlError(QStringLiteral("Soubor \"%1\" nelze otevřít: %2").arg(path, SystemErrorText(errno)));
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw EXmlError(QStringLiteral("Soubor \"%1\" nelze přečíst: %2").arg(path, SystemErrorText(error)));
     }
-    if (got != size)
-        throw EXmlError(QStringLiteral("Soubor \"%1\" nelze přečíst: %2").arg(path, file.errorString()));
-    file.close();
-    Parse(std::move(raw), static_cast<size_t>(size), [path]() {
-        QFile again(path);
-        return again.open(QIODevice::ReadOnly) ? again.readAll() : QByteArray();
-    });
+    const size_t size = static_cast<size_t>(st.st_size);
+    TMallocBuffer raw(static_cast<char*>(std::malloc(size + 1)));
+    if (!raw) {
+        ::close(fd);
+        throw EXmlError(QStringLiteral("Nedostatek paměti pro načtení souboru \"%1\"").arg(path));
+    }
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, raw.get() + got, size - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : EIO;
+            ::close(fd);
+            throw EXmlError(QStringLiteral("Soubor \"%1\" nelze přečíst: %2").arg(path, SystemErrorText(error)));
+        }
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    Parse(std::move(raw), size);
+    FSourceFile = TFileStamp{path, static_cast<qint64>(st.st_size),
+                             static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                             static_cast<quint64>(st.st_ino), static_cast<quint64>(st.st_dev)};
 }
 
 void TXmlDocument::LoadFromData(const QByteArray& data)
@@ -300,152 +293,338 @@ void TXmlDocument::LoadFromData(const QByteArray& data)
     Clear();
     TMallocBuffer raw(static_cast<char*>(std::malloc(static_cast<size_t>(data.size()) + 1)));
     std::memcpy(raw.get(), data.constData(), static_cast<size_t>(data.size()));
-    Parse(std::move(raw), static_cast<size_t>(data.size()), [data]() { return data; });
+    Parse(std::move(raw), static_cast<size_t>(data.size()));
+    FSourceData = data.isNull() ? QByteArray("") : data;
 }
 
-void TXmlDocument::Parse(TMallocBuffer raw, size_t rawSize, const std::function<QByteArray()>& reread)
+void TXmlDocument::Parse(TMallocBuffer raw, size_t rawSize)
 {
     try {
         FEncoding = TTextEncoding::Detect(raw.get(), rawSize);
         size_t size = 0;
-        TMallocBuffer utf8 = FEncoding.DecodeToUtf8(std::move(raw), rawSize, &size);
-        const char* buffer = utf8.get();
-        // The parser edits the buffer in place, so lines of faults are counted
-        // in a fresh copy: only on the error path.
-        auto lineOf = [this, &reread](size_t offset) -> qint64 {
-            const QByteArray again = reread();
-            TMallocBuffer copy(static_cast<char*>(std::malloc(static_cast<size_t>(again.size()) + 1)));
-            std::memcpy(copy.get(), again.constData(), static_cast<size_t>(again.size()));
-            size_t n = 0;
-            TMallocBuffer text = FEncoding.DecodeToUtf8(std::move(copy), static_cast<size_t>(again.size()), &n);
-            return LineOfOffset(text.get(), n, offset);
-        };
-        const pugi::xml_parse_result result
-            = FDom.load_buffer_inplace_own(utf8.release(), size, ParseOptions, pugi::encoding_utf8);
+        TMallocBuffer text = FEncoding.DecodeToUtf8(std::move(raw), rawSize, &size);
+        const TXmlScanner::TResult check = TXmlScanner::Check(text.get(), size);
+        // Bytes that contradict the declaration come first: the rest was read
+        // in the wrong encoding.
+        if (check.Ok || check.HasDeclaration)
+            FEncoding.CheckDeclared(check.DeclaredEncoding);
+        if (!check.Ok)
+            throw EXmlError(check.Reason, check.ErrorLine > 0 ? check.ErrorLine
+                                : check.ErrorOffset == size_t(-1) ? 0
+                                                                  : LineOfOffset(text.get(), size, check.ErrorOffset));
+        FText = text.get();
+        FTextSize = size;
+        const pugi::xml_parse_result result = FDom.load_buffer_inplace_own(text.release(), size, ParseOptions,
+                                                                           pugi::encoding_utf8);
         if (!result)
-            throw EXmlError(NotWellFormed(ParseStatusText(result.status)), lineOf(static_cast<size_t>(result.offset)));
-        CheckAndUnescape(buffer, size, lineOf);
+            throw EXmlError(TXmlScanner::NotWellFormed(ParseStatusText(result.status)));
     } catch (...) {
         Clear();
         throw;
     }
 }
 
-void TXmlDocument::CheckAndUnescape(const char* buffer, size_t size, const std::function<qint64(size_t)>& lineOf)
+void TXmlDocument::MarkChanged(const pugi::xml_node& element)
 {
-    auto offsetOf = [buffer, size](const char* p) -> size_t {
-        return p >= buffer && p < buffer + size ? static_cast<size_t>(p - buffer) : 0;
-    };
-    auto fail = [&](const QString& reason, const char* at) { throw EXmlError(reason, lineOf(offsetOf(at))); };
+    // An element read from the text names its place there: "<" stands just
+    // before its name, which the parser left where it was.
+    const char* name = element.name();
+    if (FText && name > FText && name < FText + FTextSize)
+        FChanged.emplace_back(static_cast<size_t>(name - FText - 1), element);
+    else
+        FLayoutLost = true;
+}
 
-    int elements = 0;
-    for (pugi::xml_node n = FDom.first_child(); n; n = n.next_sibling()) {
+void TXmlDocument::SetAttribute(pugi::xml_node element, const char* name, const QString& text)
+{
+    const QByteArray value = text.toUtf8();
+    if (!TXmlScanner::IsXmlText(value.constData(), static_cast<size_t>(value.size())))
+        throw EXmlError(QStringLiteral("Text obsahuje znak, který XML nedovoluje"));
+    pugi::xml_attribute attribute = element.attribute(name);
+    if (!attribute)
+        attribute = element.append_attribute(name);
+    attribute.set_value(value.constData());
+    MarkChanged(element);
+}
+
+bool TXmlDocument::RemoveAttribute(pugi::xml_node element, const char* name)
+{
+    if (!element.remove_attribute(name))
+        return false;
+    MarkChanged(element);
+    return true;
+}
+
+pugi::xml_node TXmlDocument::AppendDocumentElement(const char* name)
+{
+    FLayoutLost = true;
+    return FDom.append_child(name);
+}
+
+bool TXmlDocument::WriteKeepingLayout(TSink& sink, std::map<size_t, TRewritten>* rewritten) const
+{
+    if (FLayoutLost || !FText)
+        return false;
+
+    // The text later saves start from: the file as read or saved last, when
+    // nothing else has written it since.
+    QFile file;
+    const char* s = nullptr;
+    size_t n = 0;
+    TMallocBuffer decoded;
+    if (FSourceFile) {
+        if (StampOf(FSourceFile->Path) != FSourceFile)
+            return false;
+        file.setFileName(FSourceFile->Path);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const qint64 size = file.size();
+        if (FEncoding.Kind() == TTextEncoding::TKind::Utf8) {
+            // Mapped, not copied: the tree already takes the memory there is.
+            const uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
+            if (!mapped)
+                return false;
+            const size_t bom = FEncoding.BomLength();
+            s = reinterpret_cast<const char*>(mapped) + bom;
+            n = static_cast<size_t>(size) - bom;
+        } else {
+            TMallocBuffer raw(static_cast<char*>(std::malloc(static_cast<size_t>(size) + 1)));
+            if (!raw || file.read(raw.get(), size) != size)
+                return false;
+            decoded = FEncoding.DecodeToUtf8(std::move(raw), static_cast<size_t>(size), &n);
+            s = decoded.get();
+        }
+    } else if (!FSourceData.isNull()) {
+        TMallocBuffer raw(static_cast<char*>(std::malloc(static_cast<size_t>(FSourceData.size()) + 1)));
+        std::memcpy(raw.get(), FSourceData.constData(), static_cast<size_t>(FSourceData.size()));
+        decoded = FEncoding.DecodeToUtf8(std::move(raw), static_cast<size_t>(FSourceData.size()), &n);
+        s = decoded.get();
+    } else {
+        return false;
+    }
+
+    // First every changed start tag is made anew, and each is checked to be
+    // where the tree says it is; only then is anything written.
+    std::vector<std::pair<size_t, pugi::xml_node>> changed = FChanged;
+    std::sort(changed.begin(), changed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    changed.erase(std::unique(changed.begin(), changed.end(),
+                              [](const auto& a, const auto& b) { return a.first == b.first; }),
+                  changed.end());
+    struct TReplacement {
+        size_t Begin;
+        size_t End;
+        std::string Text;
+    };
+    std::vector<TReplacement> replacements;
+    replacements.reserve(changed.size());
+    std::map<size_t, TRewritten> written = FRewritten;
+    auto before = FRewritten.begin();
+    qint64 shift = 0;
+    TXmlScanner::TStartTag tag;
+    std::vector<pugi::xml_attribute> attributes;
+    std::vector<char> used;
+    std::unordered_map<std::string_view, size_t> byName;
+    for (const auto& [offset, element] : changed) {
+        while (before != FRewritten.end() && before->first < offset) {
+            shift += static_cast<qint64>(before->second.Length) - static_cast<qint64>(before->second.OriginalLength);
+            ++before;
+        }
+        const qint64 at = static_cast<qint64>(offset) + shift;
+        if (at < 0 || !TXmlScanner::ReadStartTag(s, n, static_cast<size_t>(at), tag))
+            return false;
+        const size_t begin = static_cast<size_t>(at);
+        if (std::string_view(s + begin + 1, tag.NameEnd - begin - 1) != element.name())
+            return false;
+
+        attributes.clear();
+        for (const pugi::xml_attribute a : element.attributes())
+            attributes.push_back(a);
+        used.assign(attributes.size(), 0);
+        // Few attributes are searched in turn; many (a hostile file) by name.
+        const bool many = attributes.size() > 16;
+        if (many) {
+            byName.clear();
+            for (size_t k = 0; k < attributes.size(); ++k)
+                byName.emplace(attributes[k].name(), k);
+        }
+        auto find = [&](std::string_view name) -> qsizetype {
+            if (many) {
+                const auto it = byName.find(name);
+                return it == byName.end() ? -1 : static_cast<qsizetype>(it->second);
+            }
+            for (size_t k = 0; k < attributes.size(); ++k)
+                if (name == attributes[k].name())
+                    return static_cast<qsizetype>(k);
+            return -1;
+        };
+
+        std::string text(s + begin, tag.NameEnd - begin);
+        for (const TXmlScanner::TAttribute& a : tag.Attributes) {
+            const qsizetype k = find(std::string_view(s + a.NameBegin, a.NameEnd - a.NameBegin));
+            if (k < 0 || used[static_cast<size_t>(k)])
+                continue; // removed: with the white space before it
+            used[static_cast<size_t>(k)] = 1;
+            const char* value = attributes[static_cast<size_t>(k)].value();
+            if (AttributeValueOf(s + a.ValueBegin, a.ValueEnd - a.ValueBegin) == value) {
+                text.append(s + a.SpaceBegin, a.ValueEnd + 1 - a.SpaceBegin);
+            } else {
+                text.append(s + a.SpaceBegin, a.ValueBegin - a.SpaceBegin);
+                AppendEscaped(text, value, a.Quote, FEncoding);
+                text.push_back(a.Quote);
+            }
+        }
+        for (size_t k = 0; k < attributes.size(); ++k) {
+            if (used[k])
+                continue;
+            text += ' ';
+            text += attributes[k].name();
+            text += "=\"";
+            AppendEscaped(text, attributes[k].value(), '"', FEncoding);
+            text += '"';
+        }
+        text.append(s + tag.AttributesEnd, tag.End - tag.AttributesEnd);
+
+        const auto old = FRewritten.find(offset);
+        written[offset] = {old != FRewritten.end() ? old->second.OriginalLength : tag.End - begin, text.size()};
+        replacements.push_back({begin, tag.End, std::move(text)});
+    }
+
+    size_t position = 0;
+    for (const TReplacement& r : replacements) {
+        sink.Put(s + position, r.Begin - position);
+        sink.Put(r.Text);
+        position = r.End;
+    }
+    sink.Put(s + position, n - position);
+    if (rewritten)
+        *rewritten = std::move(written);
+    return true;
+}
+
+void TXmlDocument::WriteTree(TSink& sink) const
+{
+    std::string out;
+    auto flush = [&](bool always) {
+        if (always || out.size() >= ChunkSize) {
+            sink.Put(out);
+            out.clear();
+        }
+    };
+    auto open = [&](const pugi::xml_node& n) {
         switch (n.type()) {
         case pugi::node_element:
-            if (++elements > 1)
-                fail(NotWellFormed(QStringLiteral("více než jeden kořenový element")), n.name());
+            out += '<';
+            out += n.name();
+            for (const pugi::xml_attribute a : n.attributes()) {
+                out += ' ';
+                out += a.name();
+                out += "=\"";
+                AppendEscaped(out, a.value(), '"', FEncoding);
+                out += '"';
+            }
+            out += n.first_child() ? ">" : "/>";
             break;
         case pugi::node_pcdata:
-        case pugi::node_cdata: {
-            const char* text = n.value();
-            while (*text == ' ' || *text == '\t' || *text == '\r' || *text == '\n')
-                ++text;
-            fail(NotWellFormed(QStringLiteral("text mimo kořenový element")), text);
+            AppendEscaped(out, n.value(), 0, FEncoding);
             break;
-        }
+        case pugi::node_cdata:
+            out += "<![CDATA[";
+            out += n.value();
+            out += "]]>";
+            break;
+        case pugi::node_comment:
+            out += "<!--";
+            out += n.value();
+            out += "-->";
+            break;
+        case pugi::node_pi:
+            out += "<?";
+            out += n.name();
+            if (*n.value()) {
+                out += ' ';
+                out += n.value();
+            }
+            out += "?>";
+            break;
+        case pugi::node_declaration:
+            out += "<?xml";
+            for (const pugi::xml_attribute a : n.attributes()) {
+                out += ' ';
+                out += a.name();
+                out += "=\"";
+                out += a.value();
+                out += '"';
+            }
+            out += "?>";
+            break;
         case pugi::node_doctype:
-            // A tree cannot keep entities faithfully, and external ones would
-            // have to be fetched: such files are refused outright.
-            if (std::strstr(n.value(), "<!ENTITY"))
-                fail(QStringLiteral("Soubor deklaruje entity v DOCTYPE; takový soubor nelze otevřít"), n.value());
+            out += "<!DOCTYPE ";
+            out += n.value();
+            out += '>';
             break;
         default:
             break;
         }
-    }
-    if (elements == 0)
-        throw EXmlError(NotWellFormed(QStringLiteral("dokument nemá kořenový element")));
-
-    std::string decoded;
-    TUnescapeError error;
-    const pugi::xml_node root = FDom;
-    for (pugi::xml_node n = FDom.document_element(); n;) {
-        if (n.type() == pugi::node_element) {
-            quint64 seen = 0;
-            for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
-                // Duplicate names are rare: compare in full only on a hash hit.
-                const char* name = a.name();
-                const quint64 bit = quint64(1) << ((static_cast<unsigned char>(name[0]) * 7u
-                                                    + (name[0] ? static_cast<unsigned char>(name[1]) * 13u : 0u)
-                                                    + std::strlen(name))
-                                                   & 63u);
-                if (seen & bit) {
-                    for (pugi::xml_attribute b = n.first_attribute(); b != a; b = b.next_attribute())
-                        if (std::strcmp(b.name(), name) == 0)
-                            fail(NotWellFormed(QStringLiteral("atribut \"%1\" je u elementu \"%2\" uveden dvakrát")
-                                                   .arg(QString::fromUtf8(name), QString::fromUtf8(n.name()))),
-                                 name);
-                }
-                seen |= bit;
-                const char* value = a.value();
-                if (std::strpbrk(value, "&<")) {
-                    if (!Unescape(value, true, decoded, error))
-                        fail(error.reason, value + error.offset);
-                    a.set_value(decoded.c_str());
-                }
+    };
+    // Iterative: a deeply nested file must not exhaust the stack.
+    for (pugi::xml_node top = FDom.first_child(); top; top = top.next_sibling()) {
+        pugi::xml_node n = top;
+        for (;;) {
+            open(n);
+            flush(false);
+            if (n.type() == pugi::node_element && n.first_child()) {
+                n = n.first_child();
+                continue;
             }
-        } else if (n.type() == pugi::node_pcdata) {
-            const char* value = n.value();
-            if (std::strchr(value, '&')) {
-                if (!Unescape(value, false, decoded, error))
-                    fail(error.reason, value + error.offset);
-                n.set_value(decoded.c_str());
+            while (n != top && !n.next_sibling()) {
+                n = n.parent();
+                out += "</";
+                out += n.name();
+                out += '>';
             }
+            if (n == top)
+                break;
+            n = n.next_sibling();
         }
-        n = NextInDocumentOrder(n, root);
+        out += '\n';
     }
+    flush(true);
 }
 
-void TXmlDocument::Write(QIODevice& device) const
+bool TXmlDocument::Write(TSink& sink, std::map<size_t, TRewritten>* rewritten) const
 {
-    const QByteArray bom = FEncoding.Bom();
-    if (!bom.isEmpty() && device.write(bom) != bom.size())
-        throw EXmlError(QStringLiteral("Zápis selhal: %1").arg(device.errorString()));
-    TEncodingWriter writer(device, FEncoding);
-    // The declaration node, if any, is written as it was read: none is added.
-    FDom.save(writer, "\t", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
-    writer.Finish();
-    if (writer.Failed())
-        throw EXmlError(QStringLiteral("Zápis selhal: %1").arg(device.errorString()));
-    if (writer.Unencodable()) {
-        const QString place = UnencodablePlace(FDom, FEncoding);
-        if (!place.isEmpty())
-            throw EXmlError(QStringLiteral("Dokument obsahuje znak, který nelze v kódování \"%1\" zapsat (%2); "
-                                           "soubor nebyl uložen")
-                                .arg(QString::fromLatin1(FEncoding.Name()), place));
-    }
+    sink.Raw(FEncoding.Bom());
+    const bool layout = WriteKeepingLayout(sink, rewritten);
+    if (!layout)
+        WriteTree(sink);
+    sink.Finish();
+    return layout;
 }
 
 QByteArray TXmlDocument::SaveToData() const
 {
     QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    Write(buffer);
+    TSink sink(FEncoding, [&data](const char* p, size_t n) { data.append(p, static_cast<qsizetype>(n)); });
+    Write(sink, nullptr);
     return data;
 }
 
-void TXmlDocument::SaveToFile(const QString& path) const
+void TXmlDocument::SaveToFile(const QString& path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EXmlError(QStringLiteral("Soubor \"%1\" nelze uložit: %2").arg(path, file.errorString()));
     try {
-        Write(file);
+        TAtomicFile file(path);
+        TSink sink(FEncoding, [&file](const char* p, size_t n) { file.Write(p, n); });
+        std::map<size_t, TRewritten> rewritten;
+        const bool layout = Write(sink, &rewritten);
+        file.Commit();
+        // The file written is where the next save starts from.
+        FChanged.clear();
+        FRewritten = std::move(rewritten);
+        FSourceData = QByteArray();
+        FSourceFile = StampOf(file.Target());
+        if (!layout || !FSourceFile)
+            FLayoutLost = true;
     } catch (const EXmlError& e) {
-        file.cancelWriting();
         throw EXmlError(QStringLiteral("Soubor \"%1\" nelze uložit: %2").arg(path, e.Reason()));
     }
-    if (!file.commit())
-        throw EXmlError(QStringLiteral("Soubor \"%1\" nelze uložit: %2").arg(path, file.errorString()));
 }

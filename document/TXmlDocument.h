@@ -5,13 +5,18 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <map>
+#include <optional>
 #include <pugixml.hpp>
+#include <vector>
 
-class QIODevice;
-
-/// The open Kalkula file as one DOM. Loads any encoding and saves back in the
-/// same one with the same declaration; never fetches or expands anything from
-/// outside the file. Load and save errors are EXmlError with the reason and line.
+/// The open Kalkula file as one DOM. Only well-formed XML 1.0 opens, in any
+/// encoding; nothing is fetched or expanded from outside the file. A save
+/// writes the file it was read from with only the changed attribute values
+/// rewritten, so that its layout, line ends, comments and declaration stay
+/// byte for byte; it is written in the same encoding, atomically, and every
+/// failure leaves the old file whole. Load and save errors are EXmlError with
+/// the reason and line.
 class TXmlDocument final {
 public:
     TXmlDocument();
@@ -21,24 +26,69 @@ public:
     /// Replaces the document with the bytes of a file (for tools and tests).
     void LoadFromData(const QByteArray& data);
 
-    /// Writes the whole document atomically: a failed save leaves the old file whole.
-    void SaveToFile(const QString& path) const;
+    /// Writes the whole document atomically: a failed save leaves the old
+    /// file whole. The file written becomes the one later saves start from.
+    void SaveToFile(const QString& path);
     /// The bytes a save would write.
     QByteArray SaveToData() const;
 
     void Clear();
 
-    pugi::xml_document& Dom() { return FDom; }
+    /// Sets an attribute, adding it at the end when absent. Throws EXmlError,
+    /// and changes nothing, when the text holds a character XML cannot hold.
+    void SetAttribute(pugi::xml_node element, const char* name, const QString& text);
+    /// Removes an attribute; false when there was none.
+    bool RemoveAttribute(pugi::xml_node element, const char* name);
+    /// Appends the document element to a document that has none.
+    pugi::xml_node AppendDocumentElement(const char* name);
+
+    /// Read access to the tree. Changes go through the operations above, so
+    /// that the save knows what to rewrite.
     const pugi::xml_document& Dom() const { return FDom; }
     /// The document element, or an empty node when there is none.
     pugi::xml_node DocumentElement() const { return FDom.document_element(); }
     const TTextEncoding& Encoding() const { return FEncoding; }
 
 private:
-    void Parse(TMallocBuffer raw, size_t rawSize, const std::function<QByteArray()>& reread);
-    void CheckAndUnescape(const char* buffer, size_t size, const std::function<qint64(size_t)>& lineOf);
-    void Write(QIODevice& device) const;
+    class TSink;
+    /// A start tag rewritten in the file that later saves start from: its
+    /// length there against its length in the text the tree was read from.
+    struct TRewritten {
+        size_t OriginalLength = 0;
+        size_t Length = 0;
+    };
+    struct TFileStamp {
+        QString Path;
+        qint64 Size = 0;
+        qint64 ModifiedNs = 0;
+        quint64 Inode = 0;
+        quint64 Device = 0;
+        bool operator==(const TFileStamp&) const = default;
+    };
+
+    void Parse(TMallocBuffer utf8Raw, size_t rawSize);
+    void MarkChanged(const pugi::xml_node& element);
+    /// Writes the document; true when its layout was kept, and then the start
+    /// tags written anew into rewritten. Throws EXmlError.
+    bool Write(TSink& sink, std::map<size_t, TRewritten>* rewritten) const;
+    bool WriteKeepingLayout(TSink& sink, std::map<size_t, TRewritten>* rewritten) const;
+    void WriteTree(TSink& sink) const;
+    static std::optional<TFileStamp> StampOf(const QString& path);
 
     pugi::xml_document FDom;
     TTextEncoding FEncoding;
+    // The text the tree was parsed from (owned by FDom): offsets into it
+    // identify elements in the files the save starts from.
+    const char* FText = nullptr;
+    size_t FTextSize = 0;
+    // Where the save starts from: the bytes given, or a file as it was read
+    // or written last (unchanged since, by its stamp).
+    QByteArray FSourceData;
+    std::optional<TFileStamp> FSourceFile;
+    std::map<size_t, TRewritten> FRewritten;
+    // Elements changed since the last save, with the offset of their start
+    // tag in the text the tree was read from.
+    std::vector<std::pair<size_t, pugi::xml_node>> FChanged;
+    // The tree changed in a way the source cannot show: it is written whole.
+    bool FLayoutLost = false;
 };

@@ -6,7 +6,7 @@ pugi::xml_node GetRootElement(TXmlDocument& document, const QString& name)
 {
     pugi::xml_node root = document.DocumentElement();
     if (!root)
-        root = document.Dom().append_child(name.toUtf8().constData());
+        root = document.AppendDocumentElement(name.toUtf8().constData());
     return root;
 }
 
@@ -16,12 +16,9 @@ QString GetAttributeText(const pugi::xml_node& element, const char* name)
     return attribute ? QString::fromUtf8(attribute.value()) : QString();
 }
 
-void SetAttributeText(pugi::xml_node element, const char* name, const QString& text)
+void SetAttributeText(TXmlDocument& document, pugi::xml_node element, const char* name, const QString& text)
 {
-    pugi::xml_attribute attribute = element.attribute(name);
-    if (!attribute)
-        attribute = element.append_attribute(name);
-    attribute.set_value(text.toUtf8().constData());
+    document.SetAttribute(element, name, text);
 }
 
 QString GetElementText(const pugi::xml_node& element)

@@ -12,8 +12,10 @@ pugi::xml_node GetRootElement(TXmlDocument& document, const QString& name);
 /// The value of the attribute with exactly that name; empty when absent.
 QString GetAttributeText(const pugi::xml_node& element, const char* name);
 
-/// Sets the attribute (adding it when absent), keeping the other attributes.
-void SetAttributeText(pugi::xml_node element, const char* name, const QString& text);
+/// Sets the attribute (adding it when absent), keeping the other attributes;
+/// through the document, so that its save knows what changed. Throws
+/// EXmlError for a character XML cannot hold.
+void SetAttributeText(TXmlDocument& document, pugi::xml_node element, const char* name, const QString& text);
 
 /// The value of the first child when it is text or CDATA; otherwise empty
 /// (a comment before the text gives an empty description).

@@ -161,10 +161,8 @@ void TstEditing::unitPrice()
     TFrmMain window{QString()};
     Show(window);
     window.OtevriSoubor(Copy(QStringLiteral(KALKULA_SOURCE_DIR "/tests/data/tri.Kalkula"), "tri.Kalkula"));
-    // An attribute the schema does not know: reported, and the file stays editable.
-    QCOMPARE(dialogs.Boxes.size(), 1);
-    QVERIFY(dialogs.Boxes[0].Text.contains(QStringLiteral("Poznamka")));
-    dialogs.Boxes.clear();
+    // An attribute the viewer does not know (a later version of the format) is no error.
+    QVERIFY2(dialogs.Boxes.isEmpty(), qPrintable(dialogs.Boxes.value(0).Text));
     Focus(window, "D3");
     const int row = uid == u"P1" ? 0 : 1;
     TypeIntoCell(window.TvPol(), row, window.PolModel()->ColumnOf("tvPolJCena"), typed);
@@ -476,7 +474,7 @@ void TstEditing::endToEndThroughTheFile()
     TXmlDocument expected;
     expected.LoadFromData(original);
     auto set = [&expected](const char* xpath, const char* name, const QString& value) {
-        SetAttributeText(expected.Dom().select_node(xpath).node(), name, value);
+        SetAttributeText(expected, expected.Dom().select_node(xpath).node(), name, value);
     };
     set("//POLOZKA[@UID='P1008']", "JCena", "14890.5");
     set("//POLOZKA[@UID='P1008']", "Cena", "357372");
