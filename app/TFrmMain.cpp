@@ -694,6 +694,22 @@ void TFrmMain::OtevriSoubor(const QString& path)
         FEditingEnabled = true;
         throw;
     }
+    if (!loadError && FCheckFoundSyntaxError) {
+        // The check read a file that is not XML after all (it changed on the
+        // disk since, say): what it said counts as a failed open.
+        for (auto* model : {FTreeModel, FZatrideniModel})
+            model->BeginReset();
+        for (auto* model : {FPolModel, FVVModel, FVRNModel})
+            model->BeginReset();
+        FDokument.VymazData();
+        FDokument.Document().Clear();
+        for (auto* model : {FPolModel, FVVModel, FVRNModel})
+            model->EndReset();
+        for (auto* model : {FTreeModel, FZatrideniModel})
+            model->EndReset();
+        FActSave->setEnabled(false);
+        FActSaveAs->setEnabled(false);
+    }
     FEditingEnabled = true;
     if (loadError)
         std::rethrow_exception(loadError);
@@ -764,6 +780,7 @@ bool TFrmMain::KontrolaStruktury(bool interactive)
     using TButtons = TDialogService::TButtons;
     QList<TSchemaValidator::TError> errors;
     QString failure;
+    FCheckFoundSyntaxError = false;
     switch (TSchemaValidator::Validate(FDokument.FileName(), FSchemaPath, &errors, &failure)) {
     case TSchemaValidator::TResult::Valid:
         if (interactive)
@@ -772,6 +789,7 @@ bool TFrmMain::KontrolaStruktury(bool interactive)
                                                   TButtons::Ok);
         return true;
     case TSchemaValidator::TResult::Invalid:
+        FCheckFoundSyntaxError = errors.first().NotWellFormed;
         TDialogService::Instance().MessageBox(QStringLiteral("Chyba ve formátu Kalkula"),
                                               TSchemaValidator::Describe(errors.first()), TIcon::Stop, TButtons::Ok);
         return false;

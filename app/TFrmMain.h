@@ -128,6 +128,8 @@ private:
     QString FStartFile;
     QString FSchemaPath;
     bool FEditingEnabled = false;
+    // The last structure check found the file not well-formed.
+    bool FCheckFoundSyntaxError = false;
     bool FTreeFocusAttached = true;
     bool FShown = false;
     bool FPolFocusAttached = true;

@@ -195,6 +195,14 @@ int TKalkulaCommand::Check(const QString& path, const QString& schema)
                      QFile::encodeName(schema).constData());
         return 2;
     }
+    // What the viewer would refuse to open is not valid, whatever the schema says.
+    try {
+        TXmlDocument document;
+        document.LoadFromFile(path);
+    } catch (const EXmlError& e) {
+        PrintRow({QStringLiteral("%1:%2: %3").arg(path).arg(e.Line()).arg(Cell(e.Reason()))});
+        return 1;
+    }
     QList<TSchemaValidator::TError> errors;
     QString failure;
     switch (TSchemaValidator::Validate(path, schema, &errors, &failure)) {

@@ -1,9 +1,12 @@
 #include "document/TSchemaValidator.h"
 
+#include "document/EXmlError.h"
+#include "document/TTextEncoding.h"
+
 #include <QFile>
 #include <libxml/parser.h>
-#include <libxml/xmlreader.h>
 #include <libxml/xmlschemas.h>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -14,9 +17,23 @@ struct TSchemaParserFree {
 struct TSchemaFree {
     void operator()(xmlSchema* p) const { xmlSchemaFree(p); }
 };
-struct TReaderFree {
-    void operator()(xmlTextReader* p) const { xmlFreeTextReader(p); }
+struct TParserFree {
+    void operator()(xmlParserCtxt* p) const { xmlFreeParserCtxt(p); }
 };
+struct TValidFree {
+    void operator()(xmlSchemaValidCtxt* p) const { xmlSchemaFreeValidCtxt(p); }
+};
+
+/// The line the parser is at, for the validator's messages.
+int LineOfParser(void* context, const char** file, unsigned long* line)
+{
+    const auto* parser = static_cast<xmlParserCtxt*>(context);
+    if (file)
+        *file = nullptr;
+    if (line)
+        *line = parser && parser->input ? static_cast<unsigned long>(parser->input->line) : 0;
+    return 0;
+}
 
 QString Trimmed(const char* message)
 {
@@ -26,12 +43,81 @@ QString Trimmed(const char* message)
     return text;
 }
 
+bool IsSyntaxDomain(int domain)
+{
+    return domain == XML_FROM_PARSER || domain == XML_FROM_IO || domain == XML_FROM_I18N
+        || domain == XML_FROM_MEMORY || domain == XML_FROM_NAMESPACE;
+}
+
 void Collect(void* context, xmlErrorPtr error)
 {
     if (!error || error->level == XML_ERR_WARNING)
         return;
-    static_cast<QList<TSchemaValidator::TError>*>(context)->append({error->line, Trimmed(error->message)});
+    static_cast<QList<TSchemaValidator::TError>*>(context)->append(
+        {error->line, Trimmed(error->message), IsSyntaxDomain(error->domain)});
 }
+
+/// The file, read in chunks and handed to libxml2 as UTF-8: decoded here in
+/// the encoding the loader finds, so that both read the same characters.
+class TDecodingInput {
+public:
+    explicit TDecodingInput(const QString& path)
+        : FFile(path)
+    {
+    }
+
+    /// Opens the file and finds its encoding; false with the reason otherwise.
+    bool Open(TSchemaValidator::TError* error)
+    {
+        if (!FFile.open(QIODevice::ReadOnly)) {
+            *error = {0, QStringLiteral("Soubor \"%1\" nelze otevřít").arg(FFile.fileName()), true};
+            return false;
+        }
+        FPending = FFile.read(4096);
+        try {
+            FEncoding = TTextEncoding::Detect(FPending.constData(), static_cast<size_t>(FPending.size()));
+        } catch (const EXmlError& e) {
+            *error = {e.Line(), e.Reason(), true};
+            return false;
+        }
+        if (FEncoding.Kind() != TTextEncoding::TKind::Utf8) {
+            FDecoder = FEncoding.MakeDecoder();
+            const QString text = FDecoder.decode(QByteArrayView(FPending).sliced(static_cast<qsizetype>(FEncoding.BomLength())));
+            FPending = text.toUtf8();
+        }
+        return true;
+    }
+
+    bool Failed() const { return FFailed; }
+
+    static int Read(void* context, char* buffer, int length)
+    {
+        auto* self = static_cast<TDecodingInput*>(context);
+        while (self->FPending.size() < length && !self->FFile.atEnd()) {
+            const QByteArray chunk = self->FFile.read(1 << 20);
+            if (chunk.isEmpty())
+                break;
+            if (self->FEncoding.Kind() == TTextEncoding::TKind::Utf8)
+                self->FPending += chunk;
+            else
+                self->FPending += QString(self->FDecoder.decode(chunk)).toUtf8();
+        }
+        if (self->FEncoding.Kind() != TTextEncoding::TKind::Utf8 && self->FDecoder.hasError())
+            self->FFailed = true;
+        const int n = static_cast<int>(std::min<qsizetype>(length, self->FPending.size()));
+        std::memcpy(buffer, self->FPending.constData(), static_cast<size_t>(n));
+        self->FPending.remove(0, n);
+        return n;
+    }
+    static int Close(void*) { return 0; }
+
+private:
+    QFile FFile;
+    TTextEncoding FEncoding;
+    QStringDecoder FDecoder;
+    QByteArray FPending;
+    bool FFailed = false;
+};
 
 void Silent(void*, const char*, ...)
 {
@@ -76,33 +162,46 @@ TSchemaValidator::TResult TSchemaValidator::Validate(const QString& file, const 
         return TResult::ValidatorFailed;
     }
 
-    const QByteArray fileName = QFile::encodeName(file);
-    std::unique_ptr<xmlTextReader, TReaderFree> reader(xmlReaderForFile(fileName.constData(), nullptr, XML_PARSE_NONET));
-    if (!reader) {
-        errors->append({0, QStringLiteral("Soubor \"%1\" nelze otevřít").arg(file)});
+    TDecodingInput input(file);
+    TError openError;
+    if (!input.Open(&openError)) {
+        errors->append(openError);
         return TResult::Invalid;
     }
-    xmlTextReaderSetStructuredErrorHandler(reader.get(), Collect, errors);
-    if (xmlTextReaderSetSchema(reader.get(), schema.get()) != 0) {
+    // A pull parser with the validator plugged into its SAX events: no tree,
+    // and linear in the file (libxml2's reader is not, on a huge attribute).
+    xmlSAXHandler sax{};
+    sax.initialized = XML_SAX2_MAGIC;
+    std::unique_ptr<xmlParserCtxt, TParserFree> context(
+        xmlCreateIOParserCtxt(&sax, nullptr, TDecodingInput::Read, TDecodingInput::Close, &input, XML_CHAR_ENCODING_UTF8));
+    if (!context) {
+        errors->append({0, QStringLiteral("Soubor \"%1\" nelze otevřít").arg(file), true});
+        return TResult::Invalid;
+    }
+    xmlCtxtUseOptions(context.get(), XML_PARSE_NONET | XML_PARSE_IGNORE_ENC | XML_PARSE_HUGE);
+    std::unique_ptr<xmlSchemaValidCtxt, TValidFree> validator(xmlSchemaNewValidCtxt(schema.get()));
+    if (!validator) {
         *failure = QStringLiteral("Validátor nelze připravit");
         return TResult::ValidatorFailed;
     }
-    xmlResetLastError();
-    int status = 1;
-    while ((status = xmlTextReaderRead(reader.get())) == 1) {
+    xmlSchemaSetValidStructuredErrors(validator.get(), Collect, errors);
+    xmlSchemaValidateSetLocator(validator.get(), LineOfParser, context.get());
+    xmlSchemaSAXPlugPtr plug = xmlSchemaSAXPlug(validator.get(), &context->sax, &context->userData);
+    if (!plug) {
+        *failure = QStringLiteral("Validátor nelze připravit");
+        return TResult::ValidatorFailed;
     }
-    if (status < 0) {
-        // With a schema plugged in, the reader's handler may miss the fatal
-        // parse error that stopped it; libxml2 keeps it as the last error.
-        const xmlError* last = xmlGetLastError();
-        if (last && last->code != XML_ERR_OK && (errors->isEmpty() || errors->last().Message != Trimmed(last->message)))
-            errors->append({last->line, Trimmed(last->message)});
-    }
-    const bool valid = status == 0 && xmlTextReaderIsValid(reader.get()) == 1 && errors->isEmpty();
+    // The parser's own errors (the SAX handler's context is the plug's now).
+    xmlSetStructuredErrorFunc(errors, Collect);
+    xmlParseDocument(context.get());
+    xmlSchemaSAXUnplug(plug);
+    if (input.Failed())
+        errors->append({0, QStringLiteral("Neplatný znak pro kódování souboru"), true});
+    const bool valid = context->wellFormed && xmlSchemaIsValid(validator.get()) == 1 && errors->isEmpty();
     if (valid)
         return TResult::Valid;
-    if (errors->isEmpty()) // a reader that stopped without saying why
-        errors->append({0, QStringLiteral("Soubor \"%1\" nelze přečíst").arg(file)});
+    if (errors->isEmpty()) // a parser that stopped without saying why
+        errors->append({0, QStringLiteral("Soubor \"%1\" nelze přečíst").arg(file), true});
     return TResult::Invalid;
 }
 

@@ -5,7 +5,10 @@
 
 /// Validates a file on disk against an XSD 1.0 schema with libxml2, streaming
 /// the file (a few MB for any size), never touching the network, substituting
-/// no entities and loading no DTD. Every message is captured, none printed.
+/// no entities and loading no DTD. The file is read in its encoding as the
+/// loader reads it (UTF-32, say, which libxml2 cannot), and without libxml2's
+/// limits on size and depth, which the loader does not have either. Every
+/// message is captured, none printed.
 class TSchemaValidator final {
 public:
     enum class TResult { Valid, Invalid, ValidatorFailed };
@@ -13,6 +16,9 @@ public:
     struct TError {
         qint64 Line = 0;
         QString Message; ///< the validator's text without its line break
+        /// The file is not well-formed XML (or cannot be read), rather than
+        /// breaking the schema.
+        bool NotWellFormed = false;
     };
 
     /// Valid, Invalid (errors lists every fault, well-formedness included, in

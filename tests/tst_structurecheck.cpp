@@ -5,8 +5,12 @@
 #include "common/EUpozorneniAbort.h"
 #include "document/TSchemaValidator.h"
 
+#include "document/EXmlError.h"
+#include "document/TXmlDocument.h"
+
 #include <QAction>
 #include <QFile>
+#include <QStringEncoder>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -40,6 +44,8 @@ private Q_SLOTS:
     void command_data();
     void command();
     void commandListsEveryError();
+    void loaderAndCheckAgree_data();
+    void loaderAndCheckAgree();
 
 private:
     QString Write(const QString& name, const QByteArray& bytes);
@@ -201,7 +207,9 @@ void TstStructureCheck::command_data()
     QTest::newRow("missing schema") << QStringList{dir + "MaterskaSkola.xml", "--schema", "/neni/Kalkula.xsd"} << 2
                                     << QStringList{} << "Nenalezen soubor \"Kalkula.xsd\"";
     QTest::newRow("missing file") << QStringList{"/neni/stavba.Kalkula"} << 1
-                                  << QStringList{"/neni/stavba.Kalkula:0: Soubor \"/neni/stavba.Kalkula\" nelze otevřít"} << "";
+                                  << QStringList{"/neni/stavba.Kalkula:0: Soubor \"/neni/stavba.Kalkula\" nelze otevřít: "
+                                                 "Soubor nebo složka neexistuje"}
+                                  << "";
     QTest::newRow("wrong usage") << QStringList{} << 2 << QStringList{} << "Použití:";
 }
 
@@ -219,14 +227,85 @@ void TstStructureCheck::command()
 
 void TstStructureCheck::commandListsEveryError()
 {
-    const QString broken = Write("dve-chyby.Kalkula", "<Kalkula>\n<STAVBA><NEZNAMY/>\n<STAVBA>\n</Kalkula>");
+    const QString broken = Write("dve-chyby.Kalkula", "<Kalkula>\n<STAVBA><NEZNAMY/>\n</STAVBA>\n<NEZNAMY/>\n</Kalkula>");
     const TTestFiles::TRun run = Check({broken});
     QCOMPARE(run.ExitCode, 1);
     QCOMPARE(run.Out.split(u'\n', Qt::SkipEmptyParts),
              QStringList({broken + ":2: Element 'NEZNAMY': This element is not expected. Expected is one of "
                                    "( SPOPIS, SUBJEKT, OBJEKT ).",
-                          broken + ":4: Opening and ending tag mismatch: STAVBA line 3 and Kalkula"}));
+                          broken + ":4: Element 'NEZNAMY': This element is not expected. Expected is one of "
+                                   "( SUBJEKT, OBJEKT )."}));
     QCOMPARE(run.Err, QString()); // nothing of libxml2's own output
+
+    // A file the viewer would not open is reported as the viewer reports it.
+    const QString notXml = Write("neni-xml.Kalkula", "<Kalkula>\n<STAVBA>\n</Kalkula>");
+    const TTestFiles::TRun refused = Check({notXml});
+    QCOMPARE(refused.ExitCode, 1);
+    QCOMPARE(refused.Out.split(u'\n', Qt::SkipEmptyParts),
+             QStringList({notXml + ":3: Soubor není správně utvořený XML dokument: koncová značka \"Kalkula\" "
+                                   "neodpovídá počáteční značce \"STAVBA\""}));
+}
+
+void TstStructureCheck::loaderAndCheckAgree_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("refusal"); // empty: both open and validate it
+    const QString body = QStringLiteral("<Kalkula Mena=\"CZK\">\n<STAVBA Nazev=\"Příčka\"/>\n</Kalkula>\n");
+    const QString declared = QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\n") + body;
+    auto encode = [](const QString& text, QStringConverter::Encoding encoding) {
+        return QByteArray(QStringEncoder(encoding).encode(text));
+    };
+    QTest::newRow("UTF-32 with a byte-order mark")
+        << QByteArray("\xFF\xFE\0\0", 4) + encode(body, QStringConverter::Utf32LE) << QString();
+    QTest::newRow("UTF-16 with a declaration, without a byte-order mark")
+        << encode(declared.arg("UTF-16"), QStringConverter::Utf16LE) << QString();
+    QTest::newRow("UTF-16 without a byte-order mark or declaration")
+        << encode(body, QStringConverter::Utf16LE) << QStringLiteral("Neplatný znak pro kódování souboru");
+    QTest::newRow("declared windows-1250, written in UTF-8")
+        << declared.arg("windows-1250").toUtf8() << QStringLiteral("jeho text je zapsán v UTF-8");
+    QTest::newRow("UTF-8 byte-order mark, declared windows-1250")
+        << QByteArray("\xEF\xBB\xBF") + declared.arg("windows-1250").toUtf8()
+        << QStringLiteral("deklaruje kódování \"windows-1250\"");
+    QTest::newRow("UTF-16 byte-order mark, declared UTF-8")
+        << QByteArray("\xFF\xFE") + encode(declared.arg("UTF-8"), QStringConverter::Utf16LE)
+        << QStringLiteral("deklaruje kódování \"UTF-8\"");
+    QTest::newRow("UTF-16 with an odd byte at the end")
+        << QByteArray("\xFF\xFE") + encode(body, QStringConverter::Utf16LE) + 'x' << QStringLiteral("neúplným znakem");
+    QTest::newRow("a 50 MB attribute")
+        << (QStringLiteral("<Kalkula Zdroj=\"") + QString(50'000'000, u'x') + QStringLiteral("\"/>")).toUtf8()
+        << QString();
+    QByteArray deep = "<Kalkula><STAVBA><OBJEKT><SOUPIS>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<ZATRIDENI PolozkaZatrideniUID=\"Z\">";
+    for (int i = 0; i < 100000; ++i)
+        deep += "</ZATRIDENI>";
+    QTest::newRow("classification nested 100,000 deep") << deep + "</SOUPIS></OBJEKT></STAVBA></Kalkula>" << QString();
+}
+
+void TstStructureCheck::loaderAndCheckAgree()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, refusal);
+    const QString path = Write("shoda.Kalkula", bytes);
+    QString loadError;
+    try {
+        TXmlDocument document;
+        document.LoadFromFile(path);
+    } catch (const EXmlError& e) {
+        loadError = e.Message();
+    }
+    const TTestFiles::TRun run = Check({path});
+    if (refusal.isEmpty()) {
+        QVERIFY2(loadError.isEmpty(), qPrintable(loadError));
+        QList<TSchemaValidator::TError> errors;
+        QString failure;
+        QCOMPARE(TSchemaValidator::Validate(path, Schema, &errors, &failure), TSchemaValidator::TResult::Valid);
+        QCOMPARE(run.ExitCode, 0);
+    } else {
+        QVERIFY2(loadError.contains(refusal), qPrintable(loadError));
+        QCOMPARE(run.ExitCode, 1);
+        QVERIFY2(run.Out.contains(refusal), qPrintable(run.Out));
+    }
 }
 
 KALKULA_GUI_TEST_MAIN(TstStructureCheck)
