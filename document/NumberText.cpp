@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace {
@@ -90,36 +91,15 @@ double TextNaCislo(const char* text, size_t n, double defaultValue)
     return value;
 }
 
-QString CisloNaText(double value)
-{
-    if (std::isnan(value))
-        return QStringLiteral("NAN");
-    if (std::isinf(value))
-        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
-    if (value == 0)
-        return QStringLiteral("0");
+namespace {
 
-    // Scientific form with 15 significant digits gives the correctly rounded
-    // digits and the exponent of the rounded value.
-    char sci[40];
-    const auto res = std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific, 14);
-    const std::string s(sci, res.ptr);
-    const size_t ePos = s.find('e');
-    std::string digits;
-    for (size_t k = 0; k < ePos; ++k)
-        if (s[k] != '.')
-            digits.push_back(s[k]);
-    int exponent = 0;
-    const char* expBegin = s.data() + ePos + 1;
-    if (*expBegin == '+')
-        ++expBegin;
-    std::from_chars(expBegin, s.data() + s.size(), exponent);
+/// The text of a positive number from its significant digits and decimal
+/// exponent, in the fixed or the exponent form.
+std::string NumberFromDigits(std::string digits, int exponent)
+{
     while (digits.size() > 1 && digits.back() == '0')
         digits.pop_back();
-
     std::string out;
-    if (value < 0)
-        out.push_back('-');
     if (exponent >= -4 && exponent < 15) {
         if (exponent < 0) {
             out += "0.";
@@ -147,7 +127,54 @@ QString CisloNaText(double value)
         const auto e = std::to_chars(exp, exp + sizeof exp, exponent);
         out.append(exp, e.ptr);
     }
-    return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
+    return out;
+}
+
+/// The significant digits and exponent of a positive number in the
+/// scientific form with that many digits after the point.
+void ScientificDigits(double value, int precision, std::string& digits, int& exponent)
+{
+    char sci[48];
+    const auto res = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, precision);
+    const std::string s(sci, res.ptr);
+    const size_t ePos = s.find('e');
+    digits.clear();
+    for (size_t k = 0; k < ePos; ++k)
+        if (s[k] != '.')
+            digits.push_back(s[k]);
+    const char* expBegin = s.data() + ePos + 1;
+    if (*expBegin == '+')
+        ++expBegin;
+    std::from_chars(expBegin, s.data() + s.size(), exponent);
+}
+
+} // namespace
+
+QString CisloNaText(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    if (value == 0)
+        return QStringLiteral("0");
+
+    // Scientific form with 15 significant digits gives the correctly rounded
+    // digits and the exponent of the rounded value.
+    std::string digits;
+    int exponent = 0;
+    ScientificDigits(std::fabs(value), 14, digits, exponent);
+    std::string text = NumberFromDigits(digits, exponent);
+    if (!std::isfinite(TextNaCislo(text.data(), text.size(), std::numeric_limits<double>::quiet_NaN()))) {
+        // Rounded up past the largest double (DBL_MAX): cut the digits instead,
+        // so that the text reads back.
+        ScientificDigits(std::fabs(value), 16, digits, exponent);
+        digits.resize(15);
+        text = NumberFromDigits(digits, exponent);
+    }
+    if (value < 0)
+        text.insert(text.begin(), '-');
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 bool TextNaBool(const QString& text)

@@ -6,6 +6,8 @@
 #include "document/XmlNodeAccess.h"
 
 #include <QFileInfo>
+#include <QSet>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -89,7 +91,7 @@ TKalkulaDokument::TKalkulaDokument(TKalkulaView* view)
            {"Typ", F::String, 20}})
 {
     FZatrideni.SetFilter([this](const TRecordTable& table, int row) {
-        return FZatrideniFilter.contains(table.Value(row, 0).toString());
+        return FZatrideniAccepted.contains(table.Value(row, 0).toString());
     });
 }
 
@@ -120,6 +122,7 @@ void TKalkulaDokument::VymazData()
     VymazTabulku(FVV);
     FNodeList.Clear();
     FZatrideniFilter.clear();
+    FZatrideniAccepted.clear();
     NastavZmenu(false);
 }
 
@@ -143,6 +146,9 @@ bool TKalkulaDokument::ZapisJCenu(int record, double unitPrice)
     if (!item)
         return false;
     const double price = unitPrice * quantity;
+    // A number past the largest double would be written as text no reader takes.
+    if (!std::isfinite(unitPrice) || !std::isfinite(price))
+        RaiseNotice(QStringLiteral("Cena je mimo rozsah čísel, hodnota nezapsána"));
     SetAttributeText(FDocument, item, "JCena", CisloNaText(unitPrice));
     SetAttributeText(FDocument, item, "Cena", CisloNaText(price));
     FPol.SetValue(record, FPol.FieldIndex(u"JCena"), unitPrice);
@@ -167,6 +173,8 @@ bool TKalkulaDokument::ZapisCenuVRN(int record, double price)
     pugi::xml_node cost = ElementProZapis(FVRN, record);
     if (!cost)
         return false;
+    if (!std::isfinite(price))
+        RaiseNotice(QStringLiteral("Cena je mimo rozsah čísel, hodnota nezapsána"));
     SetAttributeText(FDocument, cost, "Cena", CisloNaText(price));
     FVRN.SetValue(record, FVRN.FieldIndex(u"Cena"), price);
     NastavZmenu(true);
@@ -462,6 +470,7 @@ void TKalkulaDokument::NactiDil(const pugi::xml_node& part)
     VymazTabulku(FVV);
     VymazTabulku(FZatrideni);
     FZatrideniFilter.clear();
+    FZatrideniAccepted.clear();
     try {
         FReadMode = rmClassification;
         PrectiPotomky(part.parent(), QString());
@@ -517,22 +526,27 @@ void TKalkulaDokument::FiltrujZatrideni(const QString& uid)
 {
     FZatrideni.SetFiltered(false);
     FZatrideniFilter.clear();
-    QString s = uid;
-    while (!s.isEmpty()) {
-        int found = -1;
-        for (int row = 0; row < FZatrideni.RecordCount(); ++row) {
-            if (FZatrideni.Value(row, 0).toString() == s) {
-                found = row;
+    FZatrideniAccepted.clear();
+    if (!uid.isEmpty()) {
+        // Each entry by its UID once (the first of a name, as a search from
+        // the top would find it), then up the chain: linear in the entries and
+        // the chain, however long or looped the chain.
+        QHash<QString, int> rows;
+        rows.reserve(FZatrideni.RecordCount());
+        for (int row = FZatrideni.RecordCount() - 1; row >= 0; --row)
+            rows[FZatrideni.Value(row, 0).toString()] = row;
+        QString s = uid;
+        while (!s.isEmpty()) {
+            const auto found = rows.constFind(s);
+            if (found == rows.constEnd())
                 break;
-            }
+            FZatrideniFilter << s;
+            FZatrideniAccepted.insert(s);
+            const QString parent = FZatrideni.Value(found.value(), 1).toString();
+            if (parent == s || FZatrideniAccepted.contains(parent))
+                break;
+            s = parent;
         }
-        if (found < 0)
-            break;
-        FZatrideniFilter << s;
-        const QString parent = FZatrideni.Value(found, 1).toString();
-        if (parent == s || FZatrideniFilter.contains(parent))
-            break;
-        s = parent;
     }
     FZatrideni.SetFiltered(true);
 }

@@ -6,6 +6,7 @@
 #include "document/TXmlDocument.h"
 
 #include <QString>
+#include <QSet>
 #include <QStringList>
 
 /// The open Kalkula file: its DOM, the record tables that mirror what is
@@ -104,7 +105,8 @@ private:
     TRecordTable FVRN;
     TRecordTable FZatrideni;
     TRecordTable FVV;
-    QStringList FZatrideniFilter;
+    QStringList FZatrideniFilter; // the chain, from the item's entry up
+    QSet<QString> FZatrideniAccepted; // the same, for the filter's lookups
     QString FFileName;
     bool FModified = false;
     int FReadMode = 0;

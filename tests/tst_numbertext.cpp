@@ -98,6 +98,10 @@ void TstNumberText::cisloNaText_data()
     QTest::newRow("negative small") << -1.5e-10 << "-1.5E-10";
     QTest::newRow("small with many digits") << 2.0 / 3 * 1e-7 << "6.66666666666667E-8";
     QTest::newRow("price") << 4920.225 << "4920.225";
+    // Rounding to 15 digits would go past the largest double: cut instead.
+    QTest::newRow("largest double") << std::numeric_limits<double>::max() << "1.79769313486231E308";
+    QTest::newRow("largest negative double") << -std::numeric_limits<double>::max() << "-1.79769313486231E308";
+    QTest::newRow("smallest subnormal") << std::numeric_limits<double>::denorm_min() << "4.94065645841247E-324";
 }
 
 void TstNumberText::cisloNaText()
@@ -114,13 +118,17 @@ void TstNumberText::cisloNaTextReadsBack_data()
     QTest::newRow("negative exponent form") << -2.25e-7;
     QTest::newRow("fixed form") << 60336.625;
     QTest::newRow("huge") << 1e300;
+    QTest::newRow("largest double") << std::numeric_limits<double>::max();
+    QTest::newRow("largest negative double") << -std::numeric_limits<double>::max();
+    QTest::newRow("smallest normal") << std::numeric_limits<double>::min();
 }
 
 void TstNumberText::cisloNaTextReadsBack()
 {
     QFETCH(double, value);
-    const double back = TextNaCislo(CisloNaText(value), 0);
+    const double back = TextNaCislo(CisloNaText(value), std::numeric_limits<double>::quiet_NaN());
     QVERIFY2(qAbs(back - value) <= qAbs(value) * 1e-14, qPrintable(CisloNaText(value)));
+    QCOMPARE(CisloNaText(back), CisloNaText(value)); // and writes the same again
 }
 
 void TstNumberText::textNaBool_data()
