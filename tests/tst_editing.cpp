@@ -6,7 +6,9 @@
 #include "app/TFrmMain.h"
 #include "common/EUpozorneniAbort.h"
 #include "common/TKeyState.h"
+#include "common/TOnExceptionObj.h"
 #include "document/NumberText.h"
+#include "document/TAtomicFile.h"
 #include "document/TXmlDocument.h"
 #include "document/XmlNodeAccess.h"
 #include "treelist/TNumberDelegate.h"
@@ -111,6 +113,7 @@ private Q_SLOTS:
     void saveAsCancelled();
     void failingSaveKeepsTheChanges_data();
     void failingSaveKeepsTheChanges();
+    void saveOnAFullDiskKeepsTheFileAndTheChanges();
     void endToEndThroughTheFile_data();
     void endToEndThroughTheFile();
 
@@ -429,6 +432,35 @@ void TstEditing::failingSaveKeepsTheChanges()
     QCOMPARE(window.StatusPanel(5), QStringLiteral("Změna"));
     QVERIFY(dialogs.Boxes.isEmpty()); // no success message
     QVERIFY(!QFileInfo(FDir.filePath(target)).isFile());
+}
+
+void TstEditing::saveOnAFullDiskKeepsTheFileAndTheChanges()
+{
+    TRecordingDialogService dialogs;
+    const QString path = Copy(SampleUtf8, "plny-disk.Kalkula");
+    const QByteArray original = ReadFile(path);
+    TFrmMain window{QString()};
+    Show(window);
+    window.OtevriSoubor(path);
+    Focus(window, "D3");
+    TypeIntoCell(window.TvPol(), 0, window.PolModel()->ColumnOf("tvPolJCena"), "99");
+    TAtomicFile::InjectFailure(TAtomicFile::TStage::Write, ENOSPC);
+    try {
+        window.ActSave()->trigger();
+        QFAIL("the save reported success");
+    } catch (...) {
+        TOnExceptionObj::HandleAppException(&window, std::current_exception());
+    }
+    QCOMPARE(dialogs.Boxes.size(), 1);
+    QVERIFY2(dialogs.Boxes[0].Text.contains(QStringLiteral("Na disku není dost místa")), qPrintable(dialogs.Boxes[0].Text));
+    QVERIFY(!dialogs.Boxes[0].Text.contains(QStringLiteral("Data byly uloženy")));
+    QCOMPARE(ReadFile(path), original);
+    QVERIFY(window.Dokument().Modified());
+    QCOMPARE(window.StatusPanel(5), QStringLiteral("Změna"));
+    // With room on the disk again, the same save writes the price.
+    window.ActSave()->trigger();
+    QVERIFY(ReadFile(path).contains("JCena=\"99\""));
+    QVERIFY(!window.Dokument().Modified());
 }
 
 void TstEditing::endToEndThroughTheFile_data()
