@@ -16,7 +16,6 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <unordered_map>
 
 namespace {
 
@@ -421,9 +420,6 @@ bool TXmlDocument::WriteKeepingLayout(TSink& sink, std::map<size_t, TRewritten>*
     auto before = FRewritten.begin();
     qint64 shift = 0;
     TXmlScanner::TStartTag tag;
-    std::vector<pugi::xml_attribute> attributes;
-    std::vector<char> used;
-    std::unordered_map<std::string_view, size_t> byName;
     for (const auto& [offset, element] : changed) {
         while (before != FRewritten.end() && before->first < offset) {
             shift += static_cast<qint64>(before->second.Length) - static_cast<qint64>(before->second.OriginalLength);
@@ -436,35 +432,15 @@ bool TXmlDocument::WriteKeepingLayout(TSink& sink, std::map<size_t, TRewritten>*
         if (std::string_view(s + begin + 1, tag.NameEnd - begin - 1) != element.name())
             return false;
 
-        attributes.clear();
-        for (const pugi::xml_attribute a : element.attributes())
-            attributes.push_back(a);
-        used.assign(attributes.size(), 0);
-        // Few attributes are searched in turn; many (a hostile file) by name.
-        const bool many = attributes.size() > 16;
-        if (many) {
-            byName.clear();
-            for (size_t k = 0; k < attributes.size(); ++k)
-                byName.emplace(attributes[k].name(), k);
-        }
-        auto find = [&](std::string_view name) -> qsizetype {
-            if (many) {
-                const auto it = byName.find(name);
-                return it == byName.end() ? -1 : static_cast<qsizetype>(it->second);
-            }
-            for (size_t k = 0; k < attributes.size(); ++k)
-                if (name == attributes[k].name())
-                    return static_cast<qsizetype>(k);
-            return -1;
-        };
-
+        // The tree keeps the file's attributes in their order: changes only
+        // remove some and append others. So the two lists are walked side by
+        // side, in one pass however many attributes there are.
         std::string text(s + begin, tag.NameEnd - begin);
+        pugi::xml_attribute attribute = element.first_attribute();
         for (const TXmlScanner::TAttribute& a : tag.Attributes) {
-            const qsizetype k = find(std::string_view(s + a.NameBegin, a.NameEnd - a.NameBegin));
-            if (k < 0 || used[static_cast<size_t>(k)])
+            if (!attribute || std::string_view(s + a.NameBegin, a.NameEnd - a.NameBegin) != attribute.name())
                 continue; // removed: with the white space before it
-            used[static_cast<size_t>(k)] = 1;
-            const char* value = attributes[static_cast<size_t>(k)].value();
+            const char* value = attribute.value();
             if (AttributeValueOf(s + a.ValueBegin, a.ValueEnd - a.ValueBegin) == value) {
                 text.append(s + a.SpaceBegin, a.ValueEnd + 1 - a.SpaceBegin);
             } else {
@@ -472,14 +448,13 @@ bool TXmlDocument::WriteKeepingLayout(TSink& sink, std::map<size_t, TRewritten>*
                 AppendEscaped(text, value, a.Quote, FEncoding);
                 text.push_back(a.Quote);
             }
+            attribute = attribute.next_attribute();
         }
-        for (size_t k = 0; k < attributes.size(); ++k) {
-            if (used[k])
-                continue;
+        for (; attribute; attribute = attribute.next_attribute()) {
             text += ' ';
-            text += attributes[k].name();
+            text += attribute.name();
             text += "=\"";
-            AppendEscaped(text, attributes[k].value(), '"', FEncoding);
+            AppendEscaped(text, attribute.value(), '"', FEncoding);
             text += '"';
         }
         text.append(s + tag.AttributesEnd, tag.End - tag.AttributesEnd);
