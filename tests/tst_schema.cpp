@@ -188,14 +188,12 @@ void TstSchema::accepted_data()
 <POLOZKA PoradoveCislo="+5"><VYMERA PoradoveCislo=" 007&#9;"/></POLOZKA>
 </DIL></SOUPIS></OBJEKT></STAVBA></Kalkula>)");
 
-    // Values the viewer keeps in fields of a fixed size: whole at the field's length.
-    const QByteArray code(20, '1'), name(500, 'n'), uid(30, 'u'), itemName(300, 'n');
-    QTest::newRow("codes and names as long as the viewer's fields")
+    // Longer than the viewer's fields: shown cut, but kept and written whole.
+    const QByteArray code(21, '1'), name(600, 'n'), uid(31, 'u'), itemName(301, 'n');
+    QTest::newRow("codes and names longer than the viewer's fields")
         << "<Kalkula><STAVBA Cislo='" + code + "' Nazev='" + name + "'><OBJEKT><SOUPIS><DIL>"
-               "<POLOZKA PoradoveCislo='1' Typ='P' UID='" + uid + "' Nazev='" + itemName + "'/>"
+               "<POLOZKA PoradoveCislo='1' Typ='PSV' UID='" + uid + "' Nazev='" + itemName + "'/>"
                "</DIL></SOUPIS></OBJEKT></STAVBA></Kalkula>";
-    QTest::newRow("length counted in characters, not bytes")
-        << "<Kalkula><STAVBA Cislo='" + QStringLiteral("č").repeated(20).toUtf8() + "'/></Kalkula>";
 }
 
 void TstSchema::accepted()
@@ -314,17 +312,6 @@ void TstSchema::refused_data()
     QTest::newRow("PoradoveCislo with a fraction")
         << ItemWith("PoradoveCislo='1.5'") << qint64(2)
         << QStringLiteral("attribute 'PoradoveCislo': '1.5' is not a valid value");
-
-    QTest::newRow("item Typ longer than its one letter")
-        << ItemWith("PoradoveCislo='1' Typ='PP'") << qint64(2)
-        << QStringLiteral("attribute 'Typ': [facet 'maxLength']");
-    QTest::newRow("object Cislo longer than 20 characters")
-        << "<Kalkula><STAVBA>\n<OBJEKT Cislo='" + QByteArray(21, '1') + "'/>\n</STAVBA></Kalkula>" << qint64(2)
-        << QStringLiteral("attribute 'Cislo': [facet 'maxLength']");
-    QTest::newRow("classification UID longer than 30 characters")
-        << "<Kalkula><STAVBA><OBJEKT><SOUPIS>\n<ZATRIDENI PolozkaZatrideniUID='" + QByteArray(31, 'u')
-            + "'/>\n</SOUPIS></OBJEKT></STAVBA></Kalkula>"
-        << qint64(2) << QStringLiteral("attribute 'PolozkaZatrideniUID': [facet 'maxLength']");
 }
 
 void TstSchema::refused()
