@@ -21,8 +21,15 @@ TFrameKontakt::TFrameKontakt(QWidget* parent)
         edit->setObjectName(u'e' + attributes[i]);
         layout->addRow(captions[i], edit);
         FFields << edit;
-        // textEdited comes from the user only, never from setText.
-        connect(edit, &QLineEdit::textEdited, this, [this, edit] { Q_EMIT FieldEdited(edit); });
+        // Written when the user leaves the field or presses Enter, once per
+        // change by the user (setText never marks a field modified): typing
+        // and deleting a letter then leaves the file as it was.
+        connect(edit, &QLineEdit::editingFinished, this, [this, edit] {
+            if (!edit->isModified())
+                return;
+            edit->setModified(false);
+            Q_EMIT FieldEdited(edit);
+        });
     }
     SetEditable(false);
 }

@@ -12,6 +12,7 @@
 #include "common/TOnExceptionObj.h"
 #include "document/TSchemaValidator.h"
 #include "document/XmlNodeAccess.h"
+#include "treelist/TGridDelegate.h"
 #include "treelist/TImageCellDelegate.h"
 #include "treelist/TNumberDelegate.h"
 #include "treelist/TPreviewDelegate.h"
@@ -38,10 +39,20 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString FileFilter = QStringLiteral("soubor formátu Kalkula|*.Kalkula;*.xml|soubor formátu Kalkula (*.Kalkula)|"
                                           "*.Kalkula|soubor formátu Kalkula (*.xml)|*.xml|Všechny soubory (*.*)|*.*");
+
+/// A hidden tab is disabled too: the keys of the tab bar skip disabled tabs
+/// but not hidden ones, and a page of another row must not be reached.
+void ShowTab(QTabWidget* tabs, int index, bool visible)
+{
+    tabs->setTabVisible(index, visible);
+    tabs->setTabEnabled(index, visible);
+}
 
 void Highlight(QTabWidget* tabs, QWidget* page)
 {
@@ -102,8 +113,8 @@ void TFrmMain::CreateActions()
         auto* action = new QAction(TImageLists::Menu(glyph), caption, this);
         action->setObjectName(name);
         action->setIconText(caption); // tool buttons would drop the "..."
+        // Hints are tooltips: a status tip would hide the five panels.
         action->setToolTip(hint.isEmpty() ? caption : hint);
-        action->setStatusTip(hint);
         return action;
     };
     FActOpen = make(QStringLiteral("actOpen"), QStringLiteral("Otevřít"), QStringLiteral("Otevřít"), 9);
@@ -211,7 +222,14 @@ void TFrmMain::CreatePages()
     FTree->header()->setSectionResizeMode(1, QHeaderView::Stretch);
     FTree->header()->setStretchLastSection(false);
     leftLayout->addWidget(FTree);
-    connect(FTree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+    // A click in another cell of the same row is no new row: nothing is read
+    // again. The current cell stays in "Číslo", where incremental search looks.
+    connect(FTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid() && current.column() != 0)
+                    FTree->selectionModel()->setCurrentIndex(current.siblingAtColumn(0), QItemSelectionModel::NoUpdate);
+            });
+    connect(FTree->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         if (FTreeFocusAttached)
             TreeFocusedNodeChanged();
     });
@@ -247,7 +265,7 @@ void TFrmMain::CreatePages()
                       QStringLiteral("Projektant"));
     QWidget* zhotovitel = contactPage(QStringLiteral("tabZhotovitel"), QStringLiteral(" Zhotovitel "), FFrameZhotovitel);
     FPgStavba->addTab(zhotovitel, QStringLiteral("Zhotovitel"));
-    FPgStavba->setTabVisible(2, false);
+    ShowTab(FPgStavba, 2, false);
     connect(FFrameZhotovitel, &TFrameKontakt::FieldEdited, this, &TFrmMain::FrameKontaktZhotovitelePropertiesEditValueChanged);
     FPgStavba->setCurrentWidget(zhotovitel);
     Highlight(FPgStavba, zhotovitel);
@@ -352,6 +370,16 @@ QString PlainNumber(const QVariant& value)
     return QLocale::system().toString(value.toDouble(), 'f', QLocale::FloatingPointShortest);
 }
 
+/// A price editor that tells the user when what he left was no number.
+TNumberDelegate* NumberDelegate(QTableView* grid)
+{
+    auto* delegate = new TNumberDelegate(grid);
+    delegate->OnRejected = [](const QString& text) {
+        ShowWarning(QStringLiteral("\"%1\" není číslo, hodnota nebyla zapsána").arg(text));
+    };
+    return delegate;
+}
+
 QTableView* MakeGrid(const QString& name, TRecordTableModel* model, QWidget* parent)
 {
     auto* grid = new QTableView(parent);
@@ -364,6 +392,7 @@ QTableView* MakeGrid(const QString& name, TRecordTableModel* model, QWidget* par
     grid->verticalHeader()->hide();
     grid->setWordWrap(false);
     grid->setTabKeyNavigation(false);
+    grid->setItemDelegate(new TGridDelegate(grid));
     const QList<TColumn>& columns = model->Columns();
     for (int i = 0; i < columns.size(); ++i) {
         grid->setColumnHidden(i, columns[i].Hidden);
@@ -428,7 +457,7 @@ QWidget* TFrmMain::CreateItemsPage()
         this);
     FTvPol = MakeGrid(QStringLiteral("tvPol"), FPolModel, page);
     FTvPol->setItemDelegateForColumn(0, new TImageCellDelegate(FTvPol));
-    FTvPol->setItemDelegateForColumn(FPolModel->ColumnOf(QStringLiteral("tvPolJCena")), new TNumberDelegate(FTvPol));
+    FTvPol->setItemDelegateForColumn(FPolModel->ColumnOf(QStringLiteral("tvPolJCena")), NumberDelegate(FTvPol));
     FTvPol->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                             | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     FPolModel->OnEdit = [this](int record, int column, const QVariant& value) {
@@ -526,7 +555,7 @@ QWidget* TFrmMain::CreateCostsPage()
     FVRNModel = new TRecordTableModel(FDokument.VRN(), {uid, typ, nazev, cena, node, dph}, this);
     FTvVRN = MakeGrid(QStringLiteral("tvVRN"), FVRNModel, page);
     FTvVRN->setFixedHeight(273);
-    FTvVRN->setItemDelegateForColumn(FVRNModel->ColumnOf(QStringLiteral("tvVRNCena")), new TNumberDelegate(FTvVRN));
+    FTvVRN->setItemDelegateForColumn(FVRNModel->ColumnOf(QStringLiteral("tvVRNCena")), NumberDelegate(FTvVRN));
     FTvVRN->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                             | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     FVRNModel->OnEdit = [this](int record, int, const QVariant& value) { tvVRNCenaPropertiesEditValueChanged(record, value); };
@@ -611,7 +640,7 @@ void TFrmMain::showEvent(QShowEvent* event)
     FShown = true;
     // FormShow: only the start page, then the first open once on screen.
     for (int i = 0; i < FPg->count(); ++i)
-        FPg->setTabVisible(i, FPg->widget(i) == Page("tabNic"));
+        ShowTab(FPg, i, FPg->widget(i) == Page("tabNic"));
     FPg->setCurrentWidget(Page("tabNic"));
     QCoreApplication::postEvent(this, new QEvent(WM_START_OPEN));
 }
@@ -639,6 +668,8 @@ void TFrmMain::closeEvent(QCloseEvent* event)
     // Ignored until the question says otherwise: an error on the way must
     // not let the window close with unsaved changes.
     event->ignore();
+    // A value still in an editor is a change the question must know of.
+    CommitPendingEdits(this);
     if (DotazUlozitZmeny())
         event->accept();
 }
@@ -670,6 +701,9 @@ void TFrmMain::OtevriSoubor(const QString& path)
     FPolModel->EndReset();
     FTreeModel->EndReset();
     FTree->expandAll();
+    // The indentation of parts would eat the numbers' 100 pixels.
+    FTree->resizeColumnToContents(0);
+    FTree->header()->resizeSection(0, std::max(100, FTree->header()->sectionSize(0)));
     if (loadError) {
         // The empty document of a failed file must never be saved over it.
         FActSave->setEnabled(false);
@@ -740,7 +774,8 @@ void TFrmMain::actOpenExecute()
     CommitPendingEdits(this);
     if (!DotazUlozitZmeny())
         return;
-    const QString path = TDialogService::Instance().AskOpenFileName(FileFilter, QStringLiteral("Kalkula"));
+    const QString folder = FDokument.FileName().isEmpty() ? QString() : QFileInfo(FDokument.FileName()).absolutePath();
+    const QString path = TDialogService::Instance().AskOpenFileNameIn(folder, FileFilter, QStringLiteral("Kalkula"));
     if (!path.isEmpty())
         OtevriSoubor(path);
 }
@@ -884,7 +919,7 @@ void TFrmMain::TreeFocusedNodeChanged()
         QWidget* page = FPg->widget(i);
         const bool visible = page == target || (page == Page("tabDil") && target == Page("tabPolozka"))
             || (page == Page("tabVRN") && target == Page("tabRozpocet") && FDokument.VRN().RecordCount() > 0);
-        FPg->setTabVisible(i, visible);
+        ShowTab(FPg, i, visible);
     }
     FPg->setCurrentIndex(targetIndex);
     ShowTreeRow(target);

@@ -49,10 +49,9 @@ void CommitPendingEdits(QWidget* widget)
         const QWidget* parent = edit->parentWidget();
         if (parent && qobject_cast<const QAbstractItemView*>(parent->parentWidget()))
             continue;
-        if (edit->isModified()) {
-            edit->setModified(false);
+        // Whoever listens marks the field as taken (setModified(false)).
+        if (edit->isModified())
             Q_EMIT edit->editingFinished();
-        }
     }
 }
 

@@ -27,6 +27,13 @@ public:
     /// in the form "description|patterns|description|patterns" (patterns
     /// separated by ";"); the file must exist.
     virtual QString AskOpenFileName(const QString& filter, const QString& defaultSuffix) = 0;
+    /// The same, starting in a folder (the one of the open file); services
+    /// that show no dialog need not tell the two apart.
+    virtual QString AskOpenFileNameIn(const QString& folder, const QString& filter, const QString& defaultSuffix)
+    {
+        Q_UNUSED(folder);
+        return AskOpenFileName(filter, defaultSuffix);
+    }
     /// Asks for a file to save to, starting at initialPath; asks before an
     /// existing file is overwritten; empty when the user cancelled.
     virtual QString AskSaveFileName(const QString& initialPath, const QString& filter, const QString& defaultSuffix) = 0;

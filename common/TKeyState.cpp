@@ -12,6 +12,12 @@ QSet<int>& TKeyState::Down()
 
 void TKeyState::Track(const QEvent* event)
 {
+    // A key released in another application never reaches us: whatever was
+    // down is forgotten when the application loses the focus.
+    if (event->type() == QEvent::ApplicationDeactivate) {
+        Reset();
+        return;
+    }
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return;
     const auto* key = static_cast<const QKeyEvent*>(event);

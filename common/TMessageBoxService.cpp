@@ -88,7 +88,12 @@ QString TMessageBoxService::QtFilter(const QString& filter)
 
 QString TMessageBoxService::AskOpenFileName(const QString& filter, const QString& defaultSuffix)
 {
-    QFileDialog dialog(QApplication::activeWindow(), QStringLiteral("Otevřít"), QString(), QtFilter(filter));
+    return AskOpenFileNameIn(QString(), filter, defaultSuffix);
+}
+
+QString TMessageBoxService::AskOpenFileNameIn(const QString& folder, const QString& filter, const QString& defaultSuffix)
+{
+    QFileDialog dialog(QApplication::activeWindow(), QStringLiteral("Otevřít"), folder, QtFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(defaultSuffix);

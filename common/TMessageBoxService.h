@@ -9,6 +9,7 @@ public:
     TDialogResult MessageBox(const QString& caption, const QString& text, TIcon icon, TButtons buttons) override;
     void ErrorWindow(const QString& message, const QString& details) override;
     QString AskOpenFileName(const QString& filter, const QString& defaultSuffix) override;
+    QString AskOpenFileNameIn(const QString& folder, const QString& filter, const QString& defaultSuffix) override;
     QString AskSaveFileName(const QString& initialPath, const QString& filter, const QString& defaultSuffix) override;
 
     /// "a|*.x;*.y|b|*.z" as Qt names filters: "a (*.x *.y);;b (*.z)".

@@ -131,18 +131,25 @@ void TKalkulaDokument::VymazTabulku(TRecordTable& table)
     table.Clear();
 }
 
-pugi::xml_node TKalkulaDokument::ElementProZapis(TRecordTable& table, int record)
+pugi::xml_node TKalkulaDokument::ElementProZapis(TRecordTable& table, int record, const char* kind)
 {
     const QVariant link = table.Value(record, table.NodeField());
     if (link.isNull() || link.toInt() == -1)
         RaiseNotice(QStringLiteral("Nenalezen IDOMNode, hodnota nezapsána"));
-    return FNodeList.GetNode(link.toInt());
+    const pugi::xml_node element = FNodeList.GetNode(link.toInt());
+    // A record whose link went stale (the node list moved under it) must
+    // not write into whatever element now has its number.
+    return element && NameIs(element, kind) ? element : pugi::xml_node();
 }
 
 bool TKalkulaDokument::ZapisJCenu(int record, double unitPrice)
 {
+    // Only a changed value is written: leaving an editor as it was must not
+    // rewrite "12.50" as "12.5" or recompute a stored price.
+    if (FPol.Value(record, FPol.FieldIndex(u"JCena")).toDouble() == unitPrice)
+        return true;
     const double quantity = FPol.Value(record, FPol.FieldIndex(u"Mnozstvi")).toDouble(); // empty reads 0
-    pugi::xml_node item = ElementProZapis(FPol, record);
+    pugi::xml_node item = ElementProZapis(FPol, record, "POLOZKA");
     if (!item)
         return false;
     const double price = unitPrice * quantity;
@@ -159,7 +166,10 @@ bool TKalkulaDokument::ZapisJCenu(int record, double unitPrice)
 
 bool TKalkulaDokument::ZapisObchNazev(int record, const QString& text)
 {
-    pugi::xml_node item = ElementProZapis(FPol, record);
+    // An absent attribute and an empty text are the same.
+    if (FPol.Value(record, FPol.FieldIndex(u"ObchNazev")).toString() == text)
+        return true;
+    pugi::xml_node item = ElementProZapis(FPol, record, "POLOZKA");
     if (!item)
         return false;
     SetAttributeText(FDocument, item, "ObchNazev", text);
@@ -170,7 +180,9 @@ bool TKalkulaDokument::ZapisObchNazev(int record, const QString& text)
 
 bool TKalkulaDokument::ZapisCenuVRN(int record, double price)
 {
-    pugi::xml_node cost = ElementProZapis(FVRN, record);
+    if (FVRN.Value(record, FVRN.FieldIndex(u"Cena")).toDouble() == price)
+        return true;
+    pugi::xml_node cost = ElementProZapis(FVRN, record, "ON");
     if (!cost)
         return false;
     if (!std::isfinite(price))
@@ -187,7 +199,10 @@ bool TKalkulaDokument::ZapisKontakt(int nodeIndex, const QString& attribute, con
     // Contact data belongs into a subject and nowhere else.
     if (!subject || !NameIs(subject, "SUBJEKT") || !TKalkulaView::KontaktFields().contains(attribute))
         return false;
-    SetAttributeText(FDocument, subject, attribute.toUtf8().constData(), text);
+    const QByteArray name = attribute.toUtf8();
+    if (GetAttributeText(subject, name.constData()) == text)
+        return true;
+    SetAttributeText(FDocument, subject, name.constData(), text);
     NastavZmenu(true);
     return true;
 }

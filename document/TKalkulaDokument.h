@@ -58,15 +58,18 @@ public:
     void FiltrujZatrideni(const QString& uid);
 
     /// Writes a unit price into the item of the vtPol record: JCena, and Cena
-    /// as quantity times unit price, unrounded; the record follows. Raises the
-    /// notice "Nenalezen IDOMNode, hodnota nezapsána" for a record without an
-    /// element; false (nothing written) when the link cannot be resolved.
+    /// as quantity times unit price, unrounded; the record follows. A value
+    /// equal to the record's is not written (true: it is in the document).
+    /// Raises the notice "Nenalezen IDOMNode, hodnota nezapsána" for a record
+    /// without an element; false (nothing written) when the link cannot be
+    /// resolved to an element of the record's kind.
     bool ZapisJCenu(int record, double unitPrice);
     /// Writes a trade name into the item of the vtPol record.
     bool ZapisObchNazev(int record, const QString& text);
     /// Writes a cost price into the cost of the vtVRN record.
     bool ZapisCenuVRN(int record, double price);
-    /// Writes one contact attribute into the subject with that node-list index.
+    /// Writes one contact attribute into the subject with that node-list index
+    /// (nothing when the text is the attribute's; absent counts as empty).
     bool ZapisKontakt(int nodeIndex, const QString& attribute, const QString& text);
 
     /// Sets the change flag and status panel 5.
@@ -94,8 +97,9 @@ private:
     /// the stack.
     void Projdi(const pugi::xml_node& element, const QString& parentUid, bool includeSelf);
     pugi::xml_node ElementRecordu(TRecordTable& table);
-    /// The element of a record for a write: the notice when it has no link.
-    pugi::xml_node ElementProZapis(TRecordTable& table, int record);
+    /// The element of a record for a write: the notice when it has no link,
+    /// nothing when the link leads to an element of another kind.
+    pugi::xml_node ElementProZapis(TRecordTable& table, int record, const char* kind);
 
     TKalkulaView* FView;
     TXmlDocument FDocument;

@@ -29,7 +29,12 @@ public:
 
     QString AskOpenFileName(const QString& filter, const QString& defaultSuffix) override
     {
-        FileDialogs.append({QStringLiteral("open"), QString(), filter, defaultSuffix});
+        return AskOpenFileNameIn(QString(), filter, defaultSuffix);
+    }
+
+    QString AskOpenFileNameIn(const QString& folder, const QString& filter, const QString& defaultSuffix) override
+    {
+        FileDialogs.append({QStringLiteral("open"), folder, filter, defaultSuffix});
         return FileAnswers.isEmpty() ? QString() : FileAnswers.takeFirst();
     }
 

@@ -307,7 +307,10 @@ void TstEditing::contractorFields()
     QLineEdit* name = window.FrameZhotovitel()->Field("Nazev");
     QLineEdit* phone = window.FrameZhotovitel()->Field("Telefon");
     TypeText(name, QStringLiteral("Stavby Hruška s.r.o."));
+    QTest::keyClick(name, Qt::Key_Return); // written when confirmed or left
     TypeText(phone, QStringLiteral("+420 777 123 456"));
+    QCOMPARE(Attribute(window, "//SUBJEKT[@Typ='ZHOTOVITEL']", "Telefon"), QString());
+    QTest::keyClick(phone, Qt::Key_Return);
     QCOMPARE(Attribute(window, "//SUBJEKT[@Typ='ZHOTOVITEL']", "Nazev"), QStringLiteral("Stavby Hruška s.r.o."));
     QCOMPARE(Attribute(window, "//SUBJEKT[@Typ='ZHOTOVITEL']", "Telefon"), QStringLiteral("+420 777 123 456"));
     QCOMPARE(Attribute(window, "//SUBJEKT[@Typ='OBJEDNATEL']", "Nazev"), QStringLiteral("Město Benešov"));
@@ -486,8 +489,10 @@ void TstEditing::endToEndThroughTheFile()
         Focus(window, "R2");
         window.Pg()->setCurrentWidget(window.Page("tabVRN"));
         TypeIntoCell(window.TvVRN(), 2, window.VRNModel()->ColumnOf("tvVRNCena"), "0.000012345");
+        Focus(window, "STAVBA");
+        window.PgStavba()->setCurrentWidget(window.Page("tabZhotovitel"));
         TypeText(window.FrameZhotovitel()->Field("Email"), QStringLiteral("rozpocty@hruska.example"));
-        window.ActSave()->trigger();
+        window.ActSave()->trigger(); // commits the field still being typed in
     }
     TXmlDocument saved;
     saved.LoadFromFile(path);

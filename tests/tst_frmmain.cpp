@@ -88,7 +88,9 @@ void TstFrmMain::layout()
     };
     for (const auto& [action, caption, hint, enabled, visible] : actions) {
         QCOMPARE(action->text(), caption);
-        QCOMPARE(action->statusTip(), hint);
+        // Hints are tooltips only: a status tip would hide the status panels.
+        QCOMPARE(action->toolTip(), hint.isEmpty() ? caption : hint);
+        QVERIFY(action->statusTip().isEmpty());
         QCOMPARE(action->isEnabled(), enabled);
         QCOMPARE(action->isVisible(), visible);
         QVERIFY(action->shortcut().isEmpty());

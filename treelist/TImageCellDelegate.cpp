@@ -21,8 +21,9 @@ void TImageCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     QStyle* style = widget ? widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget); // background and selection
     const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
-    if (icon.isNull())
-        return;
-    const QSize size(16, 16);
-    painter->drawPixmap(CentredImageOrigin(option.rect, size), icon.pixmap(size));
+    if (!icon.isNull()) {
+        const QSize size(16, 16);
+        painter->drawPixmap(CentredImageOrigin(option.rect, size), icon.pixmap(size));
+    }
+    PaintFocusFrame(painter, option);
 }

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QStyledItemDelegate>
+#include "treelist/TGridDelegate.h"
 
 /// Paints a cell as its background and its image centred, never its text.
-class TImageCellDelegate final : public QStyledItemDelegate {
+class TImageCellDelegate final : public TGridDelegate {
     Q_OBJECT
 
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using TGridDelegate::TGridDelegate;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 

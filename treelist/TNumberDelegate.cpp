@@ -1,20 +1,34 @@
 #include "treelist/TNumberDelegate.h"
 
-#include "document/NumberText.h"
+#include "treelist/TNumberValidator.h"
 
+#include <QEvent>
 #include <QLineEdit>
 #include <QLocale>
-#include <QRegularExpressionValidator>
-#include <cmath>
-#include <limits>
+#include <QMetaObject>
+
+namespace {
+
+/// Marks the editor while its text is no number.
+void ShowValidity(QLineEdit* edit)
+{
+    const bool acceptable = edit->hasAcceptableInput();
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, acceptable ? QColor(Qt::white) : QColor(255, 205, 205));
+    edit->setPalette(palette);
+    edit->setToolTip(acceptable ? QString() : QStringLiteral("Zadaný text není číslo"));
+}
+
+} // namespace
 
 QWidget* TNumberDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const
 {
     auto* editor = new QLineEdit(parent);
     editor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     editor->setFrame(false);
-    editor->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("\\s*[-+]?[0-9]*([.,][0-9]*)?([eE][-+]?[0-9]*)?\\s*")), editor));
+    editor->setValidator(new TNumberValidator(editor));
+    editor->setAutoFillBackground(true);
+    connect(editor, &QLineEdit::textChanged, editor, [editor] { ShowValidity(editor); });
     return editor;
 }
 
@@ -24,30 +38,47 @@ void TNumberDelegate::setEditorData(QWidget* editor, const QModelIndex& index) c
     const QVariant value = index.data(Qt::EditRole);
     if (value.isNull()) {
         edit->clear();
-        return;
+    } else {
+        QLocale locale = QLocale::system();
+        locale.setNumberOptions(QLocale::OmitGroupSeparator);
+        edit->setText(locale.toString(value.toDouble(), 'f', QLocale::FloatingPointShortest));
     }
-    QLocale locale = QLocale::system();
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    edit->setText(locale.toString(value.toDouble(), 'f', QLocale::FloatingPointShortest));
+    // Typing replaces the value, as in the cell the user sees.
+    edit->selectAll();
+    ShowValidity(edit);
 }
 
 bool TNumberDelegate::ParseTyped(const QString& text, double* value)
 {
-    if (text.trimmed().isEmpty()) {
-        *value = 0;
-        return true;
-    }
-    // The file's own reading takes both separators and no grouping.
-    const double parsed = TextNaCislo(text.trimmed(), std::numeric_limits<double>::quiet_NaN());
-    if (std::isnan(parsed))
-        return false;
-    *value = parsed;
-    return true;
+    return TNumberValidator::Parse(text, QLocale::system(), value);
 }
 
 void TNumberDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
+    const QString text = static_cast<QLineEdit*>(editor)->text();
     double value = 0;
-    if (ParseTyped(static_cast<QLineEdit*>(editor)->text(), &value))
+    if (ParseTyped(text, &value))
         model->setData(index, value, Qt::EditRole);
+    else
+        Reject(text);
+}
+
+bool TNumberDelegate::eventFilter(QObject* object, QEvent* event)
+{
+    // Left by a click elsewhere, the base closes the editor without a word
+    // when its text is no number: the user must hear that nothing was written.
+    if (event->type() == QEvent::FocusOut)
+        if (auto* edit = qobject_cast<QLineEdit*>(object); edit && !edit->hasAcceptableInput())
+            Reject(edit->text());
+    return TGridDelegate::eventFilter(object, event);
+}
+
+void TNumberDelegate::Reject(const QString& text) const
+{
+    if (!OnRejected)
+        return;
+    // Told once the editor has gone: a message box now would take the focus
+    // from the editor in the middle of its closing.
+    QMetaObject::invokeMethod(
+        const_cast<TNumberDelegate*>(this), [this, text] { OnRejected(text); }, Qt::QueuedConnection);
 }

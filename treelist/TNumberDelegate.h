@@ -1,14 +1,19 @@
 #pragma once
 
-#include <QStyledItemDelegate>
+#include "treelist/TGridDelegate.h"
 
-/// Edits a number in the user's format: either decimal separator is taken,
-/// an emptied cell is 0, and nothing but a number can be typed.
-class TNumberDelegate final : public QStyledItemDelegate {
+#include <functional>
+
+/// Edits a number as the user writes it in his locale (TNumberValidator): an
+/// emptied cell is 0, a keystroke that can never make a number is refused, and
+/// a text that is no number keeps the editor open, marked, on Enter and Tab.
+/// Left by a click elsewhere, such a text is dropped with a word to the user,
+/// never written.
+class TNumberDelegate final : public TGridDelegate {
     Q_OBJECT
 
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using TGridDelegate::TGridDelegate;
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
@@ -16,4 +21,13 @@ public:
 
     /// The number a user typed: empty is 0; false when it is no number.
     static bool ParseTyped(const QString& text, double* value);
+
+    /// Told about a text that was left but is no number (nothing was written).
+    std::function<void(const QString& text)> OnRejected;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
+
+private:
+    void Reject(const QString& text) const;
 };
