@@ -3,6 +3,9 @@
 #include "common/TKeyState.h"
 #include "common/TOnExceptionObj.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QWidget>
 
 TApplication::TApplication(int& argc, char** argv)
@@ -10,6 +13,19 @@ TApplication::TApplication(int& argc, char** argv)
 {
     setApplicationName(Title());
     setApplicationVersion(QStringLiteral(KALKULA_VERSION));
+    InstallToolkitTranslations(QLocale::system());
+}
+
+bool TApplication::InstallToolkitTranslations(const QLocale& locale)
+{
+    auto* translator = new QTranslator(this);
+    if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    installTranslator(translator);
+    return true;
 }
 
 QString TApplication::Title()

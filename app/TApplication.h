@@ -16,4 +16,9 @@ public:
     /// "Prohlížeč souborů formátu "Kalkula"": the title and the caption of
     /// unexpected errors.
     static QString Title();
+
+    /// The toolkit's own translations for the user's language (its standard
+    /// dialogs and buttons in Czech under a Czech locale); false when the
+    /// system has none for it.
+    bool InstallToolkitTranslations(const QLocale& locale);
 };

@@ -4,6 +4,7 @@
 #include "document/TKalkulaView.h"
 
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -24,14 +25,31 @@ TFrameKontakt::TFrameKontakt(QWidget* parent)
         // Written when the user leaves the field or presses Enter, once per
         // change by the user (setText never marks a field modified): typing
         // and deleting a letter then leaves the file as it was.
-        connect(edit, &QLineEdit::editingFinished, this, [this, edit] {
+        connect(edit, &QLineEdit::editingFinished, this, [this, edit, i] {
             if (!edit->isModified())
                 return;
             edit->setModified(false);
+            FValues[i] = edit->text();
             Q_EMIT FieldEdited(edit);
         });
+        edit->installEventFilter(this);
     }
+    FValues.resize(FFields.size());
     SetEditable(false);
+}
+
+bool TFrameKontakt::eventFilter(QObject* watched, QEvent* event)
+{
+    // Escape takes back what was typed since the field was filled or confirmed.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        const qsizetype i = FFields.indexOf(static_cast<QLineEdit*>(watched));
+        if (i >= 0 && FFields[i]->isModified()) {
+            FFields[i]->setText(FValues[i]);
+            FFields[i]->setModified(false);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QLineEdit* TFrameKontakt::Field(const QString& attribute) const
@@ -42,8 +60,10 @@ QLineEdit* TFrameKontakt::Field(const QString& attribute) const
 
 void TFrameKontakt::Fill(const QStringList& values, int tag)
 {
-    for (int i = 0; i < FFields.size(); ++i)
+    for (int i = 0; i < FFields.size(); ++i) {
         FFields[i]->setText(values.value(i));
+        FValues[i] = values.value(i);
+    }
     FTag = tag;
 }
 
@@ -51,6 +71,7 @@ void TFrameKontakt::Clear()
 {
     for (QLineEdit* field : FFields)
         field->clear();
+    FValues.fill(QString());
     FTag = -1;
 }
 

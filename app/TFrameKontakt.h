@@ -28,11 +28,15 @@ public:
     bool Editable() const { return FEditable; }
 
 Q_SIGNALS:
-    /// The user changed a field (never a fill).
+    /// The user changed a field and confirmed or left it (never a fill).
     void FieldEdited(QLineEdit* field);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QList<QLineEdit*> FFields;
+    QStringList FValues; // as filled or last confirmed: what Escape goes back to
     int FTag = -1;
     bool FEditable = false;
 };

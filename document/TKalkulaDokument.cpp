@@ -121,6 +121,8 @@ void TKalkulaDokument::VymazData()
     VymazTabulku(FZatrideni);
     VymazTabulku(FVV);
     FNodeList.Clear();
+    FPolLinksValid = true;
+    FVRNLinksValid = true;
     FZatrideniFilter.clear();
     FZatrideniAccepted.clear();
     NastavZmenu(false);
@@ -136,6 +138,9 @@ pugi::xml_node TKalkulaDokument::ElementProZapis(TRecordTable& table, int record
     const QVariant link = table.Value(record, table.NodeField());
     if (link.isNull() || link.toInt() == -1)
         RaiseNotice(QStringLiteral("Nenalezen IDOMNode, hodnota nezapsána"));
+    // Numbers of records read before the node list moved lead elsewhere now.
+    if ((&table == &FPol && !FPolLinksValid) || (&table == &FVRN && !FVRNLinksValid))
+        return {};
     const pugi::xml_node element = FNodeList.GetNode(link.toInt());
     // A record whose link went stale (the node list moved under it) must
     // not write into whatever element now has its number.
@@ -466,7 +471,10 @@ void TKalkulaDokument::NactiNaklady(const pugi::xml_node& bill)
 {
     // Costs of the bill focused before leave the list, so that it does not
     // grow on every click; entries of the load come first and keep their indexes.
-    FNodeList.DeleteByName("ON");
+    // The entries after the costs move down: the items read before now have
+    // numbers of other elements, until their part is read again.
+    if (FNodeList.DeleteByName("ON") > 0)
+        FPolLinksValid = false;
     VymazTabulku(FVRN);
     FReadMode = rmCosts;
     try {
@@ -476,11 +484,13 @@ void TKalkulaDokument::NactiNaklady(const pugi::xml_node& bill)
         throw;
     }
     FVRN.First();
+    FVRNLinksValid = true;
 }
 
 void TKalkulaDokument::NactiDil(const pugi::xml_node& part)
 {
-    FNodeList.DeleteByName("POLOZKA");
+    if (FNodeList.DeleteByName("POLOZKA") > 0)
+        FVRNLinksValid = false;
     VymazTabulku(FPol);
     VymazTabulku(FVV);
     VymazTabulku(FZatrideni);
@@ -500,6 +510,7 @@ void TKalkulaDokument::NactiDil(const pugi::xml_node& part)
         throw;
     }
     FPol.First();
+    FPolLinksValid = true;
 }
 
 pugi::xml_node TKalkulaDokument::ElementRecordu(TRecordTable& table)

@@ -109,6 +109,9 @@ private:
     TRecordTable FVRN;
     TRecordTable FZatrideni;
     TRecordTable FVV;
+    // False while the node list has moved under the records of vtPol / vtVRN.
+    bool FPolLinksValid = true;
+    bool FVRNLinksValid = true;
     QStringList FZatrideniFilter; // the chain, from the item's entry up
     QSet<QString> FZatrideniAccepted; // the same, for the filter's lookups
     QString FFileName;

@@ -20,11 +20,13 @@ pugi::xml_node TNodeList::GetNode(int index) const
     return FItems[static_cast<size_t>(index)].Node;
 }
 
-void TNodeList::DeleteByName(const char* upperName)
+int TNodeList::DeleteByName(const char* upperName)
 {
     // Removing all matches in one pass keeps the order that deleting them one
     // by one from the end would leave.
-    FItems.erase(std::remove_if(FItems.begin(), FItems.end(),
-                                [upperName](const TTreeXMLNode& item) { return NameIs(item.Node, upperName); }),
-                 FItems.end());
+    const auto end = std::remove_if(FItems.begin(), FItems.end(),
+                                    [upperName](const TTreeXMLNode& item) { return NameIs(item.Node, upperName); });
+    const int deleted = static_cast<int>(FItems.end() - end);
+    FItems.erase(end, FItems.end());
+    return deleted;
 }

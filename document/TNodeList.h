@@ -13,8 +13,9 @@ public:
     /// mimo rozsah " and the index) and returns an empty node.
     pugi::xml_node GetNode(int index) const;
     /// Deletes, from the last entry to the first, every entry whose element's
-    /// upper-case name equals the name; later entries move down.
-    void DeleteByName(const char* upperName);
+    /// upper-case name equals the name; later entries move down. Returns how
+    /// many were deleted.
+    int DeleteByName(const char* upperName);
     void Clear() { FItems.clear(); }
     int Count() const { return static_cast<int>(FItems.size()); }
 

@@ -3,8 +3,8 @@
 # builds it. Sourced by run.sh and test.sh.
 set -euo pipefail
 
-KALKULA_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libpugixml-dev libxml2-dev libxml2-utils
-                  xvfb xauth fonts-dejavu-core locales)
+KALKULA_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-translations-l10n libpugixml-dev libxml2-dev
+                  libxml2-utils xvfb xauth fonts-dejavu-core locales libc-l10n)
 
 kalkula_install_packages() {
     local missing=()

@@ -43,6 +43,7 @@ class TstFrmMain : public QObject {
 
 private Q_SLOTS:
     void initTestCase();
+    void toolkitDialogsInCzech();
     void layout();
     void startWithAFileOpensItAtOnce();
     void startWithAMissingFileLeavesAUsableWindow();
@@ -59,6 +60,15 @@ private:
 void TstFrmMain::initTestCase()
 {
     QVERIFY(FDir.isValid());
+}
+
+void TstFrmMain::toolkitDialogsInCzech()
+{
+    // Debian's own translations of the toolkit: its buttons and file dialogs.
+    auto* app = qobject_cast<TApplication*>(QCoreApplication::instance());
+    QVERIFY(app->InstallToolkitTranslations(QLocale(QLocale::Czech, QLocale::Czechia)));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Ano"));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Zrušit"));
 }
 
 void TstFrmMain::layout()

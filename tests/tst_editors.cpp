@@ -1,0 +1,419 @@
+#include "TGuiTestMain.h"
+#include "TRecordingDialogService.h"
+#include "TTestFiles.h"
+#include "TWindowDriver.h"
+#include "app/TFrameKontakt.h"
+#include "app/TFrmMain.h"
+#include "common/TKeyState.h"
+#include "document/XmlNodeAccess.h"
+#include "treelist/TRecordTableModel.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+using namespace TTestFiles;
+using namespace TWindowDriver;
+
+namespace {
+
+const QByteArray Fixture = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Kalkula Mena="CZK">
+ <STAVBA Cislo="1" Nazev="Stavba">
+  <SUBJEKT Typ="ZHOTOVITEL" Nazev="Firma"/>
+  <OBJEKT Typ="STA" Cislo="SO1" Nazev="Objekt">
+   <SOUPIS Cislo="01" Nazev="Soupis">
+    <DIL Typ="HSV" Cislo="1" Nazev="Zemní práce">
+     <POLOZKA PoradoveCislo="1" UID="P1" Typ="P" Nazev="Výkop" MJ="m3" Mnozstvi="3" JCena="12.50" Cena="37.49"/>
+     <POLOZKA PoradoveCislo="2" UID="P2" Typ="P" Nazev="Odvoz" MJ="t" Mnozstvi="2" JCena="1" Cena="2"/>
+     <POLOZKA PoradoveCislo="3" UID="P3" Typ="P" Nazev="Okna" MJ="ks" Mnozstvi="1" JCena="1" Cena="1" ObchNazev="Okno"/>
+    </DIL>
+    <ON UID="N1" Typ="VN" Nazev="Zařízení staveniště" Cena="100.00" SazbaDPH="21"/>
+   </SOUPIS>
+  </OBJEKT>
+ </STAVBA>
+</Kalkula>
+)";
+
+void RunPosted()
+{
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::sendPostedEvents();
+}
+
+void TypeText(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text) {
+        QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+/// The open editor of a grid, or nullptr.
+QLineEdit* Editor(QTableView* grid)
+{
+    for (QLineEdit* candidate : grid->viewport()->findChildren<QLineEdit*>())
+        if (candidate->isVisible())
+            return candidate;
+    return nullptr;
+}
+
+enum class TPlace { UnitPrice, TradeNameAbsent, TradeNamePresent, CostPrice, ContractorField };
+enum class TExit { Enter, Tab, Escape, ClickElsewhere };
+
+} // namespace
+
+class TstEditors : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void editorExits_data();
+    void editorExits();
+    void typedNumbers_data();
+    void typedNumbers();
+    void saveClosesTheOpenEditor();
+    void closingWithATypedValueAsks();
+    void destroyingWithAnOpenEditorWritesNothing();
+    void tabBarKeysReachOnlyTheRowsPages();
+    void clickInTheSameRowReadsNothingAgain();
+    void staleRecordWritesNothing();
+
+private:
+    QString Open(TFrmMain& window);
+    QTemporaryDir FDir;
+    int FFiles = 0;
+};
+
+void TstEditors::initTestCase()
+{
+    QVERIFY(FDir.isValid());
+}
+
+void TstEditors::init()
+{
+    TKeyState::Reset();
+}
+
+QString TstEditors::Open(TFrmMain& window)
+{
+    const QString path = FDir.filePath(QStringLiteral("stavba%1.Kalkula").arg(++FFiles));
+    if (!WriteFile(path, Fixture))
+        return {};
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        return {};
+    window.OtevriSoubor(path);
+    return path;
+}
+
+void TstEditors::editorExits_data()
+{
+    QTest::addColumn<int>("place");
+    QTest::addColumn<int>("exit");
+    QTest::addColumn<QString>("typed"); // empty: left as it was
+    QTest::addColumn<QString>("xpath");
+    QTest::addColumn<QString>("attribute");
+    QTest::addColumn<QString>("written"); // empty: nothing written
+    const struct {
+        TPlace Place;
+        const char* Name;
+        const char* Typed;
+        const char* XPath;
+        const char* Attribute;
+    } places[] = {
+        {TPlace::UnitPrice, "unit price", "20", "//POLOZKA[@UID='P1']", "JCena"},
+        {TPlace::TradeNameAbsent, "trade name not there", "Nový", "//POLOZKA[@UID='P2']", "ObchNazev"},
+        {TPlace::TradeNamePresent, "trade name there", "Nový", "//POLOZKA[@UID='P3']", "ObchNazev"},
+        {TPlace::CostPrice, "cost price", "150", "//ON[@UID='N1']", "Cena"},
+        {TPlace::ContractorField, "contractor name", "Nová firma", "//SUBJEKT", "Nazev"},
+    };
+    const struct {
+        TExit Exit;
+        const char* Name;
+    } exits[] = {{TExit::Enter, "Enter"}, {TExit::Tab, "Tab"}, {TExit::Escape, "Escape"},
+                 {TExit::ClickElsewhere, "click elsewhere"}};
+    for (const auto& place : places)
+        for (const auto& exit : exits)
+            for (const bool change : {false, true}) {
+                const bool written = change && exit.Exit != TExit::Escape;
+                QTest::addRow("%s, %s, %s", place.Name, exit.Name, change ? "changed" : "unchanged")
+                    << int(place.Place) << int(exit.Exit) << QString::fromUtf8(change ? place.Typed : "")
+                    << QString::fromLatin1(place.XPath) << QString::fromLatin1(place.Attribute)
+                    << QString::fromUtf8(written ? place.Typed : "");
+            }
+}
+
+void TstEditors::editorExits()
+{
+    QFETCH(int, place);
+    QFETCH(int, exit);
+    QFETCH(QString, typed);
+    QFETCH(QString, xpath);
+    QFETCH(QString, attribute);
+    QFETCH(QString, written);
+    TRecordingDialogService dialogs;
+    TFrmMain window{QString()};
+    const QString path = Open(window);
+    QVERIFY(!path.isEmpty());
+    const QByteArray original = ReadFile(path);
+
+    QWidget* editor = nullptr;
+    QTableView* grid = nullptr;
+    int row = 0;
+    if (static_cast<TPlace>(place) == TPlace::ContractorField) {
+        Focus(window, QStringLiteral("STAVBA"));
+        window.PgStavba()->setCurrentWidget(window.Page("tabZhotovitel"));
+        QLineEdit* field = window.FrameZhotovitel()->Field(attribute);
+        field->setFocus();
+        field->selectAll();
+        editor = field;
+    } else {
+        const bool cost = static_cast<TPlace>(place) == TPlace::CostPrice;
+        Focus(window, QString::fromLatin1(cost ? "R2" : "D3"));
+        if (cost)
+            window.Pg()->setCurrentWidget(window.Page("tabVRN"));
+        grid = cost ? window.TvVRN() : window.TvPol();
+        auto* model = static_cast<TRecordTableModel*>(grid->model());
+        const QString column = cost ? QStringLiteral("tvVRNCena")
+            : static_cast<TPlace>(place) == TPlace::UnitPrice ? QStringLiteral("tvPolJCena")
+                                                              : QStringLiteral("tvPolObchNazev");
+        row = static_cast<TPlace>(place) == TPlace::TradeNameAbsent ? 1
+            : static_cast<TPlace>(place) == TPlace::TradeNamePresent ? 2
+                                                                      : 0;
+        const QModelIndex index = model->index(row, model->ColumnOf(column));
+        grid->setFocus();
+        grid->setCurrentIndex(index);
+        grid->edit(index);
+        editor = Editor(grid);
+        QVERIFY2(editor, "no editor opened");
+    }
+    if (!typed.isEmpty()) {
+        static_cast<QLineEdit*>(editor)->selectAll();
+        TypeText(editor, typed);
+    }
+    switch (static_cast<TExit>(exit)) {
+    case TExit::Enter:
+        QTest::keyClick(editor, Qt::Key_Return);
+        break;
+    case TExit::Tab:
+        QTest::keyClick(editor, Qt::Key_Tab);
+        break;
+    case TExit::Escape:
+        QTest::keyClick(editor, Qt::Key_Escape);
+        break;
+    case TExit::ClickElsewhere:
+        window.Tree()->setFocus();
+        break;
+    }
+    RunPosted();
+
+    const QString value = GetAttributeText(window.Dokument().Document().Dom().select_node(xpath.toLatin1()).node(),
+                                           attribute.toLatin1().constData());
+    if (written.isEmpty()) {
+        if (static_cast<TExit>(exit) == TExit::Escape && static_cast<TPlace>(place) == TPlace::ContractorField)
+            window.Tree()->setFocus(); // and then left: still nothing
+        RunPosted();
+        QCOMPARE(window.Dokument().Document().SaveToData(), original);
+        QVERIFY(!window.Dokument().Modified());
+        QCOMPARE(window.StatusPanel(5), QString());
+    } else {
+        QCOMPARE(value, written);
+        QVERIFY(window.Dokument().Modified());
+        if (static_cast<TPlace>(place) == TPlace::UnitPrice)
+            QCOMPARE(GetAttributeText(window.Dokument().Document().Dom().select_node(xpath.toLatin1()).node(), "Cena"),
+                     QStringLiteral("60"));
+    }
+    // Enter goes on to the next row whether or not the value changed.
+    if (grid && static_cast<TExit>(exit) == TExit::Enter)
+        QCOMPARE(grid->currentIndex().row(), std::min(row + 1, grid->model()->rowCount() - 1));
+    QVERIFY(dialogs.Boxes.isEmpty());
+}
+
+void TstEditors::typedNumbers_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written"); // empty: nothing, the editor stays open
+    const QLocale locale = QLocale::system();
+    const QString group = locale.groupSeparator();
+    const QString decimal = locale.decimalPoint();
+    QTest::newRow("the locale's own grouping") << "1" + group + "234" + decimal + "50" << "1234.5";
+    QTest::newRow("grouped with a space, decimal comma") << "1 234,50" << "1234.5";
+    QTest::newRow("grouped with a space, decimal point") << "1 234.5" << "1234.5";
+    QTest::newRow("grouped with a no-break space") << QStringLiteral("1\u00A0234,50") << "1234.5";
+    QTest::newRow("point and comma") << "1.234,5" << "1234.5";
+    QTest::newRow("negative with exponent") << "-1,5e3" << "-1500";
+    QTest::newRow("sign only") << "-" << "";
+    QTest::newRow("separator only") << "," << "";
+    QTest::newRow("exponent without digits") << "1e" << "";
+    // The letter never reaches the editor: what stays is a number.
+    QTest::newRow("a letter after digits") << "12a" << "12";
+}
+
+void TstEditors::typedNumbers()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    TRecordingDialogService dialogs;
+    TFrmMain window{QString()};
+    QVERIFY(!Open(window).isEmpty());
+    const QByteArray original = window.Dokument().Document().SaveToData();
+    Focus(window, QStringLiteral("D3"));
+    auto* model = static_cast<TRecordTableModel*>(window.TvPol()->model());
+    const QModelIndex index = model->index(0, model->ColumnOf(QStringLiteral("tvPolJCena")));
+    window.TvPol()->setFocus();
+    window.TvPol()->setCurrentIndex(index);
+    window.TvPol()->edit(index);
+    QLineEdit* editor = Editor(window.TvPol());
+    QVERIFY(editor);
+    QCOMPARE(editor->selectedText(), editor->text()); // typing replaces the value
+    QVERIFY(editor->alignment() & Qt::AlignRight);
+    TypeText(editor, typed);
+    QTest::keyClick(editor, Qt::Key_Return);
+    RunPosted();
+    const pugi::xml_node item = window.Dokument().Document().Dom().select_node("//POLOZKA[@UID='P1']").node();
+    if (!written.isEmpty()) {
+        QCOMPARE(GetAttributeText(item, "JCena"), written);
+        QVERIFY(!Editor(window.TvPol()));
+        return;
+    }
+    // Enter does not close it: the text is marked and nothing is written.
+    QCOMPARE(Editor(window.TvPol()), editor);
+    QVERIFY(!editor->hasAcceptableInput());
+    QVERIFY(!editor->toolTip().isEmpty());
+    QCOMPARE(window.Dokument().Document().SaveToData(), original);
+    // Left by a click elsewhere: still nothing written, and the user is told.
+    window.Tree()->setFocus();
+    RunPosted();
+    QCOMPARE(window.Dokument().Document().SaveToData(), original);
+    QVERIFY(!window.Dokument().Modified());
+    QCOMPARE(dialogs.Texts(), QStringList{QStringLiteral("\"%1\" není číslo, hodnota nebyla zapsána").arg(typed)});
+}
+
+void TstEditors::saveClosesTheOpenEditor()
+{
+    TRecordingDialogService dialogs;
+    TFrmMain window{QString()};
+    const QString path = Open(window);
+    Focus(window, QStringLiteral("D3"));
+    auto* model = static_cast<TRecordTableModel*>(window.TvPol()->model());
+    const QModelIndex index = model->index(1, model->ColumnOf(QStringLiteral("tvPolJCena")));
+    window.TvPol()->setFocus();
+    window.TvPol()->setCurrentIndex(index);
+    window.TvPol()->edit(index);
+    QLineEdit* editor = Editor(window.TvPol());
+    QVERIFY(editor);
+    editor->selectAll();
+    TypeText(editor, QStringLiteral("7"));
+    window.ActSave()->trigger(); // the confirmation box takes the focus
+    QVERIFY(!Editor(window.TvPol()));
+    window.Tree()->setFocus();
+    RunPosted();
+    QVERIFY(!window.Dokument().Modified());
+    QCOMPARE(window.StatusPanel(5), QString());
+    QVERIFY(ReadFile(path).contains("JCena=\"7\" Cena=\"14\""));
+}
+
+void TstEditors::closingWithATypedValueAsks()
+{
+    TRecordingDialogService dialogs;
+    TFrmMain window{QString()};
+    QVERIFY(!Open(window).isEmpty());
+    Focus(window, QStringLiteral("D3"));
+    auto* model = static_cast<TRecordTableModel*>(window.TvPol()->model());
+    const QModelIndex index = model->index(0, model->ColumnOf(QStringLiteral("tvPolJCena")));
+    window.TvPol()->setFocus();
+    window.TvPol()->setCurrentIndex(index);
+    window.TvPol()->edit(index);
+    TypeText(Editor(window.TvPol()), QStringLiteral("99"));
+    dialogs.Answers << TDialogResult::Cancel;
+    QVERIFY(!window.close());
+    QCOMPARE(dialogs.Texts(), QStringList{QStringLiteral("Došlo ke změně souboru, chcete změny uložit")});
+    QVERIFY(window.isVisible());
+    QCOMPARE(GetAttributeText(window.Dokument().Document().Dom().select_node("//POLOZKA[@UID='P1']").node(), "JCena"),
+             QStringLiteral("99"));
+}
+
+void TstEditors::destroyingWithAnOpenEditorWritesNothing()
+{
+    TRecordingDialogService dialogs;
+    QString path;
+    {
+        TFrmMain window{QString()};
+        path = Open(window);
+        Focus(window, QStringLiteral("D3"));
+        auto* model = static_cast<TRecordTableModel*>(window.TvPol()->model());
+        const QModelIndex index = model->index(0, model->ColumnOf(QStringLiteral("tvPolJCena")));
+        window.TvPol()->setFocus();
+        window.TvPol()->setCurrentIndex(index);
+        window.TvPol()->edit(index);
+        TypeText(Editor(window.TvPol()), QStringLiteral("99"));
+        window.FrameZhotovitel()->Field(QStringLiteral("Nazev"))->setText(QStringLiteral("jiná"));
+    } // under the sanitizers: no write into a document that is gone
+    RunPosted();
+    QCOMPARE(ReadFile(path), Fixture);
+    QVERIFY(dialogs.Boxes.isEmpty());
+}
+
+void TstEditors::tabBarKeysReachOnlyTheRowsPages()
+{
+    TRecordingDialogService dialogs;
+    TFrmMain window{QString()};
+    QVERIFY(!Open(window).isEmpty());
+    Focus(window, QStringLiteral("D3"));
+    const QStringList visible = VisibleTabs(window.Pg());
+    QCOMPARE(visible, QStringList({"tabDil", "tabPolozka"}));
+    QTabBar* bar = window.Pg()->tabBar();
+    bar->setFocus();
+    for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Left, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Home,
+                              Qt::Key_End}) {
+        QTest::keyClick(bar, key);
+        QVERIFY2(visible.contains(window.Pg()->currentWidget()->objectName()),
+                 qPrintable(window.Pg()->currentWidget()->objectName()));
+    }
+}
+
+void TstEditors::clickInTheSameRowReadsNothingAgain()
+{
+    TRecordingDialogService dialogs;
+    TFrmMain window{QString()};
+    QVERIFY(!Open(window).isEmpty());
+    Focus(window, QStringLiteral("D3"));
+    auto* model = static_cast<TRecordTableModel*>(window.TvPol()->model());
+    window.TvPol()->setCurrentIndex(model->index(2, model->ColumnOf(QStringLiteral("tvPolJCena"))));
+    const int entries = window.Dokument().NodeList().Count();
+    // The other cell of the focused tree row: the part stays as it is.
+    const QModelIndex row = window.Tree()->currentIndex();
+    window.Tree()->setCurrentIndex(row.siblingAtColumn(1));
+    QCOMPARE(window.TvPol()->currentIndex().row(), 2);
+    QCOMPARE(window.Dokument().NodeList().Count(), entries);
+    QCOMPARE(window.Tree()->currentIndex().column(), 0); // incremental search stays on "Číslo"
+}
+
+void TstEditors::staleRecordWritesNothing()
+{
+    TRecordingDialogService dialogs;
+    TFrmMain window{QString()};
+    QVERIFY(!Open(window).isEmpty());
+    // Bill, part, bill: the costs' entries leave the node list and come back,
+    // so the items read in between keep numbers that now name costs.
+    Focus(window, QStringLiteral("R2"));
+    Focus(window, QStringLiteral("D3"));
+    Focus(window, QStringLiteral("R2"));
+    TKalkulaDokument& dokument = window.Dokument();
+    const QByteArray before = dokument.Document().SaveToData();
+    bool wrote = false;
+    for (int row = 0; row < dokument.Pol().RecordCount(); ++row)
+        wrote = dokument.ZapisJCenu(row, 555) || wrote;
+    QVERIFY(!wrote);
+    QCOMPARE(dokument.Document().SaveToData(), before);
+    QVERIFY(!dokument.Modified());
+}
+
+KALKULA_GUI_TEST_MAIN(TstEditors)
+#include "tst_editors.moc"
