@@ -684,22 +684,11 @@ void TFrmMain::OtevriSoubor(const QString& path)
 
     FTreeFocusAttached = false;
     std::exception_ptr loadError;
-    // The load empties every table: every view is told once, around it.
-    FTreeModel->BeginReset();
-    FPolModel->BeginReset();
-    FVVModel->BeginReset();
-    FVRNModel->BeginReset();
-    FZatrideniModel->BeginReset();
     try {
         FDokument.OtevriSoubor(path);
     } catch (...) {
         loadError = std::current_exception();
     }
-    FZatrideniModel->EndReset();
-    FVRNModel->EndReset();
-    FVVModel->EndReset();
-    FPolModel->EndReset();
-    FTreeModel->EndReset();
     FTree->expandAll();
     // The indentation of parts would eat the numbers' 100 pixels.
     FTree->resizeColumnToContents(0);
@@ -731,16 +720,8 @@ void TFrmMain::OtevriSoubor(const QString& path)
     if (!loadError && FCheckFoundSyntaxError) {
         // The check read a file that is not XML after all (it changed on the
         // disk since, say): what it said counts as a failed open.
-        for (auto* model : {FTreeModel, FZatrideniModel})
-            model->BeginReset();
-        for (auto* model : {FPolModel, FVVModel, FVRNModel})
-            model->BeginReset();
         FDokument.VymazData();
         FDokument.Document().Clear();
-        for (auto* model : {FPolModel, FVVModel, FVRNModel})
-            model->EndReset();
-        for (auto* model : {FTreeModel, FZatrideniModel})
-            model->EndReset();
         FActSave->setEnabled(false);
         FActSaveAs->setEnabled(false);
     }
@@ -869,7 +850,6 @@ void TFrmMain::TreeFocusedNodeChanged()
         target = Page("tabObjekt");
     } else if (NameIs(element, "SOUPIS")) {
         FVRNFocusAttached = false;
-        FVRNModel->BeginReset();
         SetDeferMemos(true);
         std::exception_ptr error;
         try {
@@ -878,7 +858,6 @@ void TFrmMain::TreeFocusedNodeChanged()
             error = std::current_exception();
         }
         SetDeferMemos(false);
-        FVRNModel->EndReset();
         FVRNFocusAttached = true;
         if (error)
             std::rethrow_exception(error);
@@ -888,9 +867,6 @@ void TFrmMain::TreeFocusedNodeChanged()
         target = Page("tabRozpocet");
     } else if (NameIs(element, "DIL")) {
         FPolFocusAttached = false;
-        FPolModel->BeginReset();
-        FVVModel->BeginReset();
-        FZatrideniModel->BeginReset();
         SetDeferMemos(true);
         std::exception_ptr error;
         try {
@@ -899,9 +875,6 @@ void TFrmMain::TreeFocusedNodeChanged()
             error = std::current_exception();
         }
         SetDeferMemos(false);
-        FZatrideniModel->EndReset();
-        FVVModel->EndReset();
-        FPolModel->EndReset();
         FPolFocusAttached = true;
         if (error)
             std::rethrow_exception(error);
@@ -968,16 +941,12 @@ void TFrmMain::tvPolFocusedRecordChanged()
         FDokument.Pol().MoveTo(record);
     else if (FDokument.Pol().RecordCount() == 0)
         FDokument.Pol().First(); // nothing focused: the reading stops after clearing
-    FVVModel->BeginReset();
-    FZatrideniModel->BeginReset();
     std::exception_ptr error;
     try {
         FDokument.NactiPolozku();
     } catch (...) {
         error = std::current_exception();
     }
-    FZatrideniModel->EndReset();
-    FVVModel->EndReset();
     FTreeZatrideni->expandAll();
     if (error)
         std::rethrow_exception(error);

@@ -100,6 +100,8 @@ void TKalkulaDokument::OtevriSoubor(const QString& path)
     FFileName = path;
     if (FView)
         FView->SetStatusPanel(1, QFileInfo(path).fileName());
+    // What shows the tables hears of the whole load once.
+    TRecordTable::TReload tree(FTree), pol(FPol), vrn(FVRN), zatrideni(FZatrideni), vv(FVV);
     VymazData();
     FDocument.LoadFromFile(path);
     FReadMode = rmTree;
@@ -110,6 +112,7 @@ void TKalkulaDokument::OtevriSoubor(const QString& path)
 
 void TKalkulaDokument::VymazData()
 {
+    TRecordTable::TReload tree(FTree), pol(FPol), vrn(FVRN), zatrideni(FZatrideni), vv(FVV);
     FKeyCounter = 0;
     // Keys of an earlier file must not become parents in this one.
     FLastObjektKey.clear();
@@ -475,6 +478,7 @@ void TKalkulaDokument::NactiNaklady(const pugi::xml_node& bill)
     // numbers of other elements, until their part is read again.
     if (FNodeList.DeleteByName("ON") > 0)
         FPolLinksValid = false;
+    TRecordTable::TReload reload(FVRN);
     VymazTabulku(FVRN);
     FReadMode = rmCosts;
     try {
@@ -491,6 +495,7 @@ void TKalkulaDokument::NactiDil(const pugi::xml_node& part)
 {
     if (FNodeList.DeleteByName("POLOZKA") > 0)
         FVRNLinksValid = false;
+    TRecordTable::TReload pol(FPol), vv(FVV), zatrideni(FZatrideni);
     VymazTabulku(FPol);
     VymazTabulku(FVV);
     VymazTabulku(FZatrideni);
@@ -523,6 +528,7 @@ pugi::xml_node TKalkulaDokument::ElementRecordu(TRecordTable& table)
 
 void TKalkulaDokument::NactiPolozku()
 {
+    TRecordTable::TReload vv(FVV), zatrideni(FZatrideni);
     if (FView)
         FView->SetPolozkaPopis(QString());
     VymazTabulku(FVV);
@@ -550,6 +556,7 @@ void TKalkulaDokument::NactiPopisNakladu()
 
 void TKalkulaDokument::FiltrujZatrideni(const QString& uid)
 {
+    TRecordTable::TReload reload(FZatrideni);
     FZatrideni.SetFiltered(false);
     FZatrideniFilter.clear();
     FZatrideniAccepted.clear();

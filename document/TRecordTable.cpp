@@ -13,6 +13,43 @@ TRecordTable::TRecordTable(QString name, std::vector<TFieldDef> fields)
     }
 }
 
+void TRecordTable::AddListener(TRecordTableListener* listener)
+{
+    FListeners.push_back(listener);
+}
+
+void TRecordTable::RemoveListener(TRecordTableListener* listener)
+{
+    std::erase(FListeners, listener);
+}
+
+void TRecordTable::BeginReload()
+{
+    if (FReloads++ == 0)
+        for (TRecordTableListener* listener : FListeners)
+            listener->TableAboutToReload(*this);
+}
+
+void TRecordTable::EndReload()
+{
+    if (--FReloads == 0)
+        for (TRecordTableListener* listener : FListeners)
+            listener->TableReloaded(*this);
+}
+
+void TRecordTable::Changed(int row)
+{
+    if (FReloads == 0)
+        for (TRecordTableListener* listener : FListeners)
+            listener->RecordChanged(*this, row);
+}
+
+void TRecordTable::SetFiltered(bool filtered)
+{
+    TReload reload(*this);
+    FFiltered = filtered;
+}
+
 int TRecordTable::FieldIndexUtf8(const char* name, size_t length) const
 {
     for (size_t i = 0; i < FNamesUtf8.size(); ++i) {
@@ -50,6 +87,7 @@ int TRecordTable::VisibleCount() const
 
 void TRecordTable::Append()
 {
+    TReload reload(*this);
     FValues.resize(FValues.size() + FFields.size());
     FRecNo = FCount++;
 }
@@ -75,6 +113,7 @@ bool TRecordTable::MoveTo(int row)
 
 void TRecordTable::Clear()
 {
+    TReload reload(*this);
     FFiltered = false;
     FValues.clear();
     FCount = 0;
@@ -105,6 +144,7 @@ void TRecordTable::SetValue(int row, int field, const QVariant& value)
         slot = CutToCodePoints(value.toString(), def.Size);
     else
         slot = value;
+    Changed(row);
 }
 
 void TRecordTable::SetText(int field, QString text)
@@ -115,6 +155,7 @@ void TRecordTable::SetText(int field, QString text)
     if (def.Type == TFieldType::String && text.size() > def.Size)
         text = CutToCodePoints(text, def.Size);
     FValues[static_cast<size_t>(FRecNo) * FFields.size() + static_cast<size_t>(field)].setValue(std::move(text));
+    Changed(FRecNo);
 }
 
 QString CutToCodePoints(const QString& text, int count)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/TRecordTableListener.h"
+
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -17,10 +19,38 @@ struct TFieldDef {
 
 /// An in-memory table of records with a fixed field list, a current record and
 /// an optional record filter. A null value is an empty field. The document
-/// stays the store of the data: a table only mirrors what is shown.
+/// stays the store of the data: a table only mirrors what is shown. Listeners
+/// hear of every change: a reload bracketed by BeginReload/EndReload once for
+/// all its records, an append, a clear or a filter change outside a bracket
+/// as a reload of its own, and a value set outside a bracket as a change of
+/// that record.
 class TRecordTable final {
 public:
     TRecordTable(QString name, std::vector<TFieldDef> fields);
+    TRecordTable(const TRecordTable&) = delete;
+    TRecordTable& operator=(const TRecordTable&) = delete;
+
+    void AddListener(TRecordTableListener* listener);
+    void RemoveListener(TRecordTableListener* listener);
+    /// Brackets many changes: listeners hear of them once, around the
+    /// outermost bracket.
+    void BeginReload();
+    void EndReload();
+    /// A bracket for a scope.
+    class TReload final {
+    public:
+        explicit TReload(TRecordTable& table)
+            : FTable(table)
+        {
+            FTable.BeginReload();
+        }
+        ~TReload() { FTable.EndReload(); }
+        TReload(const TReload&) = delete;
+        TReload& operator=(const TReload&) = delete;
+
+    private:
+        TRecordTable& FTable;
+    };
 
     QString Name() const { return FName; }
     const std::vector<TFieldDef>& Fields() const { return FFields; }
@@ -65,10 +95,14 @@ public:
     void SetText(int field, QString text);
 
     void SetFilter(std::function<bool(const TRecordTable&, int)> filter) { FFilter = std::move(filter); }
-    void SetFiltered(bool filtered) { FFiltered = filtered; }
+    void SetFiltered(bool filtered);
 
 private:
+    void Changed(int row);
+
     QString FName;
+    std::vector<TRecordTableListener*> FListeners;
+    int FReloads = 0;
     std::vector<TFieldDef> FFields;
     std::vector<QByteArray> FNamesUtf8;
     int FNodeField = -1;

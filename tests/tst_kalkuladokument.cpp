@@ -75,6 +75,36 @@ const char* const Bill = R"(<Kalkula>
 </Kalkula>
 )";
 
+/// Counts what a table tells those who show it.
+class TCountingListener final : public TRecordTableListener {
+public:
+    explicit TCountingListener(TRecordTable& table)
+        : FTable(table)
+    {
+        FTable.AddListener(this);
+    }
+    ~TCountingListener() override { FTable.RemoveListener(this); }
+    void TableAboutToReload(const TRecordTable&) override
+    {
+        QVERIFY(!FInside);
+        FInside = true;
+    }
+    void TableReloaded(const TRecordTable&) override
+    {
+        QVERIFY(FInside);
+        FInside = false;
+        ++Reloads;
+    }
+    void RecordChanged(const TRecordTable&, int record) override { Changed << record; }
+
+    int Reloads = 0;
+    QList<int> Changed;
+
+private:
+    TRecordTable& FTable;
+    bool FInside = false;
+};
+
 } // namespace
 
 class TstKalkulaDokument : public QObject {
@@ -100,6 +130,7 @@ private Q_SLOTS:
     void failedLoadLeavesEmptyTables();
     void focusWalkAddsNoTreeRows();
     void deepNestingDoesNotOverflow();
+    void tablesTellWhatShowsThemOncePerReload();
 
 private:
     QString Write(const QString& name, const QByteArray& bytes);
@@ -107,6 +138,37 @@ private:
 
     QTemporaryDir FDir;
 };
+
+void TstKalkulaDokument::tablesTellWhatShowsThemOncePerReload()
+{
+    TRecordingDialogService dialogs;
+    TRecordingView view;
+    TKalkulaDokument dokument(&view);
+    TCountingListener tree(dokument.Tree()), pol(dokument.Pol()), vv(dokument.VV()), zatrideni(dokument.Zatrideni()),
+        vrn(dokument.VRN());
+    Open(dokument, Bill);
+    // The whole load is one reload of every table, however many rows it reads.
+    for (const TCountingListener* listener : {&tree, &pol, &vv, &zatrideni, &vrn})
+        QCOMPARE(listener->Reloads, 1);
+    dokument.NactiDil(dokument.NodeList().GetNode(3));
+    QCOMPARE(pol.Reloads, 2);
+    QCOMPARE(zatrideni.Reloads, 2);
+    QCOMPARE(vv.Reloads, 2);
+    dokument.NactiPolozku();
+    QCOMPARE(vv.Reloads, 3);
+    QCOMPARE(zatrideni.Reloads, 3); // the filter narrowed to the item's chain
+    QCOMPARE(pol.Reloads, 2);
+    dokument.NactiNaklady(dokument.NodeList().GetNode(2));
+    QCOMPARE(vrn.Reloads, 2);
+    QCOMPARE(tree.Reloads, 1);
+    // A written price is a change of its record, not a reload.
+    QVERIFY(pol.Changed.isEmpty());
+    dokument.NactiDil(dokument.NodeList().GetNode(3));
+    QVERIFY(dokument.ZapisJCenu(1, 7));
+    QCOMPARE(pol.Reloads, 3);
+    QVERIFY(!pol.Changed.isEmpty());
+    QVERIFY(std::all_of(pol.Changed.begin(), pol.Changed.end(), [](int record) { return record == 1; }));
+}
 
 void TstKalkulaDokument::initTestCase()
 {

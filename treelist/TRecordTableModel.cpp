@@ -12,16 +12,27 @@ TRecordTableModel::TRecordTableModel(TRecordTable& table, QList<TColumn> columns
 {
     for (const TColumn& column : FColumns)
         FFields << FTable.FieldIndex(column.Field);
+    FTable.AddListener(this);
 }
 
-void TRecordTableModel::BeginReset()
+TRecordTableModel::~TRecordTableModel()
+{
+    FTable.RemoveListener(this);
+}
+
+void TRecordTableModel::TableAboutToReload(const TRecordTable&)
 {
     beginResetModel();
 }
 
-void TRecordTableModel::EndReset()
+void TRecordTableModel::TableReloaded(const TRecordTable&)
 {
     endResetModel();
+}
+
+void TRecordTableModel::RecordChanged(const TRecordTable&, int record)
+{
+    Q_EMIT dataChanged(index(record, 0), index(record, columnCount() - 1));
 }
 
 int TRecordTableModel::ColumnOf(const QString& name) const
@@ -118,7 +129,6 @@ bool TRecordTableModel::setData(const QModelIndex& index, const QVariant& value,
 {
     if (!index.isValid() || role != Qt::EditRole || !FColumns[index.column()].Editable || !OnEdit)
         return false;
-    OnEdit(index.row(), index.column(), value);
-    Q_EMIT dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
+    OnEdit(index.row(), index.column(), value); // the record's change repaints the row
     return true;
 }

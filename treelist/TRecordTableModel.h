@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/TRecordTableListener.h"
+
 #include <QAbstractTableModel>
 #include <QIcon>
 #include <QLocale>
@@ -10,8 +12,9 @@ class TRecordTable;
 
 /// A grid over a record table: one row per record, one column per listed
 /// field, with display masks, display texts, images and the edit colour.
-/// Reset once per change of the table, never row by row.
-class TRecordTableModel final : public QAbstractTableModel {
+/// Follows the table by itself: reset once per reload of it, never row by
+/// row, and a row repainted when a record's values change.
+class TRecordTableModel final : public QAbstractTableModel, public TRecordTableListener {
     Q_OBJECT
 
 public:
@@ -32,9 +35,7 @@ public:
     };
 
     TRecordTableModel(TRecordTable& table, QList<TColumn> columns, QObject* parent = nullptr);
-
-    void BeginReset();
-    void EndReset();
+    ~TRecordTableModel() override;
 
     const QList<TColumn>& Columns() const { return FColumns; }
     int ColumnOf(const QString& name) const;
@@ -54,6 +55,11 @@ public:
     /// Called by setData for an editable column: writes the value through
     /// (the record and the document); the model shows the record afterwards.
     std::function<void(int record, int column, const QVariant& value)> OnEdit;
+
+    // TRecordTableListener
+    void TableAboutToReload(const TRecordTable& table) override;
+    void TableReloaded(const TRecordTable& table) override;
+    void RecordChanged(const TRecordTable& table, int record) override;
 
 private:
     TRecordTable& FTable;

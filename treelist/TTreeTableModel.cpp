@@ -15,6 +15,12 @@ TTreeTableModel::TTreeTableModel(TRecordTable& table, QString keyField, QString 
     for (const TColumn& column : FColumns)
         FFieldOfColumn.push_back(FTable.FieldIndex(column.Field));
     Build();
+    FTable.AddListener(this);
+}
+
+TTreeTableModel::~TTreeTableModel()
+{
+    FTable.RemoveListener(this);
 }
 
 void TTreeTableModel::SetImageProvider(std::function<QIcon(const TRecordTable&, int)> provider)
@@ -22,15 +28,22 @@ void TTreeTableModel::SetImageProvider(std::function<QIcon(const TRecordTable&, 
     FImages = std::move(provider);
 }
 
-void TTreeTableModel::BeginReset()
+void TTreeTableModel::TableAboutToReload(const TRecordTable&)
 {
     beginResetModel();
 }
 
-void TTreeTableModel::EndReset()
+void TTreeTableModel::TableReloaded(const TRecordTable&)
 {
     Build();
     endResetModel();
+}
+
+void TTreeTableModel::RecordChanged(const TRecordTable&, int record)
+{
+    const QModelIndex first = IndexOfRecord(record);
+    if (first.isValid())
+        Q_EMIT dataChanged(first, first.siblingAtColumn(columnCount() - 1));
 }
 
 void TTreeTableModel::Build()

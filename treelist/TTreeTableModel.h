@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/TRecordTableListener.h"
+
 #include <QAbstractItemModel>
 #include <QIcon>
 #include <QList>
@@ -11,8 +13,9 @@ class TRecordTable;
 
 /// A tree over a record table by key and parent-key fields: a record whose
 /// parent key matches no key is at the top level. Shows the records that pass
-/// the table's filter. Built once per reset, not row by row.
-class TTreeTableModel final : public QAbstractItemModel {
+/// the table's filter. Follows the table by itself: built once per reload of
+/// it, not row by row.
+class TTreeTableModel final : public QAbstractItemModel, public TRecordTableListener {
     Q_OBJECT
 
 public:
@@ -23,15 +26,12 @@ public:
 
     TTreeTableModel(TRecordTable& table, QString keyField, QString parentField, QList<TColumn> columns,
                     QObject* parent = nullptr);
+    ~TTreeTableModel() override;
 
     /// The image of a record (null icon: none); set before the first reset.
     void SetImageProvider(std::function<QIcon(const TRecordTable&, int record)> provider);
     /// A second line under each node, from this field (empty: none).
     void SetPreviewField(const QString& field) { FPreviewField = field; }
-
-    /// Call around every change of the table: the model is rebuilt once.
-    void BeginReset();
-    void EndReset();
 
     QModelIndex IndexOfRecord(int record, int column = 0) const;
     int RecordOf(const QModelIndex& index) const;
@@ -43,6 +43,11 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // TRecordTableListener
+    void TableAboutToReload(const TRecordTable& table) override;
+    void TableReloaded(const TRecordTable& table) override;
+    void RecordChanged(const TRecordTable& table, int record) override;
 
 private:
     struct TNode {
