@@ -3,8 +3,13 @@
 #include "app/TApplication.h"
 #include "app/TEditDoneEvent.h"
 #include "app/TFrameKontakt.h"
+#include "app/PageWidgets.h"
 #include "app/TFrmAbout.h"
 #include "app/TImageLists.h"
+#include "app/TPageNaklady.h"
+#include "app/TPagePolozky.h"
+#include "app/TPageRadek.h"
+#include "app/TPageStavba.h"
 #include "common/EUpozorneniAbort.h"
 #include "common/Messages.h"
 #include "common/PendingEdits.h"
@@ -12,10 +17,6 @@
 #include "common/TOnExceptionObj.h"
 #include "document/TSchemaValidator.h"
 #include "document/XmlNodeAccess.h"
-#include "treelist/TGridDelegate.h"
-#include "treelist/TImageCellDelegate.h"
-#include "treelist/TNumberDelegate.h"
-#include "treelist/TPreviewDelegate.h"
 #include "treelist/TRecordTableModel.h"
 #include "treelist/TTreeTableModel.h"
 
@@ -23,8 +24,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QFormLayout>
-#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,36 +45,9 @@ namespace {
 const QString FileFilter = QStringLiteral("soubor formátu Kalkula|*.Kalkula;*.xml|soubor formátu Kalkula (*.Kalkula)|"
                                           "*.Kalkula|soubor formátu Kalkula (*.xml)|*.xml|Všechny soubory (*.*)|*.*");
 
-/// A hidden tab is disabled too: the keys of the tab bar skip disabled tabs
-/// but not hidden ones, and a page of another row must not be reached.
-void ShowTab(QTabWidget* tabs, int index, bool visible)
-{
-    tabs->setTabVisible(index, visible);
-    tabs->setTabEnabled(index, visible);
-}
-
-void Highlight(QTabWidget* tabs, QWidget* page)
-{
-    tabs->tabBar()->setTabTextColor(tabs->indexOf(page), QColor(0x1F, 0x4E, 0x9A));
-}
-
-QLineEdit* ReadOnlyField(const QString& name, QWidget* parent)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setReadOnly(true);
-    return edit;
-}
-
-QPlainTextEdit* ReadOnlyMemo(const QString& name, QWidget* parent)
-{
-    auto* memo = new QPlainTextEdit(parent);
-    memo->setObjectName(name);
-    memo->setReadOnly(true);
-    return memo;
-}
-
 } // namespace
+
+using namespace PageWidgets;
 
 TFrmMain::TFrmMain(const QString& startFile, QWidget* parent)
     : QMainWindow(parent)
@@ -164,25 +136,6 @@ void TFrmMain::CreateMenuBar()
     setContextMenuPolicy(Qt::NoContextMenu);
 }
 
-QWidget* TFrmMain::CreateRowPage(const QString& objectName, const QStringList& extraFields)
-{
-    auto* page = new QWidget;
-    page->setObjectName(objectName);
-    auto* form = new QFormLayout(page);
-    form->setLabelAlignment(Qt::AlignRight | Qt::AlignTop);
-    form->addRow(QStringLiteral("Číslo:"), ReadOnlyField(QStringLiteral("Cislo"), page));
-    form->addRow(QStringLiteral("Název:"), ReadOnlyField(QStringLiteral("Nazev"), page));
-    for (const QString& field : extraFields) {
-        const QString caption = field == u"eMisto"      ? QStringLiteral("Místo:")
-            : field == u"eCisloJKSO"                     ? QStringLiteral("Číslo JKSO:")
-            : field == u"eNazevJKSO"                     ? QStringLiteral("JKSO:")
-                                                         : QString();
-        form->addRow(caption, ReadOnlyField(field, page));
-    }
-    form->addRow(QStringLiteral("Popis:"), ReadOnlyMemo(QStringLiteral("Popis"), page));
-    return page;
-}
-
 void TFrmMain::CreatePages()
 {
     auto* splitter = new QSplitter(Qt::Horizontal, this);
@@ -237,50 +190,51 @@ void TFrmMain::CreatePages()
     FPg = new QTabWidget(splitter);
     FPg->setObjectName(QStringLiteral("pg"));
 
-    // Stavba, with its inner pages
-    auto* tabStavba = new QWidget;
-    tabStavba->setObjectName(QStringLiteral("tabStavba"));
-    auto* stavbaLayout = new QVBoxLayout(tabStavba);
-    FPgStavba = new QTabWidget(tabStavba);
-    FPgStavba->setObjectName(QStringLiteral("pgStavba"));
-    stavbaLayout->addWidget(FPgStavba);
-    FPgStavba->addTab(CreateRowPage(QStringLiteral("tabZakladni"), {QStringLiteral("eMisto")}),
-                      QStringLiteral("Zakladní údaje"));
-    auto contactPage = [this](const QString& name, const QString& title, TFrameKontakt*& frame) {
-        auto* page = new QWidget;
-        page->setObjectName(name);
-        auto* layout = new QVBoxLayout(page);
-        auto* group = new QGroupBox(title, page);
-        auto* groupLayout = new QVBoxLayout(group);
-        frame = new TFrameKontakt(group);
-        frame->setObjectName(QStringLiteral("FrameKontakt") + name.mid(3));
-        groupLayout->addWidget(frame);
-        layout->addWidget(group);
-        layout->addStretch();
-        return page;
-    };
-    FPgStavba->addTab(contactPage(QStringLiteral("tabInvestor"), QStringLiteral(" Investor "), FFrameInvestor),
-                      QStringLiteral("Investor"));
-    FPgStavba->addTab(contactPage(QStringLiteral("tabProjektant"), QStringLiteral(" Projektant "), FFrameProjektant),
-                      QStringLiteral("Projektant"));
-    QWidget* zhotovitel = contactPage(QStringLiteral("tabZhotovitel"), QStringLiteral(" Zhotovitel "), FFrameZhotovitel);
-    FPgStavba->addTab(zhotovitel, QStringLiteral("Zhotovitel"));
-    ShowTab(FPgStavba, 2, false);
+    auto* tabStavba = new TPageStavba;
+    FPgStavba = tabStavba->Pages();
+    FFrameInvestor = tabStavba->FrameInvestor();
+    FFrameProjektant = tabStavba->FrameProjektant();
+    FFrameZhotovitel = tabStavba->FrameZhotovitel();
     connect(FFrameZhotovitel, &TFrameKontakt::FieldEdited, this, &TFrmMain::FrameKontaktZhotovitelePropertiesEditValueChanged);
-    FPgStavba->setCurrentWidget(zhotovitel);
-    Highlight(FPgStavba, zhotovitel);
     FPg->addTab(tabStavba, QStringLiteral("Stavba"));
 
-    FPg->addTab(CreateRowPage(QStringLiteral("tabObjekt"),
-                              {QStringLiteral("eCisloJKSO"), QStringLiteral("eNazevJKSO"),
-                               QStringLiteral("eCharakteristika"), QStringLiteral("eDruhStavebniAkce")}),
+    FPg->addTab(new TPageRadek(QStringLiteral("tabObjekt"),
+                               {QStringLiteral("eCisloJKSO"), QStringLiteral("eNazevJKSO"),
+                                QStringLiteral("eCharakteristika"), QStringLiteral("eDruhStavebniAkce")}),
                 QStringLiteral("Objekt"));
-    FPg->addTab(CreateRowPage(QStringLiteral("tabRozpocet"), {}), QStringLiteral("Soupis"));
-    FPg->addTab(CreateRowPage(QStringLiteral("tabDil"), {}), QStringLiteral("Díl"));
+    FPg->addTab(new TPageRadek(QStringLiteral("tabRozpocet"), {}), QStringLiteral("Soupis"));
+    FPg->addTab(new TPageRadek(QStringLiteral("tabDil"), {}), QStringLiteral("Díl"));
 
-    QWidget* tabPolozka = CreateItemsPage();
+    auto* tabPolozka = new TPagePolozky(FDokument);
+    FPolModel = tabPolozka->PolModel();
+    FTvPol = tabPolozka->TvPol();
+    FPgPolozka = tabPolozka->PgPolozka();
+    FMemPolPopis = tabPolozka->MemPolPopis();
+    FZatrideniModel = tabPolozka->ZatrideniModel();
+    FTreeZatrideni = tabPolozka->TreeZatrideni();
+    FVVModel = tabPolozka->VVModel();
+    FTvVV = tabPolozka->TvVV();
+    FPolModel->OnEdit = [this](int record, int column, const QVariant& value) {
+        if (column == FPolModel->ColumnOf(QStringLiteral("tvPolJCena")))
+            tvPolJCenaPropertiesEditValueChanged(record, value);
+        else if (column == FPolModel->ColumnOf(QStringLiteral("tvPolObchNazev")))
+            tvPolObchNazevPropertiesEditValueChanged(record, value);
+    };
+    connect(tabPolozka, &TPagePolozky::CurrentItemChanged, this, [this] {
+        if (FPolFocusAttached)
+            tvPolFocusedRecordChanged();
+    });
     FPg->addTab(tabPolozka, QStringLiteral("Položky"));
-    QWidget* tabVRN = CreateCostsPage();
+
+    auto* tabVRN = new TPageNaklady(FDokument);
+    FVRNModel = tabVRN->VRNModel();
+    FTvVRN = tabVRN->TvVRN();
+    FMemVRNPopis = tabVRN->MemVRNPopis();
+    FVRNModel->OnEdit = [this](int record, int, const QVariant& value) { tvVRNCenaPropertiesEditValueChanged(record, value); };
+    connect(tabVRN, &TPageNaklady::CurrentCostChanged, this, [this] {
+        if (FVRNFocusAttached)
+            tvVRNFocusedRecordChanged();
+    });
     FPg->addTab(tabVRN, QStringLiteral("Náklady"));
 
     auto* tabNic = new QWidget;
@@ -294,7 +248,8 @@ void TFrmMain::CreatePages()
     nicLayout->addWidget(start);
     FPg->addTab(tabNic, QString());
 
-    for (QWidget* page : {tabStavba, tabPolozka, tabVRN})
+    for (QWidget* page : {static_cast<QWidget*>(tabStavba), static_cast<QWidget*>(tabPolozka),
+                          static_cast<QWidget*>(tabVRN)})
         Highlight(FPg, page);
 
     splitter->addWidget(left);
@@ -317,258 +272,6 @@ void TFrmMain::CreateStatusBar()
         statusBar()->addWidget(FPanels[i]);
     }
     statusBar()->setSizeGripEnabled(true);
-}
-
-namespace {
-
-using TColumn = TRecordTableModel::TColumn;
-
-QString FirstLetter(const QVariant& value)
-{
-    const QString text = value.toString();
-    return text.isEmpty() ? QString() : text.left(1);
-}
-
-/// Item kinds by first letter: P, M, J, N; nothing for the others.
-QIcon PolImage(const QVariant& typ)
-{
-    static const QString letters = QStringLiteral("PMJN");
-    const QString letter = FirstLetter(typ);
-    const qsizetype i = letter.isEmpty() ? -1 : letters.indexOf(letter);
-    return i < 0 ? QIcon() : TImageLists::Pol(static_cast<int>(i));
-}
-
-QString VVTypText(const QVariant& typ)
-{
-    const QString letter = FirstLetter(typ);
-    if (letter.isEmpty())
-        return {};
-    if (letter == u"N")
-        return QStringLiteral("Normální");
-    if (letter == u"P")
-        return QStringLiteral("Pomocný");
-    if (letter == u"S")
-        return QStringLiteral("Speciální");
-    return QStringLiteral("???");
-}
-
-QString VRNTypText(const QVariant& typ)
-{
-    const QString text = typ.toString();
-    if (text == u"VN")
-        return QStringLiteral("Vedlejší náklady");
-    if (text == u"ON")
-        return QStringLiteral("Ostatní náklady");
-    return text;
-}
-
-/// A float without a mask: all its digits, in the user's number format.
-QString PlainNumber(const QVariant& value)
-{
-    if (value.isNull())
-        return {};
-    return QLocale::system().toString(value.toDouble(), 'f', QLocale::FloatingPointShortest);
-}
-
-/// A price editor that tells the user when what he left was no number.
-TNumberDelegate* NumberDelegate(QTableView* grid)
-{
-    auto* delegate = new TNumberDelegate(grid);
-    delegate->OnRejected = [](const QString& text) {
-        ShowWarning(QStringLiteral("\"%1\" není číslo, hodnota nebyla zapsána").arg(text));
-    };
-    return delegate;
-}
-
-QTableView* MakeGrid(const QString& name, TRecordTableModel* model, QWidget* parent)
-{
-    auto* grid = new QTableView(parent);
-    grid->setObjectName(name);
-    grid->setModel(model);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->verticalHeader()->setDefaultSectionSize(20);
-    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid->verticalHeader()->hide();
-    grid->setWordWrap(false);
-    grid->setTabKeyNavigation(false);
-    grid->setItemDelegate(new TGridDelegate(grid));
-    const QList<TColumn>& columns = model->Columns();
-    for (int i = 0; i < columns.size(); ++i) {
-        grid->setColumnHidden(i, columns[i].Hidden);
-        if (columns[i].Width > 0)
-            grid->setColumnWidth(i, columns[i].Width);
-    }
-    return grid;
-}
-
-} // namespace
-
-QWidget* TFrmMain::CreateItemsPage()
-{
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("tabPolozka"));
-    auto* layout = new QVBoxLayout(page);
-
-    const auto masked = [](const QString& name, const QString& field, const QString& caption, int decimals,
-                           int width = -1, bool editable = false) {
-        TColumn column{name, field, caption};
-        column.Decimals = decimals;
-        column.RightHeader = true;
-        column.Width = width;
-        column.Editable = editable;
-        return column;
-    };
-    const auto plain = [](const QString& name, const QString& field, const QString& caption, int width = -1) {
-        TColumn column{name, field, caption};
-        column.Width = width;
-        return column;
-    };
-    TColumn typ = plain(QStringLiteral("tvPolTyp"), QStringLiteral("Typ"), QStringLiteral("Typ"), 27);
-    typ.Image = PolImage;
-    TColumn zatrideni = plain(QStringLiteral("tvPolPolozkaZatrideniUID"), QStringLiteral("PolozkaZatrideniUID"), {});
-    zatrideni.Hidden = true;
-    TColumn obchNazev = plain(QStringLiteral("tvPolObchNazev"), QStringLiteral("ObchNazev"), QStringLiteral("Obchodní název"), 77);
-    obchNazev.Editable = true;
-    TColumn dph = plain(QStringLiteral("tvPolDPH"), QStringLiteral("SazbaDPH"), QStringLiteral("Sazba DPH"));
-    dph.DisplayText = PlainNumber;
-    TColumn node = plain(QStringLiteral("tvPolnode"), QStringLiteral("node"), {});
-    node.Hidden = true;
-    FPolModel = new TRecordTableModel(
-        FDokument.Pol(),
-        {typ,
-         plain(QStringLiteral("tvPolPoradoveCislo"), QStringLiteral("PoradoveCislo"), QStringLiteral("Pořadí"), 38),
-         plain(QStringLiteral("tvPolCislo"), QStringLiteral("Cislo"), QStringLiteral("Číslo"), 91),
-         plain(QStringLiteral("tvPolNazev"), QStringLiteral("Nazev"), QStringLiteral("Název"), 264),
-         masked(QStringLiteral("tvPolMnozstvi"), QStringLiteral("Mnozstvi"), QStringLiteral("Množství"), 5, 91),
-         plain(QStringLiteral("tvPolMJ"), QStringLiteral("MJ"), QStringLiteral("MJ"), 37),
-         masked(QStringLiteral("tvPolJCena"), QStringLiteral("JCena"), QStringLiteral("Cena/MJ"), 2, -1, true),
-         masked(QStringLiteral("tvPolCena"), QStringLiteral("Cena"), QStringLiteral("Cena"), 2),
-         zatrideni,
-         plain(QStringLiteral("tvPolObchNazevAN"), QStringLiteral("ObchNazevAN"), QStringLiteral("Nutné zadat obchodní název")),
-         obchNazev,
-         dph,
-         masked(QStringLiteral("tvPolJHmotnost"), QStringLiteral("JHmotnost"), QStringLiteral("Jedn.hmotnost"), 5, 83),
-         masked(QStringLiteral("tvPolJDemontazniHmotnost"), QStringLiteral("JDemontazniHmotnost"),
-                QStringLiteral("Jedn.demont.hmotnost"), 5),
-         plain(QStringLiteral("tvPolCenovaSoustava"), QStringLiteral("CenovaSoustava"), QStringLiteral("Cenová soustava"), 100),
-         node,
-         plain(QStringLiteral("tvPolUID"), QStringLiteral("UID"), QStringLiteral("UID"), 94)},
-        this);
-    FTvPol = MakeGrid(QStringLiteral("tvPol"), FPolModel, page);
-    FTvPol->setItemDelegateForColumn(0, new TImageCellDelegate(FTvPol));
-    FTvPol->setItemDelegateForColumn(FPolModel->ColumnOf(QStringLiteral("tvPolJCena")), NumberDelegate(FTvPol));
-    FTvPol->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                            | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
-    FPolModel->OnEdit = [this](int record, int column, const QVariant& value) {
-        if (column == FPolModel->ColumnOf(QStringLiteral("tvPolJCena")))
-            tvPolJCenaPropertiesEditValueChanged(record, value);
-        else if (column == FPolModel->ColumnOf(QStringLiteral("tvPolObchNazev")))
-            tvPolObchNazevPropertiesEditValueChanged(record, value);
-    };
-    connect(FTvPol->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
-        if (FPolFocusAttached)
-            tvPolFocusedRecordChanged();
-    });
-    layout->addWidget(FTvPol, 1);
-
-    FPgPolozka = new QTabWidget(page);
-    FPgPolozka->setObjectName(QStringLiteral("pgPolozka"));
-    FPgPolozka->setFixedHeight(185);
-    FMemPolPopis = ReadOnlyMemo(QStringLiteral("memPolPopis"), FPgPolozka);
-    FPgPolozka->addTab(FMemPolPopis, QStringLiteral("Popis"));
-
-    FZatrideniModel = new TTreeTableModel(FDokument.Zatrideni(), QStringLiteral("PolozkaZatrideniUID"),
-                                          QStringLiteral("ParentUID"),
-                                          {{QStringLiteral("Cislo"), QStringLiteral("Číslo")},
-                                           {QStringLiteral("Nazev"), QStringLiteral("Název")},
-                                           {QStringLiteral("PolozkaZatrideniUID"), QStringLiteral("ZatrideniUID")},
-                                           {QStringLiteral("ParentUID"), QStringLiteral("ParentUID")},
-                                           {QStringLiteral("Typ"), QStringLiteral("Typ")},
-                                           {QStringLiteral("Popis"), QStringLiteral("Popis")}},
-                                          this);
-    FZatrideniModel->SetPreviewField(QStringLiteral("Popis"));
-    FZatrideniModel->SetImageProvider([](const TRecordTable& table, int record) {
-        static const QString letters = QStringLiteral("CKPDO");
-        const QString letter = FirstLetter(table.Value(record, table.FieldIndex(u"Typ")));
-        const qsizetype i = letter.isEmpty() ? -1 : letters.indexOf(letter);
-        return i < 0 ? QIcon() : TImageLists::Zatrideni(static_cast<int>(i));
-    });
-    FTreeZatrideni = new QTreeView(FPgPolozka);
-    FTreeZatrideni->setObjectName(QStringLiteral("TreeZatrideni"));
-    FTreeZatrideni->setModel(FZatrideniModel);
-    FTreeZatrideni->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    FTreeZatrideni->setSelectionBehavior(QAbstractItemView::SelectRows);
-    FTreeZatrideni->setTextElideMode(Qt::ElideRight);
-    FTreeZatrideni->setItemDelegateForColumn(1, new TPreviewDelegate(FTreeZatrideni));
-    for (int column = 2; column < 6; ++column)
-        FTreeZatrideni->setColumnHidden(column, true);
-    FTreeZatrideni->header()->resizeSection(0, 100);
-    FTreeZatrideni->header()->resizeSection(1, 526);
-    FTreeZatrideni->header()->setSectionResizeMode(1, QHeaderView::Stretch);
-    FTreeZatrideni->header()->setStretchLastSection(false);
-    FPgPolozka->addTab(FTreeZatrideni, QStringLiteral("Zatřídění"));
-
-    TColumn vvTyp = plain(QStringLiteral("tvVVTyp"), QStringLiteral("Typ"), QStringLiteral("Typ"), 63);
-    vvTyp.DisplayText = VVTypText;
-    TColumn hodnota = plain(QStringLiteral("tvVVHodnota"), QStringLiteral("Hodnota"), QStringLiteral("Hodnota"), 56);
-    hodnota.DisplayText = PlainNumber;
-    hodnota.RightHeader = true;
-    FVVModel = new TRecordTableModel(
-        FDokument.VV(),
-        {plain(QStringLiteral("tvVVPoradoveCislo"), QStringLiteral("PoradoveCislo"), QStringLiteral("p.č."), 28), vvTyp,
-         plain(QStringLiteral("tvVVPopis"), QStringLiteral("Popis"), QStringLiteral("Popis"), 259),
-         plain(QStringLiteral("tvVVVyraz"), QStringLiteral("Vyraz"), QStringLiteral("Výraz"), 220), hodnota},
-        this);
-    FTvVV = MakeGrid(QStringLiteral("tvVV"), FVVModel, FPgPolozka);
-    FTvVV->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Columns sized to the grid's width: the description takes what is left.
-    FTvVV->horizontalHeader()->setSectionResizeMode(FVVModel->ColumnOf(QStringLiteral("tvVVPopis")), QHeaderView::Stretch);
-    FPgPolozka->addTab(FTvVV, QStringLiteral("Výkaz výměr"));
-    FPgPolozka->setCurrentIndex(0);
-    layout->addWidget(FPgPolozka);
-    return page;
-}
-
-QWidget* TFrmMain::CreateCostsPage()
-{
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("tabVRN"));
-    auto* layout = new QVBoxLayout(page);
-    TColumn uid{QStringLiteral("tvVRNUID"), QStringLiteral("UID"), QStringLiteral("UID")};
-    uid.Hidden = true;
-    TColumn typ{QStringLiteral("tvVRNTyp"), QStringLiteral("Typ"), QStringLiteral("Typ")};
-    typ.DisplayText = VRNTypText;
-    TColumn nazev{QStringLiteral("tvVRNNazev"), QStringLiteral("Nazev"), QStringLiteral("Název")};
-    nazev.Width = 493;
-    TColumn cena{QStringLiteral("tvVRNCena"), QStringLiteral("Cena"), QStringLiteral("Cena")};
-    cena.Decimals = 2;
-    cena.RightHeader = true;
-    cena.Editable = true;
-    cena.Width = 90;
-    TColumn node{QStringLiteral("tvVRNnode"), QStringLiteral("node"), {}};
-    node.Hidden = true;
-    TColumn dph{QStringLiteral("tvVRNSazbaDPH"), QStringLiteral("SazbaDPH"), QStringLiteral("Sazba DPH")};
-    dph.Decimals = 0;
-    dph.RightHeader = true;
-    dph.Width = 80;
-    FVRNModel = new TRecordTableModel(FDokument.VRN(), {uid, typ, nazev, cena, node, dph}, this);
-    FTvVRN = MakeGrid(QStringLiteral("tvVRN"), FVRNModel, page);
-    FTvVRN->setFixedHeight(273);
-    FTvVRN->setItemDelegateForColumn(FVRNModel->ColumnOf(QStringLiteral("tvVRNCena")), NumberDelegate(FTvVRN));
-    FTvVRN->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                            | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
-    FVRNModel->OnEdit = [this](int record, int, const QVariant& value) { tvVRNCenaPropertiesEditValueChanged(record, value); };
-    FTvVRN->horizontalHeader()->setSectionResizeMode(FVRNModel->ColumnOf(QStringLiteral("tvVRNNazev")), QHeaderView::Stretch);
-    connect(FTvVRN->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
-        if (FVRNFocusAttached)
-            tvVRNFocusedRecordChanged();
-    });
-    layout->addWidget(FTvVRN);
-    layout->addWidget(new QLabel(QStringLiteral("Popis aktuální položky VRN:"), page));
-    FMemVRNPopis = ReadOnlyMemo(QStringLiteral("memVRNPopis"), page);
-    layout->addWidget(FMemVRNPopis, 1);
-    return page;
 }
 
 QWidget* TFrmMain::Page(const char* name) const

@@ -107,11 +107,8 @@ private:
     void CreateMenuBar();
     void CreatePages();
     void CreateStatusBar();
-    QWidget* CreateItemsPage();
-    QWidget* CreateCostsPage();
     void ShowTreeRow(QWidget* page);
     void SetDeferMemos(bool defer);
-    QWidget* CreateRowPage(const QString& objectName, const QStringList& extraFields);
 
     void actOpenExecute();
     void actSaveExecute();

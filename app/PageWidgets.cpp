@@ -1,0 +1,89 @@
+#include "app/PageWidgets.h"
+
+#include "common/Messages.h"
+#include "treelist/TGridDelegate.h"
+#include "treelist/TNumberDelegate.h"
+#include "treelist/TRecordTableModel.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+
+namespace PageWidgets {
+
+QLineEdit* ReadOnlyField(const QString& name, QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setReadOnly(true);
+    return edit;
+}
+
+QPlainTextEdit* ReadOnlyMemo(const QString& name, QWidget* parent)
+{
+    auto* memo = new QPlainTextEdit(parent);
+    memo->setObjectName(name);
+    memo->setReadOnly(true);
+    return memo;
+}
+
+QTableView* MakeGrid(const QString& name, TRecordTableModel* model, QWidget* parent)
+{
+    auto* grid = new QTableView(parent);
+    grid->setObjectName(name);
+    grid->setModel(model);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->verticalHeader()->setDefaultSectionSize(20);
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->verticalHeader()->hide();
+    grid->setWordWrap(false);
+    grid->setTabKeyNavigation(false);
+    grid->setItemDelegate(new TGridDelegate(grid));
+    const QList<TRecordTableModel::TColumn>& columns = model->Columns();
+    for (int i = 0; i < columns.size(); ++i) {
+        grid->setColumnHidden(i, columns[i].Hidden);
+        if (columns[i].Width > 0)
+            grid->setColumnWidth(i, columns[i].Width);
+    }
+    return grid;
+}
+
+TNumberDelegate* NumberDelegate(QTableView* grid)
+{
+    auto* delegate = new TNumberDelegate(grid);
+    delegate->OnRejected = [](const QString& text) {
+        ShowWarning(QStringLiteral("\"%1\" není číslo, hodnota nebyla zapsána").arg(text));
+    };
+    return delegate;
+}
+
+void ShowTab(QTabWidget* tabs, int index, bool visible)
+{
+    tabs->setTabVisible(index, visible);
+    tabs->setTabEnabled(index, visible);
+}
+
+void Highlight(QTabWidget* tabs, QWidget* page)
+{
+    tabs->tabBar()->setTabTextColor(tabs->indexOf(page), QColor(0x1F, 0x4E, 0x9A));
+}
+
+QString FirstLetter(const QVariant& value)
+{
+    const QString text = value.toString();
+    return text.isEmpty() ? QString() : text.left(1);
+}
+
+QString PlainNumber(const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    return QLocale::system().toString(value.toDouble(), 'f', QLocale::FloatingPointShortest);
+}
+
+} // namespace PageWidgets

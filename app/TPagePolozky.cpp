@@ -1,0 +1,165 @@
+#include "app/TPagePolozky.h"
+
+#include "app/PageWidgets.h"
+#include "app/TImageLists.h"
+#include "document/TKalkulaDokument.h"
+#include "treelist/TImageCellDelegate.h"
+#include "treelist/TNumberDelegate.h"
+#include "treelist/TPreviewDelegate.h"
+#include "treelist/TRecordTableModel.h"
+#include "treelist/TTreeTableModel.h"
+
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+using namespace PageWidgets;
+
+namespace {
+
+using TColumn = TRecordTableModel::TColumn;
+
+/// Item kinds by first letter: P, M, J, N; nothing for the others.
+QIcon PolImage(const QVariant& typ)
+{
+    static const QString letters = QStringLiteral("PMJN");
+    const QString letter = FirstLetter(typ);
+    const qsizetype i = letter.isEmpty() ? -1 : letters.indexOf(letter);
+    return i < 0 ? QIcon() : TImageLists::Pol(static_cast<int>(i));
+}
+
+QString VVTypText(const QVariant& typ)
+{
+    const QString letter = FirstLetter(typ);
+    if (letter.isEmpty())
+        return {};
+    if (letter == u"N")
+        return QStringLiteral("Normální");
+    if (letter == u"P")
+        return QStringLiteral("Pomocný");
+    if (letter == u"S")
+        return QStringLiteral("Speciální");
+    return QStringLiteral("???");
+}
+
+} // namespace
+
+TPagePolozky::TPagePolozky(TKalkulaDokument& dokument, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("tabPolozka"));
+    auto* layout = new QVBoxLayout(this);
+
+    const auto masked = [](const QString& name, const QString& field, const QString& caption, int decimals,
+                           int width = -1, bool editable = false) {
+        TColumn column{name, field, caption};
+        column.Decimals = decimals;
+        column.RightHeader = true;
+        column.Width = width;
+        column.Editable = editable;
+        return column;
+    };
+    const auto plain = [](const QString& name, const QString& field, const QString& caption, int width = -1) {
+        TColumn column{name, field, caption};
+        column.Width = width;
+        return column;
+    };
+    TColumn typ = plain(QStringLiteral("tvPolTyp"), QStringLiteral("Typ"), QStringLiteral("Typ"), 27);
+    typ.Image = PolImage;
+    TColumn zatrideni = plain(QStringLiteral("tvPolPolozkaZatrideniUID"), QStringLiteral("PolozkaZatrideniUID"), {});
+    zatrideni.Hidden = true;
+    TColumn obchNazev = plain(QStringLiteral("tvPolObchNazev"), QStringLiteral("ObchNazev"), QStringLiteral("Obchodní název"), 77);
+    obchNazev.Editable = true;
+    TColumn dph = plain(QStringLiteral("tvPolDPH"), QStringLiteral("SazbaDPH"), QStringLiteral("Sazba DPH"));
+    dph.DisplayText = PlainNumber;
+    TColumn node = plain(QStringLiteral("tvPolnode"), QStringLiteral("node"), {});
+    node.Hidden = true;
+    FPolModel = new TRecordTableModel(
+        dokument.Pol(),
+        {typ,
+         plain(QStringLiteral("tvPolPoradoveCislo"), QStringLiteral("PoradoveCislo"), QStringLiteral("Pořadí"), 38),
+         plain(QStringLiteral("tvPolCislo"), QStringLiteral("Cislo"), QStringLiteral("Číslo"), 91),
+         plain(QStringLiteral("tvPolNazev"), QStringLiteral("Nazev"), QStringLiteral("Název"), 264),
+         masked(QStringLiteral("tvPolMnozstvi"), QStringLiteral("Mnozstvi"), QStringLiteral("Množství"), 5, 91),
+         plain(QStringLiteral("tvPolMJ"), QStringLiteral("MJ"), QStringLiteral("MJ"), 37),
+         masked(QStringLiteral("tvPolJCena"), QStringLiteral("JCena"), QStringLiteral("Cena/MJ"), 2, -1, true),
+         masked(QStringLiteral("tvPolCena"), QStringLiteral("Cena"), QStringLiteral("Cena"), 2),
+         zatrideni,
+         plain(QStringLiteral("tvPolObchNazevAN"), QStringLiteral("ObchNazevAN"), QStringLiteral("Nutné zadat obchodní název")),
+         obchNazev,
+         dph,
+         masked(QStringLiteral("tvPolJHmotnost"), QStringLiteral("JHmotnost"), QStringLiteral("Jedn.hmotnost"), 5, 83),
+         masked(QStringLiteral("tvPolJDemontazniHmotnost"), QStringLiteral("JDemontazniHmotnost"),
+                QStringLiteral("Jedn.demont.hmotnost"), 5),
+         plain(QStringLiteral("tvPolCenovaSoustava"), QStringLiteral("CenovaSoustava"), QStringLiteral("Cenová soustava"), 100),
+         node,
+         plain(QStringLiteral("tvPolUID"), QStringLiteral("UID"), QStringLiteral("UID"), 94)},
+        this);
+    FTvPol = MakeGrid(QStringLiteral("tvPol"), FPolModel, this);
+    FTvPol->setItemDelegateForColumn(0, new TImageCellDelegate(FTvPol));
+    FTvPol->setItemDelegateForColumn(FPolModel->ColumnOf(QStringLiteral("tvPolJCena")), NumberDelegate(FTvPol));
+    FTvPol->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                            | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    connect(FTvPol->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TPagePolozky::CurrentItemChanged);
+    layout->addWidget(FTvPol, 1);
+
+    FPgPolozka = new QTabWidget(this);
+    FPgPolozka->setObjectName(QStringLiteral("pgPolozka"));
+    FPgPolozka->setFixedHeight(185);
+    FMemPolPopis = ReadOnlyMemo(QStringLiteral("memPolPopis"), FPgPolozka);
+    FPgPolozka->addTab(FMemPolPopis, QStringLiteral("Popis"));
+
+    FZatrideniModel = new TTreeTableModel(dokument.Zatrideni(), QStringLiteral("PolozkaZatrideniUID"),
+                                          QStringLiteral("ParentUID"),
+                                          {{QStringLiteral("Cislo"), QStringLiteral("Číslo")},
+                                           {QStringLiteral("Nazev"), QStringLiteral("Název")},
+                                           {QStringLiteral("PolozkaZatrideniUID"), QStringLiteral("ZatrideniUID")},
+                                           {QStringLiteral("ParentUID"), QStringLiteral("ParentUID")},
+                                           {QStringLiteral("Typ"), QStringLiteral("Typ")},
+                                           {QStringLiteral("Popis"), QStringLiteral("Popis")}},
+                                          this);
+    FZatrideniModel->SetPreviewField(QStringLiteral("Popis"));
+    FZatrideniModel->SetImageProvider([](const TRecordTable& table, int record) {
+        static const QString letters = QStringLiteral("CKPDO");
+        const QString letter = FirstLetter(table.Value(record, table.FieldIndex(u"Typ")));
+        const qsizetype i = letter.isEmpty() ? -1 : letters.indexOf(letter);
+        return i < 0 ? QIcon() : TImageLists::Zatrideni(static_cast<int>(i));
+    });
+    FTreeZatrideni = new QTreeView(FPgPolozka);
+    FTreeZatrideni->setObjectName(QStringLiteral("TreeZatrideni"));
+    FTreeZatrideni->setModel(FZatrideniModel);
+    FTreeZatrideni->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FTreeZatrideni->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FTreeZatrideni->setTextElideMode(Qt::ElideRight);
+    FTreeZatrideni->setItemDelegateForColumn(1, new TPreviewDelegate(FTreeZatrideni));
+    for (int column = 2; column < 6; ++column)
+        FTreeZatrideni->setColumnHidden(column, true);
+    FTreeZatrideni->header()->resizeSection(0, 100);
+    FTreeZatrideni->header()->resizeSection(1, 526);
+    FTreeZatrideni->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+    FTreeZatrideni->header()->setStretchLastSection(false);
+    FPgPolozka->addTab(FTreeZatrideni, QStringLiteral("Zatřídění"));
+
+    TColumn vvTyp = plain(QStringLiteral("tvVVTyp"), QStringLiteral("Typ"), QStringLiteral("Typ"), 63);
+    vvTyp.DisplayText = VVTypText;
+    TColumn hodnota = plain(QStringLiteral("tvVVHodnota"), QStringLiteral("Hodnota"), QStringLiteral("Hodnota"), 56);
+    hodnota.DisplayText = PlainNumber;
+    hodnota.RightHeader = true;
+    FVVModel = new TRecordTableModel(
+        dokument.VV(),
+        {plain(QStringLiteral("tvVVPoradoveCislo"), QStringLiteral("PoradoveCislo"), QStringLiteral("p.č."), 28), vvTyp,
+         plain(QStringLiteral("tvVVPopis"), QStringLiteral("Popis"), QStringLiteral("Popis"), 259),
+         plain(QStringLiteral("tvVVVyraz"), QStringLiteral("Vyraz"), QStringLiteral("Výraz"), 220), hodnota},
+        this);
+    FTvVV = MakeGrid(QStringLiteral("tvVV"), FVVModel, FPgPolozka);
+    FTvVV->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Columns sized to the grid's width: the description takes what is left.
+    FTvVV->horizontalHeader()->setSectionResizeMode(FVVModel->ColumnOf(QStringLiteral("tvVVPopis")), QHeaderView::Stretch);
+    FPgPolozka->addTab(FTvVV, QStringLiteral("Výkaz výměr"));
+    FPgPolozka->setCurrentIndex(0);
+    layout->addWidget(FPgPolozka);
+}

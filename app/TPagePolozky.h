@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QWidget>
+
+class QPlainTextEdit;
+class QTabWidget;
+class QTableView;
+class QTreeView;
+class TKalkulaDokument;
+class TRecordTableModel;
+class TTreeTableModel;
+
+/// The items of the focused part and, below them, the focused item's
+/// description, classification chain and quantity lines.
+class TPagePolozky final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TPagePolozky(TKalkulaDokument& dokument, QWidget* parent = nullptr);
+
+    QTableView* TvPol() const { return FTvPol; }
+    TRecordTableModel* PolModel() const { return FPolModel; }
+    QTabWidget* PgPolozka() const { return FPgPolozka; }
+    QPlainTextEdit* MemPolPopis() const { return FMemPolPopis; }
+    QTreeView* TreeZatrideni() const { return FTreeZatrideni; }
+    TTreeTableModel* ZatrideniModel() const { return FZatrideniModel; }
+    QTableView* TvVV() const { return FTvVV; }
+    TRecordTableModel* VVModel() const { return FVVModel; }
+
+Q_SIGNALS:
+    /// Another item row became the focused one.
+    void CurrentItemChanged();
+
+private:
+    TRecordTableModel* FPolModel = nullptr;
+    QTableView* FTvPol = nullptr;
+    QTabWidget* FPgPolozka = nullptr;
+    QPlainTextEdit* FMemPolPopis = nullptr;
+    TTreeTableModel* FZatrideniModel = nullptr;
+    QTreeView* FTreeZatrideni = nullptr;
+    TRecordTableModel* FVVModel = nullptr;
+    QTableView* FTvVV = nullptr;
+};
