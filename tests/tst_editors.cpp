@@ -6,10 +6,17 @@
 #include "app/TFrmMain.h"
 #include "common/TKeyState.h"
 #include "document/XmlNodeAccess.h"
+#include "treelist/TGridDelegate.h"
 #include "treelist/TRecordTableModel.h"
 
 #include <QAction>
+#include <QHeaderView>
+#include <QImage>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QStandardItemModel>
 #include <QTabBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -82,6 +89,10 @@ private Q_SLOTS:
     void tabBarKeysReachOnlyTheRowsPages();
     void clickInTheSameRowReadsNothingAgain();
     void staleRecordWritesNothing();
+    void focusedCellIsFramed();
+    void numbersOfTheTreeAreVisible();
+    void enterIsForgottenWhenTheApplicationLosesFocus();
+    void openStartsInTheFolderOfTheOpenFile();
 
 private:
     QString Open(TFrmMain& window);
@@ -413,6 +424,71 @@ void TstEditors::staleRecordWritesNothing()
     QVERIFY(!wrote);
     QCOMPARE(dokument.Document().SaveToData(), before);
     QVERIFY(!dokument.Modified());
+}
+
+void TstEditors::focusedCellIsFramed()
+{
+    // Whole rows are selected: only the frame tells where typing goes.
+    QStandardItemModel model(1, 1);
+    QTableView view;
+    view.setModel(&model);
+    TGridDelegate delegate;
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 40, 20);
+    option.widget = &view;
+    option.palette.setColor(QPalette::Text, Qt::black);
+    auto paint = [&](bool focused) {
+        QImage image(40, 20, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        option.state = QStyle::State_Enabled | (focused ? QStyle::State_HasFocus : QStyle::State_None);
+        QPainter painter(&image);
+        delegate.paint(&painter, option, model.index(0, 0));
+        return image;
+    };
+    const QImage plain = paint(false);
+    const QImage framed = paint(true);
+    QCOMPARE(plain.pixelColor(0, 10), QColor(Qt::white));
+    QCOMPARE(framed.pixelColor(0, 10), QColor(Qt::black)); // the left edge of the frame
+    QCOMPARE(framed.pixelColor(20, 10), plain.pixelColor(20, 10)); // the inside as it was
+}
+
+void TstEditors::numbersOfTheTreeAreVisible()
+{
+    TRecordingDialogService dialogs;
+    TFrmMain window{QString()};
+    QVERIFY(!Open(window).isEmpty());
+    // A part is indented three levels: its image and number must still fit.
+    QVERIFY(window.Tree()->header()->sectionSize(0) >= 100);
+    window.Tree()->expandAll();
+    for (const char* key : {"STAVBA", "O1", "R2", "D3"}) {
+        Focus(window, QString::fromLatin1(key));
+        const QModelIndex index = window.Tree()->currentIndex();
+        const int text = window.Tree()->fontMetrics().horizontalAdvance(index.data().toString());
+        QVERIFY2(window.Tree()->visualRect(index).width() >= text + 16, key);
+    }
+}
+
+void TstEditors::enterIsForgottenWhenTheApplicationLosesFocus()
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    TKeyState::Track(&press);
+    QVERIFY(IsKeyDown(Qt::Key_Return));
+    // Released while another application had the focus: we never hear of it.
+    QEvent deactivate(QEvent::ApplicationDeactivate);
+    TKeyState::Track(&deactivate);
+    QVERIFY(!IsKeyDown(Qt::Key_Return));
+}
+
+void TstEditors::openStartsInTheFolderOfTheOpenFile()
+{
+    TRecordingDialogService dialogs;
+    TFrmMain window{QString()};
+    const QString path = Open(window);
+    dialogs.FileDialogs.clear(); // the start's own Open, before the file was opened
+    window.ActOpen()->trigger(); // cancelled: no answer scripted
+    QCOMPARE(dialogs.FileDialogs.size(), 1);
+    QCOMPARE(dialogs.FileDialogs[0].Kind, QStringLiteral("open"));
+    QCOMPARE(dialogs.FileDialogs[0].InitialPath, QFileInfo(path).absolutePath());
 }
 
 KALKULA_GUI_TEST_MAIN(TstEditors)
