@@ -77,9 +77,10 @@ struct TResult {
     qint64 Size = 0;
 };
 
-TResult Measure(const QString& path, int runs)
+/// The processes, before this program has loaded anything: a child's peak
+/// memory counts what the parent holds while it is being started.
+void MeasureProcesses(const QString& path, int runs, TResult& r)
 {
-    TResult r;
     r.Size = QFileInfo(path).size();
     const std::string file = path.toStdString();
     std::vector<double> tree, xmllint;
@@ -92,7 +93,11 @@ TResult Measure(const QString& path, int runs)
     }
     r.Tree = Median(tree);
     r.Xmllint = Median(xmllint);
+}
 
+void Measure(const QString& path, int runs, TResult& r)
+{
+    const std::string file = path.toStdString();
     TKalkulaDokument dokument;
     std::vector<double> load, focus, save;
     QElapsedTimer timer;
@@ -147,7 +152,6 @@ TResult Measure(const QString& path, int runs)
     }
     r.OpenCheck = Median(openCheck);
     r.XmllintSchema = Median(xmllintSchema);
-    return r;
 }
 
 } // namespace
@@ -168,10 +172,13 @@ int main(int argc, char* argv[])
     TSilentDialogs dialogs;
     TDialogService::SetInstance(&dialogs);
 
-    std::vector<TResult> results;
-    for (const QString& file : files) {
-        const TResult r = Measure(file, runs);
-        results.push_back(r);
+    std::vector<TResult> results(static_cast<size_t>(files.size()));
+    for (int i = 0; i < files.size(); ++i)
+        MeasureProcesses(files[i], runs, results[static_cast<size_t>(i)]);
+    for (int i = 0; i < files.size(); ++i) {
+        const QString& file = files[i];
+        TResult& r = results[static_cast<size_t>(i)];
+        Measure(file, runs, r);
         std::printf("%s (%.1f MB), median of %d runs\n", qPrintable(QFileInfo(file).fileName()), r.Size / 1e6, runs);
         std::printf("  kalkula tree (process)   %8.3f s   xmllint --noout %8.3f s   ratio %.2f (target <= 0.30)\n",
                     r.Tree, r.Xmllint, r.Tree / r.Xmllint);

@@ -100,9 +100,7 @@ void TAtomicFile::Write(const char* data, size_t size)
     if (FBuffer.size() + static_cast<qsizetype>(size) > BufferSize) {
         Flush();
         if (static_cast<qsizetype>(size) >= BufferSize) {
-            FBuffer = QByteArray(data, static_cast<qsizetype>(size));
-            Flush();
-            FBuffer.reserve(BufferSize);
+            WriteAll(data, size); // large pieces go as they are, uncopied
             return;
         }
     }
@@ -111,8 +109,12 @@ void TAtomicFile::Write(const char* data, size_t size)
 
 void TAtomicFile::Flush()
 {
-    const char* p = FBuffer.constData();
-    size_t left = static_cast<size_t>(FBuffer.size());
+    WriteAll(FBuffer.constData(), static_cast<size_t>(FBuffer.size()));
+    FBuffer.clear();
+}
+
+void TAtomicFile::WriteAll(const char* p, size_t left)
+{
     while (left > 0) {
         const ssize_t n = InjectedFailure(TStage::Write) ? -1 : ::write(FFd, p, left);
         if (n < 0) {
@@ -125,7 +127,6 @@ void TAtomicFile::Flush()
         p += n;
         left -= static_cast<size_t>(n);
     }
-    FBuffer.clear();
 }
 
 void TAtomicFile::Commit()

@@ -34,6 +34,7 @@ public:
 
 private:
     void Flush();
+    void WriteAll(const char* data, size_t size);
     [[noreturn]] void Fail(int error);
 
     QString FTarget;

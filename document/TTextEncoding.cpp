@@ -394,6 +394,17 @@ TMallocBuffer TTextEncoding::DecodeToUtf8(TMallocBuffer data, size_t dataSize, s
     return CopyToBuffer(utf8, size);
 }
 
+std::string TTextEncoding::DecodeSingleBytes(const char* data, size_t size) const
+{
+    std::string out;
+    out.reserve(size);
+    for (size_t i = 0; i < size; ++i) {
+        const QByteArray& utf8 = (*FDecodeTable)[static_cast<unsigned char>(data[i])];
+        out.append(utf8.constData(), static_cast<size_t>(utf8.size()));
+    }
+    return out;
+}
+
 QStringDecoder TTextEncoding::MakeDecoder() const
 {
     switch (FKind) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 /// A buffer from malloc, as pugixml takes over when parsing in place.
@@ -48,6 +49,11 @@ public:
     /// UTF-16 file cut in the middle of a character). The input is released as
     /// soon as it is not needed.
     TMallocBuffer DecodeToUtf8(TMallocBuffer data, size_t dataSize, size_t* size) const;
+
+    /// For an 8-bit encoding: how many bytes of UTF-8 the byte stands for, and
+    /// a few bytes decoded into UTF-8 (0 and nothing for bytes no character is).
+    size_t Utf8Length(unsigned char byte) const { return static_cast<size_t>((*FDecodeTable)[byte].size()); }
+    std::string DecodeSingleBytes(const char* data, size_t size) const;
 
     /// A decoder of the file's bytes into UTF-16 that keeps its state between
     /// chunks, for reading a file piece by piece; UTF-8 passes as it is.

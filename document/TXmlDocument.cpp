@@ -366,11 +366,20 @@ bool TXmlDocument::WriteKeepingLayout(TSink& sink, std::map<size_t, TRewritten>*
         return false;
 
     // The text later saves start from: the file as read or saved last, when
-    // nothing else has written it since.
+    // nothing else has written it since. Offsets of the tree are offsets in
+    // its UTF-8; an 8-bit file is copied as its own bytes (one per character),
+    // every other one through its UTF-8.
+    const bool raw = FEncoding.Kind() == TTextEncoding::TKind::SingleByte;
     QFile file;
     const char* s = nullptr;
     size_t n = 0;
     TMallocBuffer decoded;
+    auto decode = [&](const char* bytes, size_t size) {
+        TMallocBuffer copy(static_cast<char*>(std::malloc(size + 1)));
+        std::memcpy(copy.get(), bytes, size);
+        decoded = FEncoding.DecodeToUtf8(std::move(copy), size, &n);
+        s = decoded.get();
+    };
     if (FSourceFile) {
         if (StampOf(FSourceFile->Path) != FSourceFile)
             return false;
@@ -378,37 +387,66 @@ bool TXmlDocument::WriteKeepingLayout(TSink& sink, std::map<size_t, TRewritten>*
         if (!file.open(QIODevice::ReadOnly))
             return false;
         const qint64 size = file.size();
-        if (FEncoding.Kind() == TTextEncoding::TKind::Utf8) {
-            // Mapped, not copied: the tree already takes the memory there is.
-            const uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
-            if (!mapped)
-                return false;
+        // Mapped, not copied: the tree already takes the memory there is.
+        const uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
+        if (!mapped)
+            return false;
+        if (FEncoding.Kind() == TTextEncoding::TKind::Utf8 || raw) {
             const size_t bom = FEncoding.BomLength();
             s = reinterpret_cast<const char*>(mapped) + bom;
             n = static_cast<size_t>(size) - bom;
         } else {
-            TMallocBuffer raw(static_cast<char*>(std::malloc(static_cast<size_t>(size) + 1)));
-            if (!raw || file.read(raw.get(), size) != size)
-                return false;
-            decoded = FEncoding.DecodeToUtf8(std::move(raw), static_cast<size_t>(size), &n);
-            s = decoded.get();
+            decode(reinterpret_cast<const char*>(mapped), static_cast<size_t>(size));
         }
     } else if (!FSourceData.isNull()) {
-        TMallocBuffer raw(static_cast<char*>(std::malloc(static_cast<size_t>(FSourceData.size()) + 1)));
-        std::memcpy(raw.get(), FSourceData.constData(), static_cast<size_t>(FSourceData.size()));
-        decoded = FEncoding.DecodeToUtf8(std::move(raw), static_cast<size_t>(FSourceData.size()), &n);
-        s = decoded.get();
+        if (raw) {
+            s = FSourceData.constData();
+            n = static_cast<size_t>(FSourceData.size());
+        } else {
+            decode(FSourceData.constData(), static_cast<size_t>(FSourceData.size()));
+        }
     } else {
         return false;
     }
 
-    // First every changed start tag is made anew, and each is checked to be
-    // where the tree says it is; only then is anything written.
+    // The changed elements in the order of the text, each at its offset in
+    // the source: after the start tags rewritten before it by earlier saves.
     std::vector<std::pair<size_t, pugi::xml_node>> changed = FChanged;
     std::sort(changed.begin(), changed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     changed.erase(std::unique(changed.begin(), changed.end(),
                               [](const auto& a, const auto& b) { return a.first == b.first; }),
                   changed.end());
+    std::vector<size_t> at(changed.size());
+    {
+        auto before = FRewritten.begin();
+        qint64 shift = 0;
+        for (size_t i = 0; i < changed.size(); ++i) {
+            while (before != FRewritten.end() && before->first < changed[i].first) {
+                shift += static_cast<qint64>(before->second.Length) - static_cast<qint64>(before->second.OriginalLength);
+                ++before;
+            }
+            const qint64 offset = static_cast<qint64>(changed[i].first) + shift;
+            if (offset < 0)
+                return false;
+            at[i] = static_cast<size_t>(offset);
+        }
+    }
+    // In an 8-bit file the UTF-8 offsets become byte offsets, in one pass.
+    std::vector<size_t> place = at;
+    if (raw) {
+        size_t utf8 = 0;
+        size_t i = 0;
+        for (size_t k = 0; k < place.size(); ++k) {
+            while (utf8 < at[k] && i < n)
+                utf8 += FEncoding.Utf8Length(static_cast<unsigned char>(s[i++]));
+            if (utf8 != at[k])
+                return false;
+            place[k] = i;
+        }
+    }
+
+    // First every changed start tag is made anew, and each is checked to be
+    // where the tree says it is; only then is anything written.
     struct TReplacement {
         size_t Begin;
         size_t End;
@@ -417,34 +455,70 @@ bool TXmlDocument::WriteKeepingLayout(TSink& sink, std::map<size_t, TRewritten>*
     std::vector<TReplacement> replacements;
     replacements.reserve(changed.size());
     std::map<size_t, TRewritten> written = FRewritten;
-    auto before = FRewritten.begin();
-    qint64 shift = 0;
     TXmlScanner::TStartTag tag;
-    for (const auto& [offset, element] : changed) {
-        while (before != FRewritten.end() && before->first < offset) {
-            shift += static_cast<qint64>(before->second.Length) - static_cast<qint64>(before->second.OriginalLength);
-            ++before;
+    std::string bytes;
+    for (size_t k = 0; k < changed.size(); ++k) {
+        const pugi::xml_node& element = changed[k].second;
+        // The start tag as UTF-8 text t, and where it stands in the source.
+        const char* t = nullptr;
+        size_t tn = 0;
+        const size_t begin = place[k];
+        size_t end = 0;
+        if (raw) {
+            // Up to the ">" outside quotes; markup is ASCII in an 8-bit file.
+            size_t e = begin;
+            char quote = 0;
+            for (; e < n; ++e) {
+                const char c = s[e];
+                if (quote)
+                    quote = c == quote ? 0 : quote;
+                else if (c == '"' || c == '\'')
+                    quote = c;
+                else if (c == '>')
+                    break;
+            }
+            if (e >= n)
+                return false;
+            end = e + 1;
+            bytes = FEncoding.DecodeSingleBytes(s + begin, end - begin);
+            t = bytes.data();
+            tn = bytes.size();
+            if (!TXmlScanner::ReadStartTag(t, tn, 0, tag) || tag.End != tn)
+                return false;
+        } else {
+            if (!TXmlScanner::ReadStartTag(s, n, begin, tag))
+                return false;
+            t = s + begin;
+            tn = tag.End - begin;
+            // Offsets of the tag relative to its "<".
+            tag.NameEnd -= begin;
+            tag.AttributesEnd -= begin;
+            tag.End -= begin;
+            for (TXmlScanner::TAttribute& a : tag.Attributes) {
+                a.SpaceBegin -= begin;
+                a.NameBegin -= begin;
+                a.NameEnd -= begin;
+                a.ValueBegin -= begin;
+                a.ValueEnd -= begin;
+            }
+            end = begin + tn;
         }
-        const qint64 at = static_cast<qint64>(offset) + shift;
-        if (at < 0 || !TXmlScanner::ReadStartTag(s, n, static_cast<size_t>(at), tag))
-            return false;
-        const size_t begin = static_cast<size_t>(at);
-        if (std::string_view(s + begin + 1, tag.NameEnd - begin - 1) != element.name())
+        if (std::string_view(t + 1, tag.NameEnd - 1) != element.name())
             return false;
 
         // The tree keeps the file's attributes in their order: changes only
         // remove some and append others. So the two lists are walked side by
         // side, in one pass however many attributes there are.
-        std::string text(s + begin, tag.NameEnd - begin);
+        std::string text(t, tag.NameEnd);
         pugi::xml_attribute attribute = element.first_attribute();
         for (const TXmlScanner::TAttribute& a : tag.Attributes) {
-            if (!attribute || std::string_view(s + a.NameBegin, a.NameEnd - a.NameBegin) != attribute.name())
+            if (!attribute || std::string_view(t + a.NameBegin, a.NameEnd - a.NameBegin) != attribute.name())
                 continue; // removed: with the white space before it
             const char* value = attribute.value();
-            if (AttributeValueOf(s + a.ValueBegin, a.ValueEnd - a.ValueBegin) == value) {
-                text.append(s + a.SpaceBegin, a.ValueEnd + 1 - a.SpaceBegin);
+            if (AttributeValueOf(t + a.ValueBegin, a.ValueEnd - a.ValueBegin) == value) {
+                text.append(t + a.SpaceBegin, a.ValueEnd + 1 - a.SpaceBegin);
             } else {
-                text.append(s + a.SpaceBegin, a.ValueBegin - a.SpaceBegin);
+                text.append(t + a.SpaceBegin, a.ValueBegin - a.SpaceBegin);
                 AppendEscaped(text, value, a.Quote, FEncoding);
                 text.push_back(a.Quote);
             }
@@ -457,20 +531,26 @@ bool TXmlDocument::WriteKeepingLayout(TSink& sink, std::map<size_t, TRewritten>*
             AppendEscaped(text, attribute.value(), '"', FEncoding);
             text += '"';
         }
-        text.append(s + tag.AttributesEnd, tag.End - tag.AttributesEnd);
+        text.append(t + tag.AttributesEnd, tag.End - tag.AttributesEnd);
 
-        const auto old = FRewritten.find(offset);
-        written[offset] = {old != FRewritten.end() ? old->second.OriginalLength : tag.End - begin, text.size()};
-        replacements.push_back({begin, tag.End, std::move(text)});
+        const auto old = FRewritten.find(changed[k].first);
+        written[changed[k].first] = {old != FRewritten.end() ? old->second.OriginalLength : tn, text.size()};
+        replacements.push_back({begin, end, std::move(text)});
     }
 
     size_t position = 0;
+    auto copy = [&](size_t from, size_t to) {
+        if (raw)
+            sink.Raw(QByteArray::fromRawData(s + from, static_cast<qsizetype>(to - from)));
+        else
+            sink.Put(s + from, to - from);
+    };
     for (const TReplacement& r : replacements) {
-        sink.Put(s + position, r.Begin - position);
+        copy(position, r.Begin);
         sink.Put(r.Text);
         position = r.End;
     }
-    sink.Put(s + position, n - position);
+    copy(position, n);
     if (rewritten)
         *rewritten = std::move(written);
     return true;
