@@ -156,7 +156,7 @@ void TFrmMain::CreatePages()
                                       {QStringLiteral("ParentID"), QStringLiteral("ParentID")},
                                       {QStringLiteral("ICO"), QStringLiteral("ICO")},
                                       {QStringLiteral("Typ"), QStringLiteral("Typ")}},
-                                     this);
+                                     FTree);
     FTreeModel->SetImageProvider([](const TRecordTable& table, int record) {
         return TImageLists::Tree(table.Value(record, table.FieldIndex(u"ICO")).toInt());
     });

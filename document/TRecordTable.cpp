@@ -13,6 +13,12 @@ TRecordTable::TRecordTable(QString name, std::vector<TFieldDef> fields)
     }
 }
 
+TRecordTable::~TRecordTable()
+{
+    for (TRecordTableListener* listener : std::vector<TRecordTableListener*>(FListeners))
+        listener->TableDestroyed(*this);
+}
+
 void TRecordTable::AddListener(TRecordTableListener* listener)
 {
     FListeners.push_back(listener);

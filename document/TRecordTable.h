@@ -27,6 +27,7 @@ struct TFieldDef {
 class TRecordTable final {
 public:
     TRecordTable(QString name, std::vector<TFieldDef> fields);
+    ~TRecordTable();
     TRecordTable(const TRecordTable&) = delete;
     TRecordTable& operator=(const TRecordTable&) = delete;
 

@@ -11,4 +11,7 @@ public:
     virtual void TableAboutToReload(const TRecordTable& table) = 0;
     virtual void TableReloaded(const TRecordTable& table) = 0;
     virtual void RecordChanged(const TRecordTable& table, int record) = 0;
+    /// The table goes away before its listener: it must not be told to
+    /// forget the listener afterwards.
+    virtual void TableDestroyed(const TRecordTable& table) = 0;
 };

@@ -96,6 +96,7 @@ public:
         ++Reloads;
     }
     void RecordChanged(const TRecordTable&, int record) override { Changed << record; }
+    void TableDestroyed(const TRecordTable&) override {}
 
     int Reloads = 0;
     QList<int> Changed;

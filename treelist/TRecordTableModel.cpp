@@ -17,7 +17,13 @@ TRecordTableModel::TRecordTableModel(TRecordTable& table, QList<TColumn> columns
 
 TRecordTableModel::~TRecordTableModel()
 {
-    FTable.RemoveListener(this);
+    if (FTableAlive)
+        FTable.RemoveListener(this);
+}
+
+void TRecordTableModel::TableDestroyed(const TRecordTable&)
+{
+    FTableAlive = false;
 }
 
 void TRecordTableModel::TableAboutToReload(const TRecordTable&)

@@ -60,9 +60,11 @@ public:
     void TableAboutToReload(const TRecordTable& table) override;
     void TableReloaded(const TRecordTable& table) override;
     void RecordChanged(const TRecordTable& table, int record) override;
+    void TableDestroyed(const TRecordTable& table) override;
 
 private:
     TRecordTable& FTable;
+    bool FTableAlive = true;
     QList<TColumn> FColumns;
     QList<int> FFields;
 };

@@ -20,7 +20,13 @@ TTreeTableModel::TTreeTableModel(TRecordTable& table, QString keyField, QString 
 
 TTreeTableModel::~TTreeTableModel()
 {
-    FTable.RemoveListener(this);
+    if (FTableAlive)
+        FTable.RemoveListener(this);
+}
+
+void TTreeTableModel::TableDestroyed(const TRecordTable&)
+{
+    FTableAlive = false;
 }
 
 void TTreeTableModel::SetImageProvider(std::function<QIcon(const TRecordTable&, int)> provider)

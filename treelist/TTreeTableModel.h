@@ -48,6 +48,7 @@ public:
     void TableAboutToReload(const TRecordTable& table) override;
     void TableReloaded(const TRecordTable& table) override;
     void RecordChanged(const TRecordTable& table, int record) override;
+    void TableDestroyed(const TRecordTable& table) override;
 
 private:
     struct TNode {
@@ -60,6 +61,7 @@ private:
     void Build();
 
     TRecordTable& FTable;
+    bool FTableAlive = true;
     QString FKeyField;
     QString FParentField;
     QList<TColumn> FColumns;
