@@ -107,6 +107,7 @@ void TKalkulaDokument::OtevriSoubor(const QString& path)
     FReadMode = rmTree;
     const pugi::xml_node root = GetRootElement(FDocument, QStringLiteral("Kalkula"));
     PrectiUzel(root, QString());
+    FRekapitulace.Sestav(root, FTree, FNodeList);
     FTree.First();
 }
 
@@ -128,6 +129,7 @@ void TKalkulaDokument::VymazData()
     FVRNLinksValid = true;
     FZatrideniFilter.clear();
     FZatrideniAccepted.clear();
+    FRekapitulace.Vymaz();
     NastavZmenu(false);
 }
 
@@ -166,6 +168,7 @@ bool TKalkulaDokument::ZapisJCenu(int record, double unitPrice)
         RaiseNotice(QStringLiteral("Cena je mimo rozsah čísel, hodnota nezapsána"));
     SetAttributeText(FDocument, item, "JCena", CisloNaText(unitPrice));
     SetAttributeText(FDocument, item, "Cena", CisloNaText(price));
+    FRekapitulace.PrvekZmenen(item);
     FPol.SetValue(record, FPol.FieldIndex(u"JCena"), unitPrice);
     FPol.SetValue(record, FPol.FieldIndex(u"Cena"), price);
     NastavZmenu(true);
@@ -181,6 +184,7 @@ bool TKalkulaDokument::ZapisObchNazev(int record, const QString& text)
     if (!item)
         return false;
     SetAttributeText(FDocument, item, "ObchNazev", text);
+    FRekapitulace.PrvekZmenen(item);
     FPol.SetValue(record, FPol.FieldIndex(u"ObchNazev"), text);
     NastavZmenu(true);
     return true;
@@ -196,6 +200,7 @@ bool TKalkulaDokument::ZapisCenuVRN(int record, double price)
     if (!std::isfinite(price))
         RaiseNotice(QStringLiteral("Cena je mimo rozsah čísel, hodnota nezapsána"));
     SetAttributeText(FDocument, cost, "Cena", CisloNaText(price));
+    FRekapitulace.PrvekZmenen(cost);
     FVRN.SetValue(record, FVRN.FieldIndex(u"Cena"), price);
     NastavZmenu(true);
     return true;

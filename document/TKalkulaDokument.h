@@ -3,6 +3,7 @@
 #include "document/TKalkulaView.h"
 #include "document/TNodeList.h"
 #include "document/TRecordTable.h"
+#include "document/TRekapitulace.h"
 #include "document/TXmlDocument.h"
 
 #include <QString>
@@ -83,6 +84,8 @@ public:
     TRecordTable& Zatrideni() { return FZatrideni; }
     TRecordTable& VV() { return FVV; }
     const QStringList& ZatrideniFilter() const { return FZatrideniFilter; }
+    /// The totals, the completeness list and the search of the open file.
+    TRekapitulace& Rekapitulace() { return FRekapitulace; }
 
     QString FileName() const { return FFileName; }
     bool Modified() const { return FModified; }
@@ -109,6 +112,7 @@ private:
     TRecordTable FVRN;
     TRecordTable FZatrideni;
     TRecordTable FVV;
+    TRekapitulace FRekapitulace;
     // False while the node list has moved under the records of vtPol / vtVRN.
     bool FPolLinksValid = true;
     bool FVRNLinksValid = true;

@@ -1,0 +1,274 @@
+#include "document/TCastka.h"
+
+#include "document/NumberText.h"
+
+#include <QByteArray>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+__extension__ typedef __int128 TInt;
+__extension__ typedef unsigned __int128 TUInt;
+
+constexpr TInt Mocnina(int exponent)
+{
+    TInt p = 1;
+    for (int i = 0; i < exponent; ++i)
+        p *= 10;
+    return p;
+}
+
+struct TMocniny {
+    TInt Hodnoty[28];
+    constexpr TMocniny()
+        : Hodnoty()
+    {
+        for (int i = 0; i < 28; ++i)
+            Hodnoty[i] = Mocnina(i);
+    }
+    constexpr TInt operator[](int i) const { return Hodnoty[i]; }
+};
+// 10^0 to 10^27, the factors a digit of a read value can need.
+constexpr TMocniny Mocniny;
+
+constexpr TInt Jednotka = Mocnina(TCastka::Mist);
+// 10^15 in units: the first magnitude a read value may not have.
+constexpr TInt Mez = Mocnina(15 + TCastka::Mist);
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+/// Divides a magnitude of four 64-bit limbs (most significant first) by a
+/// divisor below 2^64 in place; returns the remainder.
+quint64 Vydel(quint64 (&limbs)[4], quint64 divisor)
+{
+    TUInt remainder = 0;
+    for (quint64& limb : limbs) {
+        const TUInt current = (remainder << 64) | limb;
+        limb = static_cast<quint64>(current / divisor);
+        remainder = current % divisor;
+    }
+    return static_cast<quint64>(remainder);
+}
+
+TUInt Velikost(TInt value)
+{
+    return value < 0 ? TUInt(0) - static_cast<TUInt>(value) : static_cast<TUInt>(value);
+}
+
+/// The decimal digits of a magnitude.
+QByteArray Cislice(TUInt value)
+{
+    char buffer[48];
+    int i = sizeof buffer;
+    do {
+        buffer[--i] = static_cast<char>('0' + static_cast<int>(value % 10));
+        value /= 10;
+    } while (value);
+    return QByteArray(buffer + i, static_cast<qsizetype>(sizeof buffer - i));
+}
+
+} // namespace
+
+TCastka TCastka::ZTextu(const char* text, size_t n, bool* nenulova, bool* mimoRozsah)
+{
+    // The grammar of TextNaCislo: spaces, sign, digits with at most one
+    // separator, an optional exponent, spaces. Anything else reads 0.
+    if (nenulova)
+        *nenulova = false;
+    if (mimoRozsah)
+        *mimoRozsah = false;
+    const TCastka result;
+    size_t i = 0;
+    while (i < n && text[i] == ' ')
+        ++i;
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    const size_t digitsBegin = i;
+    size_t separator = n; // position of the separator, n when none
+    int digits = 0;
+    // The length of the text TextNaCislo rebuilds for from_chars, which it
+    // refuses from 400 characters on.
+    size_t rebuilt = negative ? 1 : 0;
+    for (; i < n; ++i) {
+        if (IsDigit(text[i])) {
+            ++digits;
+            ++rebuilt;
+        } else if ((text[i] == '.' || text[i] == ',') && separator == n) {
+            separator = i;
+            rebuilt += 1 + (digits == 0 ? 1 : 0) + (i + 1 >= n || !IsDigit(text[i + 1]) ? 1 : 0);
+        } else {
+            break;
+        }
+    }
+    const size_t digitsEnd = i;
+    if (digits == 0)
+        return result;
+    int exponent = 0;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        ++rebuilt;
+        bool negativeExponent = false;
+        if (i < n && (text[i] == '+' || text[i] == '-')) {
+            negativeExponent = text[i] == '-';
+            rebuilt += negativeExponent ? 1 : 0;
+            ++i;
+        }
+        int expDigits = 0;
+        for (; i < n && IsDigit(text[i]); ++i, ++expDigits, ++rebuilt)
+            if (exponent < 100000) // past any double either way
+                exponent = exponent * 10 + (text[i] - '0');
+        if (expDigits == 0)
+            return result;
+        if (negativeExponent)
+            exponent = -exponent;
+    }
+    while (i < n && text[i] == ' ')
+        ++i;
+    if (i != n || rebuilt >= 400)
+        return result;
+
+    // Where the first digit stands: 10^place for digit k is place - k.
+    const int intDigits = static_cast<int>((separator == n ? digitsEnd : separator) - digitsBegin);
+    const int place = intDigits - 1 + exponent;
+    int leadingZeros = 0;
+    for (size_t j = digitsBegin; j < digitsEnd && (text[j] == '0' || !IsDigit(text[j])); ++j)
+        leadingZeros += IsDigit(text[j]) ? 1 : 0;
+    if (leadingZeros == digits)
+        return result;
+    // Far from 1 the viewer's double may overflow or underflow and read 0:
+    // there it decides; everywhere else every text of the grammar is a number.
+    const int firstPlace = place - leadingZeros;
+    if (firstPlace > 300 || firstPlace < -300) {
+        const double value = TextNaCislo(text, n, std::numeric_limits<double>::quiet_NaN());
+        if (std::isnan(value) || value == 0)
+            return result;
+    }
+
+    if (nenulova)
+        *nenulova = true;
+    if (firstPlace >= 15) {
+        if (mimoRozsah)
+            *mimoRozsah = true;
+        return result;
+    }
+    // The digits from the first nonzero one down to the twelfth place, then
+    // the next one rounds, half away from zero.
+    TUInt units = 0;
+    int lowest = 0;
+    bool taken = false;
+    bool roundUp = false;
+    int k = 0;
+    for (size_t j = digitsBegin; j < digitsEnd; ++j) {
+        if (!IsDigit(text[j]))
+            continue;
+        const int at = place - k++;
+        if (at > firstPlace)
+            continue;
+        if (at < -Mist) {
+            roundUp = at == -Mist - 1 && text[j] >= '5';
+            break;
+        }
+        units = units * 10 + static_cast<unsigned>(text[j] - '0');
+        lowest = at;
+        taken = true;
+    }
+    if (taken)
+        units *= static_cast<TUInt>(Mocniny[lowest + Mist]);
+    if (roundUp)
+        ++units;
+    if (units >= static_cast<TUInt>(Mez)) {
+        if (mimoRozsah)
+            *mimoRozsah = true;
+        return result;
+    }
+    return TCastka(negative ? -static_cast<TInt>(units) : static_cast<TInt>(units));
+}
+
+TCastka TCastka::ZTextu(QStringView text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return ZTextu(utf8.constData(), static_cast<size_t>(utf8.size()));
+}
+
+TCastka TCastka::Zaokrouhleno(int mist) const
+{
+    if (mist >= Mist)
+        return *this;
+    const TInt step = Mocnina(Mist - (mist < 0 ? 0 : mist));
+    const TUInt magnitude = Velikost(FJednotky);
+    TUInt rounded = magnitude / static_cast<TUInt>(step) * static_cast<TUInt>(step);
+    if (magnitude % static_cast<TUInt>(step) * 2 >= static_cast<TUInt>(step))
+        rounded += static_cast<TUInt>(step);
+    return TCastka(FJednotky < 0 ? -static_cast<TInt>(rounded) : static_cast<TInt>(rounded));
+}
+
+QString TCastka::Text(int mist) const
+{
+    mist = mist < 0 ? 0 : mist > Mist ? Mist : mist;
+    const TCastka rounded = Zaokrouhleno(mist);
+    const TUInt magnitude = Velikost(rounded.FJednotky);
+    QByteArray out;
+    if (rounded.FJednotky < 0)
+        out += '-';
+    out += Cislice(magnitude / static_cast<TUInt>(Jednotka));
+    if (mist > 0) {
+        // The fraction padded to twelve places, then cut to the places asked.
+        QByteArray fraction = Cislice(magnitude % static_cast<TUInt>(Jednotka));
+        fraction.prepend(QByteArray(Mist - fraction.size(), '0'));
+        out += '.';
+        out += fraction.left(mist);
+    }
+    return QString::fromLatin1(out);
+}
+
+double TCastka::Cislo() const
+{
+    // Whole units and the fraction apart, so that the double is the nearest
+    // one for every amount a price can be.
+    const TInt whole = FJednotky / Jednotka;
+    const TInt fraction = FJednotky % Jednotka;
+    return static_cast<double>(whole) + static_cast<double>(fraction) / static_cast<double>(Jednotka);
+}
+
+bool TCastka::Dph(const TCastka& zaklad, const TCastka& sazba, TCastka* dph)
+{
+    // In units: VAT = base × rate / 10^(12 + 2), in cents that over 10^10:
+    // base × rate / 10^24, from a 256-bit product.
+    const TUInt a = Velikost(zaklad.FJednotky);
+    const TUInt b = Velikost(sazba.FJednotky);
+    const quint64 a0 = static_cast<quint64>(a), a1 = static_cast<quint64>(a >> 64);
+    const quint64 b0 = static_cast<quint64>(b), b1 = static_cast<quint64>(b >> 64);
+    const TUInt p00 = static_cast<TUInt>(a0) * b0;
+    const TUInt p01 = static_cast<TUInt>(a0) * b1;
+    const TUInt p10 = static_cast<TUInt>(a1) * b0;
+    const TUInt p11 = static_cast<TUInt>(a1) * b1;
+    const TUInt middle = (p00 >> 64) + static_cast<quint64>(p01) + static_cast<quint64>(p10);
+    const TUInt high = (middle >> 64) + (p01 >> 64) + (p10 >> 64) + p11;
+    quint64 limbs[4] = {static_cast<quint64>(high >> 64), static_cast<quint64>(high), static_cast<quint64>(middle),
+                        static_cast<quint64>(p00)};
+    constexpr quint64 Billion = 1000000000000ull; // 10^12
+    Vydel(limbs, Billion);
+    const quint64 remainder = Vydel(limbs, Billion);
+    // The rest is at least half a cent when the upper 12 digits of the
+    // 24-digit remainder are at least 5 × 10^11.
+    TUInt cents = (static_cast<TUInt>(limbs[2]) << 64) | limbs[3];
+    const TUInt limit = static_cast<TUInt>(Mocnina(28));
+    if (limbs[0] || limbs[1] || cents >= limit)
+        return false;
+    if (remainder >= Billion / 2)
+        ++cents;
+    const TInt units = static_cast<TInt>(cents) * Mocnina(Mist - 2);
+    const bool negative = (zaklad.FJednotky < 0) != (sazba.FJednotky < 0);
+    *dph = TCastka(negative ? -units : units);
+    return true;
+}
+
+char* toString(const TCastka& castka)
+{
+    return qstrdup(castka.Text(TCastka::Mist).toLatin1().constData());
+}

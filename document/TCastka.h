@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QString>
+#include <compare>
+#include <cstddef>
+
+/// An exact amount of money: a whole number of 10^-12 units in 128 bits.
+/// Prices of the file are decimal texts; summed as binary doubles, a thousand
+/// prices of 0.1 already miss a cent that rounding to 0.01 can lose, summed
+/// so they are exact. A value read from the file stays below 10^15 in
+/// magnitude (see ZTextu), so that the sum of more values than any file can
+/// hold stays far inside 128 bits.
+class TCastka final {
+public:
+    /// Decimal places held.
+    static constexpr int Mist = 12;
+
+    constexpr TCastka() = default;
+
+    /// Reads UTF-8 bytes of an attribute value as the viewer reads a number:
+    /// what TextNaCislo would not take reads 0. Places beyond the twelfth are
+    /// rounded half away from zero. nenulova: the viewer reads a number other
+    /// than 0 (a value too small for twelve places counts, though it gives 0).
+    /// mimoRozsah: the magnitude is 10^15 or more, and 0 is returned, so that
+    /// the amount is left out of a sum rather than summed wrong.
+    static TCastka ZTextu(const char* text, size_t length, bool* nenulova = nullptr, bool* mimoRozsah = nullptr);
+    /// The same for a text (tests, typed values); 0 when out of range.
+    static TCastka ZTextu(QStringView text);
+
+    /// The amount rounded half away from zero to that many places (0 to 12).
+    TCastka Zaokrouhleno(int mist) const;
+    /// The amount rounded half away from zero, with "." and exactly that many
+    /// places, no grouping: "-1234.50".
+    QString Text(int mist = 2) const;
+    /// The nearest double, for display in a locale.
+    double Cislo() const;
+    bool JeNula() const { return FJednotky == 0; }
+
+    /// The VAT of a base at a rate in percent, base × rate / 100 rounded half
+    /// away from zero to 0.01, exactly; false when it would leave 128 bits.
+    static bool Dph(const TCastka& zaklad, const TCastka& sazba, TCastka* dph);
+
+    TCastka& operator+=(const TCastka& other)
+    {
+        FJednotky += other.FJednotky;
+        return *this;
+    }
+    TCastka& operator-=(const TCastka& other)
+    {
+        FJednotky -= other.FJednotky;
+        return *this;
+    }
+    friend TCastka operator+(TCastka a, const TCastka& b) { return a += b; }
+    friend TCastka operator-(TCastka a, const TCastka& b) { return a -= b; }
+    friend bool operator==(const TCastka&, const TCastka&) = default;
+    friend std::strong_ordering operator<=>(const TCastka& a, const TCastka& b)
+    {
+        return a.FJednotky <=> b.FJednotky;
+    }
+
+private:
+    __extension__ typedef __int128 TJednotky;
+
+    explicit constexpr TCastka(TJednotky jednotky)
+        : FJednotky(jednotky)
+    {
+    }
+
+    TJednotky FJednotky = 0;
+};
+
+/// For QCOMPARE and qDebug: the amount with all its places.
+char* toString(const TCastka& castka);
