@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <cstring>
 
 namespace {
 
@@ -49,6 +50,22 @@ QString Cell(const QString& text)
     return cell;
 }
 
+/// A tree row's kind as its element is named.
+QString DruhText(TRekapitulace::TDruh druh)
+{
+    switch (druh) {
+    case TRekapitulace::TDruh::Stavba:
+        return QStringLiteral("STAVBA");
+    case TRekapitulace::TDruh::Objekt:
+        return QStringLiteral("OBJEKT");
+    case TRekapitulace::TDruh::Soupis:
+        return QStringLiteral("SOUPIS");
+    case TRekapitulace::TDruh::Dil:
+        break;
+    }
+    return QStringLiteral("DIL");
+}
+
 QString FieldText(const TRecordTable& table, int row, int field)
 {
     const QVariant value = table.Value(row, field);
@@ -79,6 +96,8 @@ void TKalkulaCommand::Usage(std::FILE* to)
     std::fputs("Použití: kalkula tree SOUBOR\n"
                "        kalkula items SOUBOR\n"
                "        kalkula check SOUBOR [--schema XSD]\n"
+               "        kalkula totals SOUBOR\n"
+               "        kalkula unpriced SOUBOR\n"
                "        kalkula --help | --version\n"
                "\n"
                "tree   načte soubor formátu Kalkula jako prohlížeč a vypíše řádky navigačního stromu:\n"
@@ -87,9 +106,17 @@ void TKalkulaCommand::Usage(std::FILE* to)
                "       KeyID dílu a pole položky (čísla s desetinnou tečkou, logické hodnoty 0/1)\n"
                "check  ověří soubor proti schématu (výchozí Kalkula.xsd vedle programu) a vypíše\n"
                "       každou chybu jako SOUBOR:ŘÁDEK: důvod, u bezchybného souboru OK\n"
+               "totals rekapitulace: po hlavičce stavba, objekty, soupisy a díly v pořadí stromu:\n"
+               "       prvek (STAVBA, OBJEKT, SOUPIS, DIL), Cislo, Nazev, základ bez DPH, DPH, celkem\n"
+               "       s DPH (na dvě desetinná místa s tečkou), počet položek, neoceněných položek\n"
+               "       a položek bez povinného obchodního názvu\n"
+               "unpriced kontrola ocenění: po hlavičce každá položka bez jednotkové ceny nebo bez\n"
+               "       povinného obchodního názvu s objektem, soupisem a dílem a tím, co chybí\n"
+               "       (JCena, ObchNazev); návratový kód 0, když nic nechybí, jinak 1\n"
                "\n"
                "Upozornění jdou na standardní chybový výstup, jedno na řádek.\n"
-               "Návratový kód: 0 úspěch, 1 soubor nelze načíst (check: soubor není v pořádku),\n"
+               "Návratový kód: 0 úspěch, 1 soubor nelze načíst (check: soubor není v pořádku,\n"
+               "unpriced: některá položka není oceněna nebo nemá povinný obchodní název),\n"
                "2 chybné použití (check: chybí nebo nelze použít schéma).\n",
                to);
 }
@@ -108,6 +135,10 @@ int TKalkulaCommand::Run(const QStringList& arguments)
         return Tree(arguments[1]);
     if (arguments.size() == 2 && arguments[0] == u"items")
         return Items(arguments[1]);
+    if (arguments.size() == 2 && arguments[0] == u"totals")
+        return Totals(arguments[1]);
+    if (arguments.size() == 2 && arguments[0] == u"unpriced")
+        return Unpriced(arguments[1]);
     if (arguments.size() == 2 && arguments[0] == u"check")
         return Check(arguments[1], QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Kalkula.xsd")));
     if (arguments.size() == 4 && arguments[0] == u"check" && arguments[2] == u"--schema")
@@ -218,4 +249,69 @@ int TKalkulaCommand::Check(const QString& path, const QString& schema)
     for (const TSchemaValidator::TError& error : errors)
         PrintRow({QStringLiteral("%1:%2: %3").arg(path).arg(error.Line).arg(Cell(error.Message))});
     return 1;
+}
+
+int TKalkulaCommand::Totals(const QString& path)
+{
+    TPrintingDialogService dialogs(FErr);
+    TDialogService* previous = TDialogService::SetInstance(&dialogs);
+    TKalkulaDokument dokument;
+    const bool loaded = Load(dokument, path);
+    if (loaded) {
+        const TRekapitulace& rekapitulace = dokument.Rekapitulace();
+        PrintRow({QStringLiteral("Prvek"), QStringLiteral("Cislo"), QStringLiteral("Nazev"), QStringLiteral("Zaklad"),
+                  QStringLiteral("DPH"), QStringLiteral("Celkem"), QStringLiteral("Polozky"),
+                  QStringLiteral("Neocenene"), QStringLiteral("BezObchNazvu")});
+        int mimoRozsah = 0;
+        for (const int row : rekapitulace.Poradi()) {
+            const TRekapitulace::TSoucty soucty = rekapitulace.Soucty(row);
+            PrintRow({DruhText(rekapitulace.Druh(row)), Cell(rekapitulace.Cislo(row)), Cell(rekapitulace.Nazev(row)),
+                      soucty.Zaklad.Text(2), soucty.Dph.Text(2), soucty.Celkem.Text(2), QString::number(soucty.Polozek),
+                      QString::number(soucty.Neocenenych), QString::number(soucty.BezObchNazvu)});
+            if (rekapitulace.Rodic(row) < 0)
+                mimoRozsah += soucty.MimoRozsah;
+        }
+        if (mimoRozsah > 0)
+            std::fprintf(FErr, "Částky od 10^15 výše nejsou v součtech zahrnuty (%d)\n", mimoRozsah);
+    }
+    TDialogService::SetInstance(previous);
+    return loaded ? 0 : 1;
+}
+
+int TKalkulaCommand::Unpriced(const QString& path)
+{
+    TPrintingDialogService dialogs(FErr);
+    TDialogService* previous = TDialogService::SetInstance(&dialogs);
+    TKalkulaDokument dokument;
+    const bool loaded = Load(dokument, path);
+    bool complete = true;
+    if (loaded) {
+        const TRekapitulace& rekapitulace = dokument.Rekapitulace();
+        PrintRow({QStringLiteral("DIL"), QStringLiteral("ObjektCislo"), QStringLiteral("ObjektNazev"),
+                  QStringLiteral("SoupisCislo"), QStringLiteral("SoupisNazev"), QStringLiteral("DilCislo"),
+                  QStringLiteral("DilNazev"), QStringLiteral("PoradoveCislo"), QStringLiteral("Cislo"),
+                  QStringLiteral("Nazev"), QStringLiteral("Chybi")});
+        for (const TRekapitulace::TNalez& nalez : rekapitulace.Kontrola()) {
+            complete = false;
+            const int objekt = rekapitulace.Predek(nalez.Dil, TRekapitulace::TDruh::Objekt);
+            const int soupis = rekapitulace.Predek(nalez.Dil, TRekapitulace::TDruh::Soupis);
+            // As the items command shows it: empty when it is no whole number.
+            const pugi::xml_attribute poradi = nalez.Polozka.attribute("PoradoveCislo");
+            int number = 0;
+            const QString poradoveCislo
+                = TextNaCeleCislo(poradi.value(), std::strlen(poradi.value()), &number) ? QString::number(number) : QString();
+            QStringList chybi;
+            if (nalez.Neoceneno)
+                chybi << QStringLiteral("JCena");
+            if (nalez.ChybiObchNazev)
+                chybi << QStringLiteral("ObchNazev");
+            PrintRow({nalez.DilKlic, Cell(rekapitulace.Cislo(objekt)), Cell(rekapitulace.Nazev(objekt)),
+                      Cell(rekapitulace.Cislo(soupis)), Cell(rekapitulace.Nazev(soupis)),
+                      Cell(rekapitulace.Cislo(nalez.Dil)), Cell(rekapitulace.Nazev(nalez.Dil)), poradoveCislo,
+                      Cell(GetAttributeText(nalez.Polozka, "Cislo")), Cell(GetAttributeText(nalez.Polozka, "Nazev")),
+                      chybi.join(u',')});
+        }
+    }
+    TDialogService::SetInstance(previous);
+    return loaded && complete ? 0 : 1;
 }

@@ -17,6 +17,8 @@ private:
     int Tree(const QString& path);
     int Items(const QString& path);
     int Check(const QString& path, const QString& schema);
+    int Totals(const QString& path);
+    int Unpriced(const QString& path);
     bool Load(TKalkulaDokument& dokument, const QString& path);
     void Usage(std::FILE* to);
     void PrintRow(const QStringList& cells);

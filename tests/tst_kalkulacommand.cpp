@@ -17,6 +17,25 @@ QString Sample(const char* name)
     return QStringLiteral(KALKULA_SOURCE_DIR "/samples/") + QString::fromLatin1(name);
 }
 
+// Two rates; part 1's base 100.005 shows as 100.01 and the cost's 99.995 as
+// 100.00, yet the bill's 21 % base is exactly 200.00. An item without a price
+// (its name holds a tab) and one without its required trade name.
+const char* const Unpriced = R"(<Kalkula><STAVBA Cislo="S" Nazev="Škola">
+ <OBJEKT Cislo="SO 01" Nazev="Pavilon"><SOUPIS Cislo="01" Nazev="Stavební část">
+  <DIL Cislo="1" Nazev="Zemní práce">
+   <POLOZKA PoradoveCislo="1" Cislo="131" Nazev="Výkop" JCena="10" Cena="100.005" SazbaDPH="21"/>
+   <POLOZKA PoradoveCislo="2" Cislo="132" Nazev="Rýha&#9;ruční" SazbaDPH="21"/>
+  </DIL>
+  <DIL Cislo="2" Nazev="Okna">
+   <POLOZKA PoradoveCislo="1" Cislo="611" Nazev="Okno" JCena="1000" Cena="2000" SazbaDPH="12" ObchNazevAN="A"/>
+  </DIL>
+  <ON Typ="VN" Cena="99.995" SazbaDPH="21"/>
+ </SOUPIS></OBJEKT></STAVBA></Kalkula>)";
+
+const char* const Priced = R"(<Kalkula><STAVBA><OBJEKT><SOUPIS><DIL>
+   <POLOZKA PoradoveCislo="1" Cislo="611" Nazev="Okno" JCena="1000" Cena="2000" ObchNazev="Vekra" ObchNazevAN="A"/>
+ </DIL></SOUPIS></OBJEKT></STAVBA></Kalkula>)";
+
 } // namespace
 
 class TstKalkulaCommand : public QObject {
@@ -29,6 +48,9 @@ private Q_SLOTS:
     void treeOfTheSamples();
     void itemsOfTheSamples();
     void warningsGoToStandardError();
+    void totalsOfEveryRow();
+    void unpricedItems_data();
+    void unpricedItems();
     void exitCodes_data();
     void exitCodes();
 };
@@ -105,6 +127,53 @@ void TstKalkulaCommand::warningsGoToStandardError()
              QStringLiteral("D2\t\tP1\t\t\t\t\t0\t0\t0\t0\t0\t12.5\t\t\t0\t"));
 }
 
+void TstKalkulaCommand::totalsOfEveryRow()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("skola.Kalkula"));
+    QVERIFY(TTestFiles::WriteFile(path, Unpriced));
+    const TTestFiles::TRun run = Kalkula({QStringLiteral("totals"), path});
+    QCOMPARE(run.ExitCode, 0);
+    QCOMPARE(run.Err, QString());
+    // Worked out by hand: part 1 100.005 → 100.01 + 21.00 (21.00105);
+    // part 2 2000 + 240; the bill 200.00 at 21 % (42.00) and 2000 at 12 %.
+    QCOMPARE(run.Out.split(u'\n', Qt::SkipEmptyParts),
+             (QStringList{"Prvek\tCislo\tNazev\tZaklad\tDPH\tCelkem\tPolozky\tNeocenene\tBezObchNazvu",
+                          "STAVBA\tS\tŠkola\t2200.00\t282.00\t2482.00\t3\t1\t1",
+                          "OBJEKT\tSO 01\tPavilon\t2200.00\t282.00\t2482.00\t3\t1\t1",
+                          "SOUPIS\t01\tStavební část\t2200.00\t282.00\t2482.00\t3\t1\t1",
+                          "DIL\t1\tZemní práce\t100.01\t21.00\t121.01\t2\t1\t0",
+                          "DIL\t2\tOkna\t2000.00\t240.00\t2240.00\t1\t0\t1"}));
+}
+
+void TstKalkulaCommand::unpricedItems_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("lines");
+    const QString header = QStringLiteral("DIL\tObjektCislo\tObjektNazev\tSoupisCislo\tSoupisNazev\tDilCislo\tDilNazev\t"
+                                          "PoradoveCislo\tCislo\tNazev\tChybi");
+    QTest::newRow("a price and a trade name missing")
+        << QByteArray(Unpriced) << 1
+        << QStringList{header, "D3\tSO 01\tPavilon\t01\tStavební část\t1\tZemní práce\t2\t132\tRýha ruční\tJCena",
+                       "D4\tSO 01\tPavilon\t01\tStavební část\t2\tOkna\t1\t611\tOkno\tObchNazev"};
+    QTest::newRow("nothing missing") << QByteArray(Priced) << 0 << QStringList{header};
+}
+
+void TstKalkulaCommand::unpricedItems()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, lines);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("stavba.Kalkula"));
+    QVERIFY(TTestFiles::WriteFile(path, xml));
+    const TTestFiles::TRun run = Kalkula({QStringLiteral("unpriced"), path});
+    QCOMPARE(run.ExitCode, exitCode);
+    QCOMPARE(run.Err, QString());
+    QCOMPARE(run.Out.split(u'\n', Qt::SkipEmptyParts), lines);
+}
+
 void TstKalkulaCommand::exitCodes_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -120,6 +189,13 @@ void TstKalkulaCommand::exitCodes_data()
                                   << "Soubor \"/neexistuje/stavba.Kalkula\" nelze otevřít";
     QTest::newRow("not a Kalkula file") << QStringList{"items", KALKULA_SOURCE_DIR "/CMakeLists.txt"} << 1 << ""
                                         << "Soubor není správně utvořený XML dokument";
+    QTest::newRow("totals without a file") << QStringList{"totals"} << 2 << "" << "Použití:";
+    QTest::newRow("unpriced of two files") << QStringList{"unpriced", "a", "b"} << 2 << "" << "Použití:";
+    QTest::newRow("totals of a missing file") << QStringList{"totals", "/neexistuje/stavba.Kalkula"} << 1 << ""
+                                              << "Soubor \"/neexistuje/stavba.Kalkula\" nelze otevřít";
+    QTest::newRow("unpriced of not a Kalkula file")
+        << QStringList{"unpriced", KALKULA_SOURCE_DIR "/CMakeLists.txt"} << 1 << ""
+        << "Soubor není správně utvořený XML dokument";
 }
 
 void TstKalkulaCommand::exitCodes()
