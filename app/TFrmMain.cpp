@@ -18,6 +18,7 @@
 #include "document/TSchemaValidator.h"
 #include "document/XmlNodeAccess.h"
 #include "treelist/TRecordTableModel.h"
+#include "treelist/TcxQORDBTreeList.h"
 #include "treelist/TTreeTableModel.h"
 
 #include <QCloseEvent>
@@ -147,8 +148,6 @@ void TFrmMain::CreatePages()
     left->setObjectName(QStringLiteral("PanelLeft"));
     auto* leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
-    FTree = new QTreeView(left);
-    FTree->setObjectName(QStringLiteral("Tree"));
     FTreeModel = new TTreeTableModel(FDokument.Tree(), QStringLiteral("KeyID"), QStringLiteral("ParentID"),
                                      {{QStringLiteral("Cislo"), QStringLiteral("Číslo")},
                                       {QStringLiteral("Nazev"), QStringLiteral("Název")},
@@ -156,32 +155,23 @@ void TFrmMain::CreatePages()
                                       {QStringLiteral("ParentID"), QStringLiteral("ParentID")},
                                       {QStringLiteral("ICO"), QStringLiteral("ICO")},
                                       {QStringLiteral("Typ"), QStringLiteral("Typ")}},
-                                     FTree);
+                                     left);
     FTreeModel->SetImageProvider([](const TRecordTable& table, int record) {
         return TImageLists::Tree(table.Value(record, table.FieldIndex(u"ICO")).toInt());
     });
-    FTree->setModel(FTreeModel);
+    // Incremental search on "Číslo", no sorting, columns sized to the width.
+    TcxQORDBTreeList::TOptions options;
+    options.IncSearchItem = 0;
+    FTree = new TcxQORDBTreeList(FTreeModel, {{100, true}, {248, true}, {0, false}, {0, false}, {0, false}, {0, false}},
+                                 options, left);
+    FTree->setObjectName(QStringLiteral("Tree"));
     FTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FTree->setSelectionBehavior(QAbstractItemView::SelectRows);
     FTree->setSelectionMode(QAbstractItemView::SingleSelection);
-    FTree->setSortingEnabled(false);
     FTree->setTextElideMode(Qt::ElideRight);
     FTree->setUniformRowHeights(true);
-    for (int column = 2; column < 6; ++column)
-        FTree->setColumnHidden(column, true);
-    // Columns sized to the control's width: "Název" takes what "Číslo" leaves.
-    FTree->header()->resizeSection(0, 100);
-    FTree->header()->resizeSection(1, 248);
-    FTree->header()->setSectionResizeMode(1, QHeaderView::Stretch);
-    FTree->header()->setStretchLastSection(false);
     leftLayout->addWidget(FTree);
-    // A click in another cell of the same row is no new row: nothing is read
-    // again. The current cell stays in "Číslo", where incremental search looks.
-    connect(FTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) {
-                if (current.isValid() && current.column() != 0)
-                    FTree->selectionModel()->setCurrentIndex(current.siblingAtColumn(0), QItemSelectionModel::NoUpdate);
-            });
+    // A click in another cell of the same row is no new row: nothing is read again.
     connect(FTree->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         if (FTreeFocusAttached)
             TreeFocusedNodeChanged();

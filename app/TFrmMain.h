@@ -2,6 +2,7 @@
 
 #include "document/TKalkulaDokument.h"
 #include "document/TKalkulaView.h"
+#include "treelist/TcxQORDBTreeList.h"
 
 #include <QEvent>
 #include <QHash>
@@ -54,7 +55,7 @@ public:
     QAction* ActKontrola() const { return FActKontrola; }
     QAction* ActHelp() const { return FActHelp; }
     QAction* ActOAplikaci() const { return FActOAplikaci; }
-    QTreeView* Tree() const { return FTree; }
+    TcxQORDBTreeList* Tree() const { return FTree; }
     TTreeTableModel* TreeModel() const { return FTreeModel; }
     QTabWidget* Pg() const { return FPg; }
     QTabWidget* PgStavba() const { return FPgStavba; }
@@ -68,7 +69,7 @@ public:
     QTableView* TvPol() const { return FTvPol; }
     QTableView* TvVV() const { return FTvVV; }
     QTableView* TvVRN() const { return FTvVRN; }
-    QTreeView* TreeZatrideni() const { return FTreeZatrideni; }
+    TcxQORDBTreeList* TreeZatrideni() const { return FTreeZatrideni; }
     TRecordTableModel* PolModel() const { return FPolModel; }
     TRecordTableModel* VVModel() const { return FVVModel; }
     TRecordTableModel* VRNModel() const { return FVRNModel; }
@@ -144,7 +145,7 @@ private:
     QAction* FActHelp = nullptr;
     QAction* FActOAplikaci = nullptr;
 
-    QTreeView* FTree = nullptr;
+    TcxQORDBTreeList* FTree = nullptr;
     TTreeTableModel* FTreeModel = nullptr;
     QTabWidget* FPg = nullptr;
     QTabWidget* FPgStavba = nullptr;
@@ -158,7 +159,7 @@ private:
     QTableView* FTvPol = nullptr;
     QTableView* FTvVV = nullptr;
     QTableView* FTvVRN = nullptr;
-    QTreeView* FTreeZatrideni = nullptr;
+    TcxQORDBTreeList* FTreeZatrideni = nullptr;
     QTabWidget* FPgPolozka = nullptr;
     TRecordTableModel* FPolModel = nullptr;
     TRecordTableModel* FVVModel = nullptr;

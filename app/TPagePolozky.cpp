@@ -8,12 +8,12 @@
 #include "treelist/TPreviewDelegate.h"
 #include "treelist/TRecordTableModel.h"
 #include "treelist/TTreeTableModel.h"
+#include "treelist/TcxQORDBTreeList.h"
 
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 using namespace PageWidgets;
@@ -129,19 +129,17 @@ TPagePolozky::TPagePolozky(TKalkulaDokument& dokument, QWidget* parent)
         const qsizetype i = letter.isEmpty() ? -1 : letters.indexOf(letter);
         return i < 0 ? QIcon() : TImageLists::Zatrideni(static_cast<int>(i));
     });
-    FTreeZatrideni = new QTreeView(FPgPolozka);
+    // Incremental search on "Číslo", no sorting; the hidden columns are the
+    // link fields, the type and the description shown as the preview line.
+    TcxQORDBTreeList::TOptions options;
+    options.IncSearchItem = 0;
+    FTreeZatrideni = new TcxQORDBTreeList(
+        FZatrideniModel, {{100, true}, {526, true}, {0, false}, {0, false}, {0, false}, {0, false}}, options, FPgPolozka);
     FTreeZatrideni->setObjectName(QStringLiteral("TreeZatrideni"));
-    FTreeZatrideni->setModel(FZatrideniModel);
     FTreeZatrideni->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FTreeZatrideni->setSelectionBehavior(QAbstractItemView::SelectRows);
     FTreeZatrideni->setTextElideMode(Qt::ElideRight);
     FTreeZatrideni->setItemDelegateForColumn(1, new TPreviewDelegate(FTreeZatrideni));
-    for (int column = 2; column < 6; ++column)
-        FTreeZatrideni->setColumnHidden(column, true);
-    FTreeZatrideni->header()->resizeSection(0, 100);
-    FTreeZatrideni->header()->resizeSection(1, 526);
-    FTreeZatrideni->header()->setSectionResizeMode(1, QHeaderView::Stretch);
-    FTreeZatrideni->header()->setStretchLastSection(false);
     FPgPolozka->addTab(FTreeZatrideni, QStringLiteral("Zatřídění"));
 
     TColumn vvTyp = plain(QStringLiteral("tvVVTyp"), QStringLiteral("Typ"), QStringLiteral("Typ"), 63);

@@ -5,7 +5,7 @@
 class QPlainTextEdit;
 class QTabWidget;
 class QTableView;
-class QTreeView;
+class TcxQORDBTreeList;
 class TKalkulaDokument;
 class TRecordTableModel;
 class TTreeTableModel;
@@ -22,7 +22,7 @@ public:
     TRecordTableModel* PolModel() const { return FPolModel; }
     QTabWidget* PgPolozka() const { return FPgPolozka; }
     QPlainTextEdit* MemPolPopis() const { return FMemPolPopis; }
-    QTreeView* TreeZatrideni() const { return FTreeZatrideni; }
+    TcxQORDBTreeList* TreeZatrideni() const { return FTreeZatrideni; }
     TTreeTableModel* ZatrideniModel() const { return FZatrideniModel; }
     QTableView* TvVV() const { return FTvVV; }
     TRecordTableModel* VVModel() const { return FVVModel; }
@@ -37,7 +37,7 @@ private:
     QTabWidget* FPgPolozka = nullptr;
     QPlainTextEdit* FMemPolPopis = nullptr;
     TTreeTableModel* FZatrideniModel = nullptr;
-    QTreeView* FTreeZatrideni = nullptr;
+    TcxQORDBTreeList* FTreeZatrideni = nullptr;
     TRecordTableModel* FVVModel = nullptr;
     QTableView* FTvVV = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "document/XmlNodeAccess.h"
 #include "treelist/TGridDelegate.h"
 #include "treelist/TRecordTableModel.h"
+#include "treelist/TcxQORDBTreeList.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -403,7 +404,7 @@ void TstEditors::clickInTheSameRowReadsNothingAgain()
     window.Tree()->setCurrentIndex(row.siblingAtColumn(1));
     QCOMPARE(window.TvPol()->currentIndex().row(), 2);
     QCOMPARE(window.Dokument().NodeList().Count(), entries);
-    QCOMPARE(window.Tree()->currentIndex().column(), 0); // incremental search stays on "Číslo"
+    QCOMPARE(window.Tree()->IncSearchItem(), 0); // incremental search stays on "Číslo"
 }
 
 void TstEditors::staleRecordWritesNothing()
@@ -459,6 +460,8 @@ void TstEditors::numbersOfTheTreeAreVisible()
     QVERIFY(!Open(window).isEmpty());
     // A part is indented three levels: its image and number must still fit.
     QVERIFY(window.Tree()->header()->sectionSize(0) >= 100);
+    // Columns sized to the control's width: "Název" takes what is left.
+    QCOMPARE(window.Tree()->header()->length(), window.Tree()->viewport()->width());
     window.Tree()->expandAll();
     for (const char* key : {"STAVBA", "O1", "R2", "D3"}) {
         Focus(window, QString::fromLatin1(key));

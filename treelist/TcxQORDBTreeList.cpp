@@ -46,11 +46,14 @@ TcxQORDBTreeList::TcxQORDBTreeList(TTreeTableModel* model, const QList<TColumnDe
             head->resizeSection(column, columns[column].Width);
         setColumnHidden(column, !columns[column].Visible);
     }
+    for (int column = 0; column < head->count(); ++column)
+        FDefinedWidths << head->sectionSize(column);
     // No column is sorted until one is chosen; enabling sorting would
     // otherwise sort by the header's first column at once.
     head->setSortIndicator(-1, Qt::AscendingOrder);
     setSortingEnabled(options.Sorting);
-    head->setStretchLastSection(options.ColumnAutoWidth);
+    FAutoWidth = options.ColumnAutoWidth;
+    ApplyAutoWidth();
     head->viewport()->installEventFilter(this);
     connect(this, &QTreeView::expanded, this, &TcxQORDBTreeList::NodeExpanded);
 
@@ -158,18 +161,48 @@ void TcxQORDBTreeList::SortClickedColumn(Qt::SortOrder order)
 // the others leave, and gets its own width back when this is switched off.
 bool TcxQORDBTreeList::ColumnAutoWidth() const
 {
-    return header()->stretchLastSection();
+    return FAutoWidth;
 }
 
 void TcxQORDBTreeList::SetColumnAutoWidth(bool on)
 {
-    header()->setStretchLastSection(on);
+    FAutoWidth = on;
+    ApplyAutoWidth();
     updateGeometries();
+}
+
+// The header's own stretching of its last section only ever widens it, and
+// not at all when the last sections are hidden: the last visible column is
+// stretched instead, which also narrows it to fit the control.
+void TcxQORDBTreeList::ApplyAutoWidth()
+{
+    QHeaderView* head = header();
+    int last = -1;
+    for (int visual = head->count() - 1; visual >= 0 && last < 0; --visual)
+        if (!head->isSectionHidden(head->logicalIndex(visual)))
+            last = head->logicalIndex(visual);
+    const int stretched = FAutoWidth ? last : -1;
+    if (stretched == FStretchedColumn)
+        return;
+    if (FStretchedColumn >= 0 && FStretchedColumn < head->count()) {
+        head->setSectionResizeMode(FStretchedColumn, QHeaderView::Interactive);
+        if (FStretchedColumn < FDefinedWidths.size())
+            head->resizeSection(FStretchedColumn, FDefinedWidths[FStretchedColumn]);
+    }
+    FStretchedColumn = stretched;
+    if (stretched >= 0)
+        head->setSectionResizeMode(stretched, QHeaderView::Stretch);
 }
 
 // The layout recalculation: every change of size, columns or rows ends here.
 void TcxQORDBTreeList::updateGeometries()
 {
+    if (!FApplyingAutoWidth) {
+        // A column shown or hidden may have moved the last visible column.
+        FApplyingAutoWidth = true;
+        ApplyAutoWidth();
+        FApplyingAutoWidth = false;
+    }
     QTreeView::updateGeometries();
     if (FAutoWidthMenuItem)
         FAutoWidthMenuItem->setChecked(ColumnAutoWidth());

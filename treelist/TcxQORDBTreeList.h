@@ -112,6 +112,7 @@ private:
     TPopupMenuXP* CreateHeaderMenu();
     void HeaderMenuPopup();
     void Loaded();
+    void ApplyAutoWidth();
     void SortClickedColumn(Qt::SortOrder order);
     void ColumnHeaderClick(int column);
     bool TreeKey(int key, Qt::KeyboardModifiers modifiers);
@@ -128,6 +129,11 @@ private:
     int FClickedColumn = -1;
     TStyle FIncSearchStyle;
     QAction* FAutoWidthMenuItem = nullptr;
+    // Automatic width: the last visible column stretched to the control's width.
+    bool FAutoWidth = true;
+    int FStretchedColumn = -1;
+    bool FApplyingAutoWidth = false;
+    QList<int> FDefinedWidths;
 
     // Incremental-search options and state, and the highlight's style slot,
     // none of which QTreeView has.
