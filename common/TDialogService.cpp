@@ -35,6 +35,12 @@ TDialogService* GService = nullptr;
 
 TDialogService::~TDialogService() = default;
 
+bool TDialogService::OpenDocument(const QString& path)
+{
+    Q_UNUSED(path);
+    return false;
+}
+
 TDialogService& TDialogService::Instance()
 {
     return GService ? *GService : GFallback;

@@ -38,6 +38,11 @@ public:
     /// existing file is overwritten; empty when the user cancelled.
     virtual QString AskSaveFileName(const QString& initialPath, const QString& filter, const QString& defaultSuffix) = 0;
 
+    /// Opens a local file in the desktop's program for its type (the help in
+    /// the browser); false when nothing could open it. Services without a
+    /// desktop open nothing.
+    virtual bool OpenDocument(const QString& path);
+
     /// The installed service; without one, a fallback that prints to standard
     /// error and answers Cancel or No.
     static TDialogService& Instance();

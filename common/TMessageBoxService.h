@@ -2,8 +2,8 @@
 
 #include "common/TDialogService.h"
 
-/// The real dialogs: Qt message boxes owned by the active window, and the
-/// standard file dialogs.
+/// The real dialogs: Qt message boxes owned by the active window, the
+/// standard file dialogs, and the desktop's programs for opening documents.
 class TMessageBoxService final : public TDialogService {
 public:
     TDialogResult MessageBox(const QString& caption, const QString& text, TIcon icon, TButtons buttons) override;
@@ -11,6 +11,7 @@ public:
     QString AskOpenFileName(const QString& filter, const QString& defaultSuffix) override;
     QString AskOpenFileNameIn(const QString& folder, const QString& filter, const QString& defaultSuffix) override;
     QString AskSaveFileName(const QString& initialPath, const QString& filter, const QString& defaultSuffix) override;
+    bool OpenDocument(const QString& path) override;
 
     /// "a|*.x;*.y|b|*.z" as Qt names filters: "a (*.x *.y);;b (*.z)".
     static QString QtFilter(const QString& filter);

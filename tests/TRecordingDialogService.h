@@ -44,6 +44,12 @@ public:
         return FileAnswers.isEmpty() ? QString() : FileAnswers.takeFirst();
     }
 
+    bool OpenDocument(const QString& path) override
+    {
+        Documents.append(path);
+        return DocumentOpens;
+    }
+
     QStringList Texts() const
     {
         QStringList texts;
@@ -67,6 +73,9 @@ public:
     QList<std::pair<QString, QString>> Errors;
     /// Paths the file dialogs answer, in order; cancelled when none is left.
     QStringList FileAnswers;
+    /// Documents the desktop was asked to open, and whether that works.
+    QStringList Documents;
+    bool DocumentOpens = true;
 
 private:
     TDialogService* FPrevious = nullptr;
