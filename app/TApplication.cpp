@@ -1,5 +1,8 @@
 #include "app/TApplication.h"
 
+#include "app/TFrmMain.h"
+#include "common/TDmSystemExpr.h"
+#include "common/TDmSystemGraphics.h"
 #include "common/TKeyState.h"
 #include "common/TOnExceptionObj.h"
 
@@ -7,6 +10,8 @@
 #include <QLocale>
 #include <QTranslator>
 #include <QWidget>
+
+#include <memory>
 
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv)
@@ -26,6 +31,20 @@ bool TApplication::InstallToolkitTranslations(const QLocale& locale)
     }
     installTranslator(translator);
     return true;
+}
+
+int TApplication::Run(const QString& startFile)
+{
+    // The look is decided before the first control of the window exists.
+    auto graphics = std::make_unique<TDmSystemGraphics>(this);
+    auto system = std::make_unique<TDmSystemExpr>(this);
+    auto window = std::make_unique<TFrmMain>(startFile);
+    window->show();
+    const int result = exec();
+    window.reset();
+    system.reset();
+    graphics.reset();
+    return result;
 }
 
 QString TApplication::Title()

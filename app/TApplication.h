@@ -13,6 +13,12 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override;
 
+    /// The program's life: the graphics data module, the system data module,
+    /// then the main window over startFile (empty: none); the message loop
+    /// until the window closes; then the window, the system module and the
+    /// graphics module go in that order. Returns the loop's exit code.
+    int Run(const QString& startFile);
+
     /// "Prohlížeč souborů formátu "Kalkula"": the title and the caption of
     /// unexpected errors.
     static QString Title();

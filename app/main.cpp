@@ -1,10 +1,5 @@
 #include "app/TApplication.h"
-#include "app/TFrmMain.h"
-#include "common/TDmSystemExpr.h"
-#include "common/TDmSystemGraphics.h"
 #include "common/TMessageBoxService.h"
-
-#include <memory>
 
 int main(int argc, char* argv[])
 {
@@ -13,18 +8,7 @@ int main(int argc, char* argv[])
     TApplication app(argc, argv);
     TMessageBoxService dialogs;
     TDialogService::SetInstance(&dialogs);
-    int result = 0;
-    {
-        auto graphics = std::make_unique<TDmSystemGraphics>();
-        auto system = std::make_unique<TDmSystemExpr>();
-        auto window = std::make_unique<TFrmMain>(QCoreApplication::arguments().value(1));
-        window->show();
-        result = app.exec();
-        // Shut-down: the window, then the system module, then the graphics one.
-        window.reset();
-        system.reset();
-        graphics.reset();
-    }
+    const int result = app.Run(QCoreApplication::arguments().value(1));
     TDialogService::SetInstance(nullptr);
     return result;
 }
