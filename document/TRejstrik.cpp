@@ -1,7 +1,5 @@
 #include "document/TRejstrik.h"
 
-#include "document/XmlNodeAccess.h"
-
 #include <QChar>
 #include <QList>
 #include <array>
@@ -42,23 +40,35 @@ const std::array<char32_t, Tabulka>& TabulkaZnaku()
     return *table;
 }
 
-void PridejUtf8(char32_t c, std::string& out)
+char* PridejUtf8(char32_t c, char* o)
 {
     if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
+        *o++ = static_cast<char>(c);
     } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        *o++ = static_cast<char>(0xC0 | (c >> 6));
+        *o++ = static_cast<char>(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        *o++ = static_cast<char>(0xE0 | (c >> 12));
+        *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *o++ = static_cast<char>(0x80 | (c & 0x3F));
     } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        *o++ = static_cast<char>(0xF0 | (c >> 18));
+        *o++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *o++ = static_cast<char>(0x80 | (c & 0x3F));
     }
+    return o;
+}
+
+/// True when the name, in upper case, is the upper-case text.
+bool JeJmeno(const char* name, const char* upper)
+{
+    for (; *name && *upper; ++name, ++upper) {
+        const char c = (*name >= 'a' && *name <= 'z') ? static_cast<char>(*name - 'a' + 'A') : *name;
+        if (c != *upper)
+            return false;
+    }
+    return *name == *upper;
 }
 
 /// Folds a zero-terminated text onto out.
@@ -72,19 +82,24 @@ void Pridej(const char* value, std::string& out)
 void TRejstrik::Sloz(const char* s, size_t n, std::string& out)
 {
     const std::array<char32_t, Tabulka>& table = TabulkaZnaku();
-    out.reserve(out.size() + n);
+    // Written through a pointer into room made once: a folded character
+    // takes at most half as many bytes again (a two-byte letter may fold to a
+    // three-byte one).
+    const size_t start = out.size();
+    out.resize(start + n + n / 2 + 4);
+    char* o = out.data() + start;
     size_t i = 0;
     while (i < n) {
         const unsigned char b = static_cast<unsigned char>(s[i]);
         if (b < 0x80) {
-            out.push_back(static_cast<char>(table[b]));
+            *o++ = static_cast<char>(table[b]);
             ++i;
             continue;
         }
         // The loader let only valid UTF-8 in; a stray byte is kept as it is.
         const int length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
         if (length == 1 || i + static_cast<size_t>(length) > n) {
-            out.push_back(static_cast<char>(b));
+            *o++ = static_cast<char>(b);
             ++i;
             continue;
         }
@@ -94,8 +109,9 @@ void TRejstrik::Sloz(const char* s, size_t n, std::string& out)
         i += static_cast<size_t>(length);
         const char32_t folded = c < Tabulka ? table[c] : SlozZnak(c);
         if (folded)
-            PridejUtf8(folded, out);
+            o = PridejUtf8(folded, o);
     }
+    out.resize(static_cast<size_t>(o - out.data()));
 }
 
 std::string TRejstrik::Sloz(const QString& text)
@@ -106,21 +122,16 @@ std::string TRejstrik::Sloz(const QString& text)
     return out;
 }
 
-void TRejstrik::Zaznam(const pugi::xml_node& polozka, std::string& out, size_t* delkaCisla)
+void TRejstrik::Zaznam(const pugi::xml_node& polozka, std::string& out, size_t* delkaCisla,
+                       std::vector<pugi::xml_node>& stack)
 {
     const size_t start = out.size();
-    const char* cislo = "";
-    const char* nazev = "";
-    const char* obchNazev = "";
-    for (pugi::xml_attribute a = polozka.first_attribute(); a; a = a.next_attribute()) {
-        const char* name = a.name();
-        if (!*cislo && std::strcmp(name, "Cislo") == 0)
-            cislo = a.value();
-        else if (!*nazev && std::strcmp(name, "Nazev") == 0)
-            nazev = a.value();
-        else if (!*obchNazev && std::strcmp(name, "ObchNazev") == 0)
-            obchNazev = a.value();
-    }
+    // By name from where the last one was found: in the order files write
+    // them, each is found at once, and the scan runs inside pugixml.
+    pugi::xml_attribute hint = polozka.first_attribute();
+    const char* cislo = polozka.attribute("Cislo", hint).value();
+    const char* nazev = polozka.attribute("Nazev", hint).value();
+    const char* obchNazev = polozka.attribute("ObchNazev", hint).value();
     Pridej(cislo, out);
     *delkaCisla = out.size() - start;
     out.push_back('\n');
@@ -130,16 +141,18 @@ void TRejstrik::Zaznam(const pugi::xml_node& polozka, std::string& out, size_t* 
     out.push_back('\n');
     // The descriptions that focusing the item reaches: not those of an item
     // nested in it, of a classification entry, a cost or a part.
-    std::vector<pugi::xml_node> stack;
+    stack.clear();
     for (pugi::xml_node child = polozka.last_child(); child; child = child.previous_sibling())
         stack.push_back(child);
     while (!stack.empty()) {
         const pugi::xml_node node = stack.back();
         stack.pop_back();
-        if (node.type() != pugi::node_element || NameIs(node, "POLOZKA") || NameIs(node, "ZATRIDENI")
-            || NameIs(node, "ON") || NameIs(node, "DIL"))
+        if (node.type() != pugi::node_element)
             continue;
-        if (NameIs(node, "PPOPIS")) {
+        const char* name = node.name();
+        if (JeJmeno(name, "POLOZKA") || JeJmeno(name, "ZATRIDENI") || JeJmeno(name, "ON") || JeJmeno(name, "DIL"))
+            continue;
+        if (JeJmeno(name, "PPOPIS")) {
             const pugi::xml_node text = node.first_child();
             if (text.type() == pugi::node_pcdata || text.type() == pugi::node_cdata) {
                 Pridej(text.value(), out);
@@ -154,17 +167,21 @@ void TRejstrik::Zaznam(const pugi::xml_node& polozka, std::string& out, size_t* 
 void TRejstrik::Sestav(const std::vector<pugi::xml_node>& polozky)
 {
     Vymaz();
+    std::vector<pugi::xml_node> stack;
+    // Room for what an item of a bill of quantities usually holds (a
+    // number, a name of a hundred letters and a description), so that the
+    // buffer rarely moves while it grows.
+    FText.reserve(polozky.size() * 192);
     FZacatky.reserve(polozky.size() + 1);
     FDelkyCisel.reserve(polozky.size());
     for (const pugi::xml_node& polozka : polozky) {
         FZacatky.push_back(FText.size());
         size_t delkaCisla = 0;
         if (polozka)
-            Zaznam(polozka, FText, &delkaCisla);
+            Zaznam(polozka, FText, &delkaCisla, stack);
         FDelkyCisel.push_back(static_cast<unsigned>(delkaCisla));
     }
     FZacatky.push_back(FText.size());
-    FText.shrink_to_fit();
     FZastarale.assign(polozky.size(), 0);
     FSestaven = true;
 }
@@ -185,7 +202,8 @@ void TRejstrik::Obnov(size_t index, const pugi::xml_node& polozka)
     if (!FSestaven || index >= FZastarale.size())
         return;
     TOprava oprava;
-    Zaznam(polozka, oprava.Text, &oprava.DelkaCisla);
+    std::vector<pugi::xml_node> stack;
+    Zaznam(polozka, oprava.Text, &oprava.DelkaCisla, stack);
     FZastarale[index] = 1;
     FOpravy[index] = std::move(oprava);
 }

@@ -43,7 +43,8 @@ private:
     /// The folded entry of one item: number, "\n", name, "\n", trade name,
     /// "\n", then each description and "\n". Folded text holds no "\n" and a
     /// word no white space, so no word matches across two texts.
-    static void Zaznam(const pugi::xml_node& polozka, std::string& out, size_t* delkaCisla);
+    static void Zaznam(const pugi::xml_node& polozka, std::string& out, size_t* delkaCisla,
+                       std::vector<pugi::xml_node>& stack);
     static bool Obsahuje(const char* zacatek, size_t delka, size_t delkaCisla, const std::string& slovo);
 
     std::string FText;
