@@ -12,4 +12,5 @@ gen="$root/build/bench/kalkula_gen"
 [ -f "$root/bench/data/big-1250.xml" ] || "$gen" "$@" --encoding windows-1250 "$root/bench/data/big-1250.xml"
 "$root/build/bench/kalkula_bench" --runs "${RUNS:-5}" "$root/bench/data/big-utf8.Kalkula" "$root/bench/data/big-1250.xml"
 "$root/build/bench/kalkula_focus_bench" "$root/bench/data/big-utf8.Kalkula" 21
+"$root/build/bench/kalkula_totals_bench" --runs "${RUNS:-5}" "$root/bench/data/big-utf8.Kalkula"
 "$root/build/bench/kalkula_scaling"
