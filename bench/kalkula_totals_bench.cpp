@@ -4,9 +4,11 @@
 // the file's attributes can be held against.
 #include "common/TDialogService.h"
 #include "document/TKalkulaDokument.h"
+#include "document/TSchemaValidator.h"
 #include "document/XmlNodeAccess.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <algorithm>
@@ -20,6 +22,14 @@ double Median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
     return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+/// The value 99 of 100 measurements stay below: unlike the maximum, not the
+/// one edit the system took the processor away from.
+double Percentile99(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() * 99 / 100];
 }
 
 class TSilentDialogs final : public TDialogService {
@@ -64,6 +74,17 @@ int main(int argc, char* argv[])
         build.push_back(timer.nsecsElapsed() / 1e6);
     }
     const double openMs = Median(open), buildMs = Median(build);
+    // What the window's user waits for: the open and the silent structure check.
+    const QString schema = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Kalkula.xsd"));
+    std::vector<double> openCheck;
+    for (int i = 0; i < runs && QFileInfo::exists(schema); ++i) {
+        timer.start();
+        dokument.OtevriSoubor(path);
+        QList<TSchemaValidator::TError> errors;
+        QString failure;
+        TSchemaValidator::Validate(path, schema, &errors, &failure);
+        openCheck.push_back(timer.nsecsElapsed() / 1e6);
+    }
 
     // Edits in the largest part: each price typed, written and followed.
     int largestRow = -1;
@@ -112,10 +133,13 @@ int main(int argc, char* argv[])
     std::printf("  open with totals          %8.1f ms\n", openMs);
     std::printf("  totals build              %8.1f ms  = %.1f %% of the open without them (target <= 10 %%)\n", buildMs,
                 100 * buildMs / (openMs - buildMs));
-    std::printf("  price written and totals  %8.2f us  (max %.2f us), %zu edits\n", Median(write),
-                write.empty() ? 0 : *std::max_element(write.begin(), write.end()), write.size());
-    std::printf("  totals update alone       %8.2f us  (max %.2f us; target well under 1 ms)\n", Median(update),
-                update.empty() ? 0 : *std::max_element(update.begin(), update.end()));
+    if (!openCheck.empty())
+        std::printf("  open + structure check    %8.1f ms; the build is %.1f %% of it\n", Median(openCheck),
+                    100 * buildMs / (Median(openCheck) - buildMs));
+    std::printf("  price written and totals  %8.2f us  (99 %% below %.2f us), %zu edits\n", Median(write),
+                Percentile99(write), write.size());
+    std::printf("  totals update alone       %8.2f us  (99 %% below %.2f us; target well under 1 ms)\n", Median(update),
+                Percentile99(update));
     std::printf("  first search after open   %8.1f ms  %zu found (target <= 300 ms)\n", firstMs, firstFound);
     std::printf("  of which folding the texts%8.1f ms\n", Median(folding));
     for (const QString& query : queries) {
