@@ -5,7 +5,12 @@
 #include "app/TFrameKontakt.h"
 #include "app/PageWidgets.h"
 #include "app/TFrmAbout.h"
+#include "app/THelp.h"
 #include "app/TImageLists.h"
+#include "app/TNastaveni.h"
+#include "app/TNedavneSoubory.h"
+#include "app/TVlozeniSloupce.h"
+#include "app/TZapisCommand.h"
 #include "app/TPageNaklady.h"
 #include "app/TPagePolozky.h"
 #include "app/TPageRadek.h"
@@ -21,7 +26,15 @@
 #include "treelist/TcxQORDBTreeList.h"
 #include "treelist/TTreeTableModel.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMimeData>
+#include <QSettings>
+#include <QUndoStack>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -46,6 +59,19 @@ namespace {
 const QString FileFilter = QStringLiteral("soubor formátu Kalkula|*.Kalkula;*.xml|soubor formátu Kalkula (*.Kalkula)|"
                                           "*.Kalkula|soubor formátu Kalkula (*.xml)|*.xml|Všechny soubory (*.*)|*.*");
 
+/// A notice or an error of a write-back abandons it and is shown at once:
+/// the editor that called must not be unwound by an exception.
+template <typename F>
+void Guarded(QObject* sender, F&& write)
+{
+    try {
+        write();
+    } catch (...) {
+        TOnExceptionObj::HandleAppException(sender, std::current_exception());
+    }
+}
+
+
 } // namespace
 
 using namespace PageWidgets;
@@ -67,6 +93,15 @@ TFrmMain::TFrmMain(const QString& startFile, QWidget* parent)
         for (int i = 0; i < tabs->count(); ++i)
             FPages.insert(tabs->widget(i)->objectName(), tabs->widget(i));
     resize(939, 600);
+    setAcceptDrops(true);
+    // Ctrl+V on the items grid pastes a column; an open editor pastes its own.
+    auto* paste = new QAction(QStringLiteral("Vložit sloupec"), FTvPol);
+    paste->setObjectName(QStringLiteral("actVlozitSloupec"));
+    paste->setShortcut(QKeySequence::Paste);
+    paste->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    FTvPol->addAction(paste);
+    connect(paste, &QAction::triggered, this, &TFrmMain::VlozSloupec);
+    NactiNastaveni();
 }
 
 TFrmMain::~TFrmMain()
@@ -82,24 +117,64 @@ TFrmMain::~TFrmMain()
 
 void TFrmMain::CreateActions()
 {
-    auto make = [this](const QString& name, const QString& caption, const QString& hint, int glyph) {
+    auto make = [this](const QString& name, const QString& caption, const QString& hint, int glyph,
+                       const QList<QKeySequence>& keys = {}) {
         auto* action = new QAction(TImageLists::Menu(glyph), caption, this);
         action->setObjectName(name);
         action->setIconText(caption); // tool buttons would drop the "..."
-        // Hints are tooltips: a status tip would hide the five panels.
-        action->setToolTip(hint.isEmpty() ? caption : hint);
+        action->setShortcuts(keys);
+        // Hints are tooltips, with the shortcut: a status tip would hide the
+        // five panels.
+        const QString text = hint.isEmpty() ? caption : hint;
+        action->setToolTip(keys.isEmpty() ? text
+                                          : QStringLiteral("%1 (%2)").arg(text, keys.first().toString(
+                                                                                     QKeySequence::NativeText)));
+        addAction(action); // its shortcut works whether or not a bar shows it
         return action;
     };
-    FActOpen = make(QStringLiteral("actOpen"), QStringLiteral("Otevřít"), QStringLiteral("Otevřít"), 9);
-    FActSave = make(QStringLiteral("actSave"), QStringLiteral("Uložit"), QStringLiteral("Uložit"), 10);
-    FActSaveAs = make(QStringLiteral("actSaveAs"), QStringLiteral("Uložit jako..."), QStringLiteral("Uložit..."), 11);
+    FActOpen = make(QStringLiteral("actOpen"), QStringLiteral("Otevřít"), QStringLiteral("Otevřít"), 9,
+                    {QKeySequence(Qt::CTRL | Qt::Key_O)});
+    FActSave = make(QStringLiteral("actSave"), QStringLiteral("Uložit"), QStringLiteral("Uložit"), 10,
+                    {QKeySequence(Qt::CTRL | Qt::Key_S)});
+    FActSaveAs = make(QStringLiteral("actSaveAs"), QStringLiteral("Uložit jako..."), QStringLiteral("Uložit..."), 11,
+                      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
     FActKontrola = make(QStringLiteral("actKontrola"), QStringLiteral("Kontrola struktury"), QString(), 12);
-    FActHelp = make(QStringLiteral("actHelp"), QStringLiteral("Nápověda"), QStringLiteral("Nápověda"), 13);
+    // Not shown in the menu; F1 runs it.
+    FActHelp = make(QStringLiteral("actHelp"), QStringLiteral("Nápověda"), QStringLiteral("Nápověda"), 13,
+                    {QKeySequence(Qt::Key_F1)});
     FActOAplikaci = make(QStringLiteral("actOAplikaci"), QStringLiteral("O aplikaci"), QStringLiteral("O aplikaci"), 14);
+    FActUndo = make(QStringLiteral("actUndo"), QStringLiteral("Zpět"), QStringLiteral("Vrátit poslední změnu"), 15,
+                    {QKeySequence(Qt::CTRL | Qt::Key_Z)});
+    FActRedo = make(QStringLiteral("actRedo"), QStringLiteral("Znovu"), QStringLiteral("Provést vrácenou změnu znovu"), 16,
+                    {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     FActSave->setEnabled(false);
     FActSaveAs->setEnabled(false);
     FActKontrola->setEnabled(false);
-    FActHelp->setVisible(false);
+    FActUndo->setEnabled(false);
+    FActRedo->setEnabled(false);
+    FUndo = new QUndoStack(this);
+    connect(FUndo, &QUndoStack::canUndoChanged, FActUndo, &QAction::setEnabled);
+    connect(FUndo, &QUndoStack::canRedoChanged, FActRedo, &QAction::setEnabled);
+    connect(FActUndo, &QAction::triggered, this, [this] {
+        CommitPendingEdits(this);
+        FUndo->undo();
+    });
+    connect(FActRedo, &QAction::triggered, this, [this] {
+        CommitPendingEdits(this);
+        FUndo->redo();
+    });
+    // The change flag is the stack's: back at the saved state, no change.
+    connect(FUndo, &QUndoStack::cleanChanged, this, [this](bool clean) { FDokument.NastavZmenu(!clean); });
+    FDokument.OnZmena = [this](const TZmena& zmena) {
+        FUndo->push(new TZapisCommand(FDokument, zmena, [this](const TZmena& applied) { PoObnoveni(applied); }));
+    };
+    FNedavne = new TNedavneSoubory(this);
+    FActOpen->setMenu(FNedavne->Menu());
+    connect(FNedavne, &TNedavneSoubory::Vybran, this, [this](const QString& path) {
+        CommitPendingEdits(this);
+        if (DotazUlozitZmeny())
+            OtevriSoubor(path);
+    });
     connect(FActOpen, &QAction::triggered, this, &TFrmMain::actOpenExecute);
     connect(FActSave, &QAction::triggered, this, &TFrmMain::actSaveExecute);
     connect(FActSaveAs, &QAction::triggered, this, [this] { actSaveAsExecute(); });
@@ -123,16 +198,20 @@ void TFrmMain::CreateMenuBar()
     bar->addAction(FActSave);
     bar->addAction(FActSaveAs);
     bar->addSeparator();
+    bar->addAction(FActUndo);
+    bar->addAction(FActRedo);
+    bar->addSeparator();
     bar->addAction(FActKontrola);
     bar->addSeparator();
-    bar->addAction(FActHelp);
     bar->addAction(FActOAplikaci);
     for (QAction* action : {FActOpen, FActSave, FActSaveAs, FActKontrola})
         if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action)))
             button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    for (QAction* action : {FActHelp, FActOAplikaci})
-        if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action)))
-            button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(FActOAplikaci)))
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // The files opened last, under "Otevřít".
+    if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(FActOpen)))
+        button->setPopupMode(QToolButton::MenuButtonPopup);
     addToolBar(Qt::TopToolBarArea, bar);
     setContextMenuPolicy(Qt::NoContextMenu);
 }
@@ -140,6 +219,7 @@ void TFrmMain::CreateMenuBar()
 void TFrmMain::CreatePages()
 {
     auto* splitter = new QSplitter(Qt::Horizontal, this);
+    FSplitter = splitter;
     splitter->setObjectName(QStringLiteral("Splitter"));
     splitter->setHandleWidth(8);
     splitter->setChildrenCollapsible(false);
@@ -363,8 +443,117 @@ void TFrmMain::closeEvent(QCloseEvent* event)
     event->ignore();
     // A value still in an editor is a change the question must know of.
     CommitPendingEdits(this);
-    if (DotazUlozitZmeny())
+    if (DotazUlozitZmeny()) {
+        UlozNastaveni();
         event->accept();
+    }
+}
+
+void TFrmMain::UlozNastaveni() const
+{
+    auto settings = TNastaveni::Otevri();
+    settings->setValue(QStringLiteral("Okno/Geometrie"), saveGeometry());
+    settings->setValue(QStringLiteral("Okno/Rozdeleni"), FSplitter->saveState());
+    settings->setValue(QStringLiteral("Okno/Strom"), FTree->header()->saveState());
+    settings->setValue(QStringLiteral("Okno/Zatrideni"), FTreeZatrideni->header()->saveState());
+    settings->setValue(QStringLiteral("Okno/Polozky"), FTvPol->horizontalHeader()->saveState());
+    settings->setValue(QStringLiteral("Okno/Naklady"), FTvVRN->horizontalHeader()->saveState());
+    settings->setValue(QStringLiteral("Okno/Vymery"), FTvVV->horizontalHeader()->saveState());
+    FNedavne->Uloz(*settings);
+}
+
+void TFrmMain::NactiNastaveni()
+{
+    auto settings = TNastaveni::Otevri();
+    restoreGeometry(settings->value(QStringLiteral("Okno/Geometrie")).toByteArray());
+    FSplitter->restoreState(settings->value(QStringLiteral("Okno/Rozdeleni")).toByteArray());
+    FTree->header()->restoreState(settings->value(QStringLiteral("Okno/Strom")).toByteArray());
+    FTreeZatrideni->header()->restoreState(settings->value(QStringLiteral("Okno/Zatrideni")).toByteArray());
+    FTvPol->horizontalHeader()->restoreState(settings->value(QStringLiteral("Okno/Polozky")).toByteArray());
+    FTvVRN->horizontalHeader()->restoreState(settings->value(QStringLiteral("Okno/Naklady")).toByteArray());
+    FTvVV->horizontalHeader()->restoreState(settings->value(QStringLiteral("Okno/Vymery")).toByteArray());
+    FNedavne->Nacti(*settings);
+}
+
+void TFrmMain::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!SouborZPretazeni(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TFrmMain::dropEvent(QDropEvent* event)
+{
+    const QString path = SouborZPretazeni(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    CommitPendingEdits(this);
+    if (DotazUlozitZmeny())
+        OtevriSoubor(path);
+}
+
+QString TFrmMain::SouborZPretazeni(const QMimeData* data)
+{
+    // One local Kalkula file: ".Kalkula" or ".xml", in any letter case.
+    if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls().first().isLocalFile())
+        return {};
+    const QString path = data->urls().first().toLocalFile();
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == u"kalkula" || suffix == u"xml" ? path : QString();
+}
+
+void TFrmMain::PoObnoveni(const TZmena& zmena)
+{
+    // The contractor's fields are its own display: they take the attributes again.
+    for (const TZmenaAtributu& z : zmena) {
+        if (!NameIs(z.Element, "SUBJEKT") || FDokument.NodeList().At(FFrameZhotovitel->Tag()) != z.Element)
+            continue;
+        QStringList values;
+        for (const QString& field : TKalkulaView::KontaktFields())
+            values << GetAttributeText(z.Element, field.toUtf8().constData());
+        FFrameZhotovitel->Fill(values, FFrameZhotovitel->Tag());
+        break;
+    }
+}
+
+void TFrmMain::VlozSloupec()
+{
+    if (!FEditingEnabled)
+        return;
+    const QModelIndex current = FTvPol->currentIndex();
+    const int jcena = FPolModel->ColumnOf(QStringLiteral("tvPolJCena"));
+    const int obchNazev = FPolModel->ColumnOf(QStringLiteral("tvPolObchNazev"));
+    if (!current.isValid() || (current.column() != jcena && current.column() != obchNazev))
+        return;
+    const bool cisla = current.column() == jcena;
+    const TVlozeniSloupce::TVysledek sloupec
+        = TVlozeniSloupce::Rozloz(QGuiApplication::clipboard()->text(), cisla);
+    if (sloupec.ChybnyRadek > 0) {
+        ShowWarning(QStringLiteral("Řádek %1 vkládaného sloupce není číslo: \"%2\"\r\nNic nebylo vloženo.")
+                        .arg(sloupec.ChybnyRadek)
+                        .arg(sloupec.ChybnyText));
+        return;
+    }
+    const int rows = FPolModel->rowCount();
+    const int fits = std::min(static_cast<int>(sloupec.Hodnoty.size()), rows - current.row());
+    // One step of undo for the whole column.
+    FUndo->beginMacro(QStringLiteral("Vložení sloupce"));
+    Guarded(this, [&] {
+        for (int i = 0; i < fits; ++i) {
+            const int record = current.row() + i;
+            const bool ok = cisla ? FDokument.ZapisJCenu(record, sloupec.Hodnoty[i].toDouble())
+                                  : FDokument.ZapisObchNazev(record, sloupec.Hodnoty[i].toString());
+            if (!ok)
+                break;
+        }
+    });
+    FUndo->endMacro();
+    if (fits < sloupec.Hodnoty.size())
+        ShowWarning(QStringLiteral("Vkládaný sloupec má %1 řádků, pod vybraným řádkem jich je jen %2.\r\n"
+                                   "Vloženo bylo %2 hodnot, zbylých %3 ne.")
+                        .arg(sloupec.Hodnoty.size())
+                        .arg(fits)
+                        .arg(sloupec.Hodnoty.size() - fits));
 }
 
 void TFrmMain::OtevriSoubor(const QString& path)
@@ -376,11 +565,17 @@ void TFrmMain::OtevriSoubor(const QString& path)
         frame->Clear();
 
     FTreeFocusAttached = false;
+    FUndo->clear();
     std::exception_ptr loadError;
     try {
         FDokument.OtevriSoubor(path);
     } catch (...) {
         loadError = std::current_exception();
+    }
+    if (!loadError) {
+        FNedavne->Pridej(path);
+        auto settings = TNastaveni::Otevri();
+        FNedavne->Uloz(*settings);
     }
     FTree->expandAll();
     // The indentation of parts would eat the numbers' 100 pixels.
@@ -459,6 +654,7 @@ void TFrmMain::actSaveExecute()
     // A value still in its editor belongs in the file the message names.
     CommitPendingEdits(this);
     FDokument.Document().SaveToFile(FDokument.FileName());
+    FUndo->setClean();
     NastavZmenu(false);
     ShowInfo(QStringLiteral("Data byly uloženy do souboru \"%1\"").arg(FDokument.FileName()));
 }
@@ -471,6 +667,7 @@ bool TFrmMain::actSaveAsExecute()
     if (path.isEmpty())
         return false;
     FDokument.Document().SaveToFile(path);
+    FUndo->setClean();
     NastavZmenu(false);
     ShowInfo(QStringLiteral("Data byly uloženy do souboru \"%1\"").arg(path));
     return true;
@@ -513,9 +710,7 @@ bool TFrmMain::KontrolaStruktury(bool interactive)
 
 void TFrmMain::actHelpExecute()
 {
-    const QString help = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Kalkula.html"));
-    if (!QFileInfo::exists(help))
-        RaiseNotice(QStringLiteral("Nenalezen soubor \"Kalkula.html\" s nápovědou pro formát \"Kalkula\""));
+    THelp::Open(QCoreApplication::applicationDirPath());
 }
 
 void TFrmMain::actOAplikaciExecute()
@@ -653,21 +848,6 @@ void TFrmMain::tvVRNFocusedRecordChanged()
     FDokument.NactiPopisNakladu();
 }
 
-namespace {
-
-/// A notice or an error of a write-back abandons it and is shown at once:
-/// the editor that called must not be unwound by an exception.
-template <typename F>
-void Guarded(QObject* sender, F&& write)
-{
-    try {
-        write();
-    } catch (...) {
-        TOnExceptionObj::HandleAppException(sender, std::current_exception());
-    }
-}
-
-} // namespace
 
 void TFrmMain::PostEditDone(int column)
 {

@@ -9,6 +9,10 @@
 #include <QMainWindow>
 
 class QAction;
+class QMimeData;
+class QSplitter;
+class QUndoStack;
+class TNedavneSoubory;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -55,6 +59,15 @@ public:
     QAction* ActKontrola() const { return FActKontrola; }
     QAction* ActHelp() const { return FActHelp; }
     QAction* ActOAplikaci() const { return FActOAplikaci; }
+    QAction* ActUndo() const { return FActUndo; }
+    QAction* ActRedo() const { return FActRedo; }
+    QUndoStack* Undo() const { return FUndo; }
+    TNedavneSoubory* Nedavne() const { return FNedavne; }
+    /// Pastes a column from the clipboard down the items grid from the focused
+    /// cell of "Cena/MJ" or "Obchodní název": one step of undo.
+    void VlozSloupec();
+    /// The file a drag brings, when it is one Kalkula file; empty otherwise.
+    static QString SouborZPretazeni(const QMimeData* data);
     TcxQORDBTreeList* Tree() const { return FTree; }
     TTreeTableModel* TreeModel() const { return FTreeModel; }
     QTabWidget* Pg() const { return FPg; }
@@ -101,6 +114,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void customEvent(QEvent* event) override;
 
 private:
@@ -119,6 +134,11 @@ private:
     void actHelpExecute();
     void actOAplikaciExecute();
     void StartOpen();
+    /// What the window remembers: size, place, splitter, columns, recent files.
+    void UlozNastaveni() const;
+    void NactiNastaveni();
+    /// After an undo or redo: what shows the changed elements follows.
+    void PoObnoveni(const TZmena& zmena);
     void EditDone(bool enter, int column);
     void PostEditDone(int column);
 
@@ -144,6 +164,11 @@ private:
     QAction* FActKontrola = nullptr;
     QAction* FActHelp = nullptr;
     QAction* FActOAplikaci = nullptr;
+    QAction* FActUndo = nullptr;
+    QAction* FActRedo = nullptr;
+    QUndoStack* FUndo = nullptr;
+    TNedavneSoubory* FNedavne = nullptr;
+    QSplitter* FSplitter = nullptr;
 
     TcxQORDBTreeList* FTree = nullptr;
     TTreeTableModel* FTreeModel = nullptr;

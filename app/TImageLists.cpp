@@ -169,6 +169,27 @@ QIcon Check()
     });
 }
 
+/// A curved arrow turning back (undo) or forward (redo).
+QIcon Arrow(bool forward)
+{
+    return Draw([forward](QPainter& p) {
+        if (forward) {
+            p.translate(16, 0);
+            p.scale(-1, 1);
+        }
+        const QColor colour(0x2F, 0x6F, 0xB5);
+        p.setPen(QPen(colour, 2, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        QPainterPath path;
+        path.moveTo(4, 7);
+        path.cubicTo(8, 3, 15, 5, 13.5, 12);
+        p.drawPath(path);
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        p.drawPolygon(QPolygonF({QPointF(1, 7.5), QPointF(6.5, 3), QPointF(6.5, 11)}));
+    });
+}
+
 } // namespace
 
 QIcon TImageLists::Tree(int index)
@@ -223,6 +244,8 @@ QIcon TImageLists::Menu(int index)
         Check(),
         Badge(QColor(0x2F, 0x6F, 0xB5), QStringLiteral("?"), true),
         Badge(QColor(0x16, 0x8A, 0x8A), QStringLiteral("i"), true),
+        Arrow(false),
+        Arrow(true),
     };
     return icons.value(index);
 }

@@ -166,12 +166,15 @@ bool TKalkulaDokument::ZapisJCenu(int record, double unitPrice)
     // A number past the largest double would be written as text no reader takes.
     if (!std::isfinite(unitPrice) || !std::isfinite(price))
         RaiseNotice(QStringLiteral("Cena je mimo rozsah čísel, hodnota nezapsána"));
-    SetAttributeText(FDocument, item, "JCena", CisloNaText(unitPrice));
-    SetAttributeText(FDocument, item, "Cena", CisloNaText(price));
+    TZmena zmena;
+    Zapis(item, "JCena", CisloNaText(unitPrice), zmena);
+    Zapis(item, "Cena", CisloNaText(price), zmena);
     FRekapitulace.PrvekZmenen(item);
     FPol.SetValue(record, FPol.FieldIndex(u"JCena"), unitPrice);
     FPol.SetValue(record, FPol.FieldIndex(u"Cena"), price);
     NastavZmenu(true);
+    if (OnZmena)
+        OnZmena(zmena);
     return true;
 }
 
@@ -183,10 +186,13 @@ bool TKalkulaDokument::ZapisObchNazev(int record, const QString& text)
     pugi::xml_node item = ElementProZapis(FPol, record, "POLOZKA");
     if (!item)
         return false;
-    SetAttributeText(FDocument, item, "ObchNazev", text);
+    TZmena zmena;
+    Zapis(item, "ObchNazev", text, zmena);
     FRekapitulace.PrvekZmenen(item);
     FPol.SetValue(record, FPol.FieldIndex(u"ObchNazev"), text);
     NastavZmenu(true);
+    if (OnZmena)
+        OnZmena(zmena);
     return true;
 }
 
@@ -199,10 +205,13 @@ bool TKalkulaDokument::ZapisCenuVRN(int record, double price)
         return false;
     if (!std::isfinite(price))
         RaiseNotice(QStringLiteral("Cena je mimo rozsah čísel, hodnota nezapsána"));
-    SetAttributeText(FDocument, cost, "Cena", CisloNaText(price));
+    TZmena zmena;
+    Zapis(cost, "Cena", CisloNaText(price), zmena);
     FRekapitulace.PrvekZmenen(cost);
     FVRN.SetValue(record, FVRN.FieldIndex(u"Cena"), price);
     NastavZmenu(true);
+    if (OnZmena)
+        OnZmena(zmena);
     return true;
 }
 
@@ -215,9 +224,69 @@ bool TKalkulaDokument::ZapisKontakt(int nodeIndex, const QString& attribute, con
     const QByteArray name = attribute.toUtf8();
     if (GetAttributeText(subject, name.constData()) == text)
         return true;
-    SetAttributeText(FDocument, subject, name.constData(), text);
+    TZmena zmena;
+    Zapis(subject, name.constData(), text, zmena);
     NastavZmenu(true);
+    if (OnZmena)
+        OnZmena(zmena);
     return true;
+}
+
+void TKalkulaDokument::Zapis(pugi::xml_node element, const char* name, const QString& text, TZmena& zmena)
+{
+    const pugi::xml_attribute before = element.attribute(name);
+    std::optional<QString> pred;
+    if (before)
+        pred = QString::fromUtf8(before.value());
+    SetAttributeText(FDocument, element, name, text);
+    zmena.append({element, QByteArray(name), pred, text});
+}
+
+void TKalkulaDokument::Obnov(const TZmena& zmena, bool zpet)
+{
+    for (const TZmenaAtributu& z : zmena) {
+        const std::optional<QString>& value = zpet ? z.Pred : z.Po;
+        if (value)
+            FDocument.SetAttribute(z.Element, z.Name.constData(), *value);
+        else
+            FDocument.RemoveAttribute(z.Element, z.Name.constData());
+    }
+    pugi::xml_node last;
+    for (const TZmenaAtributu& z : zmena) {
+        if (z.Element == last)
+            continue;
+        last = z.Element;
+        FRekapitulace.PrvekZmenen(z.Element);
+        ObnovZaznamy(z.Element);
+    }
+    NastavZmenu(true);
+}
+
+void TKalkulaDokument::ObnovZaznamy(const pugi::xml_node& element)
+{
+    // Only records whose links are good: after the node list moved, a number
+    // may name this element while the record shows another one.
+    auto follow = [&](TRecordTable& table, bool linksValid, std::initializer_list<const char*> fields) {
+        if (!linksValid)
+            return;
+        for (int row = 0; row < table.RecordCount(); ++row) {
+            const QVariant link = table.Value(row, table.NodeField());
+            if (link.isNull() || FNodeList.At(link.toInt()) != element)
+                continue;
+            for (const char* field : fields) {
+                const int index = table.FieldIndex(QString::fromLatin1(field));
+                const QString text = GetAttributeText(element, field);
+                if (table.Fields()[static_cast<size_t>(index)].Type == TFieldType::Float)
+                    table.SetValue(row, index, TextNaCislo(text, 0));
+                else
+                    table.SetValue(row, index, text);
+            }
+        }
+    };
+    if (NameIs(element, "POLOZKA"))
+        follow(FPol, FPolLinksValid, {"JCena", "Cena", "ObchNazev"});
+    else if (NameIs(element, "ON"))
+        follow(FVRN, FVRNLinksValid, {"Cena"});
 }
 
 void TKalkulaDokument::NastavZmenu(bool modified)

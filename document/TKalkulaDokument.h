@@ -4,9 +4,11 @@
 #include "document/TNodeList.h"
 #include "document/TRecordTable.h"
 #include "document/TRekapitulace.h"
+#include "document/TZmenaAtributu.h"
 #include "document/TXmlDocument.h"
 
 #include <QString>
+#include <functional>
 #include <QSet>
 #include <QStringList>
 
@@ -76,6 +78,14 @@ public:
     /// Sets the change flag and status panel 5.
     void NastavZmenu(bool modified);
 
+    /// Told after every write-back that changed the document, with what it
+    /// changed: the attributes as they were and as they are.
+    std::function<void(const TZmena&)> OnZmena;
+    /// Puts the attributes of a change back as they were (zpet) or again as
+    /// the change left them; the records that show the elements and the
+    /// totals follow. For undo and redo.
+    void Obnov(const TZmena& zmena, bool zpet);
+
     TXmlDocument& Document() { return FDocument; }
     TNodeList& NodeList() { return FNodeList; }
     TRecordTable& Tree() { return FTree; }
@@ -103,6 +113,10 @@ private:
     /// The element of a record for a write: the notice when it has no link,
     /// nothing when the link leads to an element of another kind.
     pugi::xml_node ElementProZapis(TRecordTable& table, int record, const char* kind);
+    /// Writes one attribute and notes what it was.
+    void Zapis(pugi::xml_node element, const char* name, const QString& text, TZmena& zmena);
+    /// The records showing the element take its attributes again.
+    void ObnovZaznamy(const pugi::xml_node& element);
 
     TKalkulaView* FView;
     TXmlDocument FDocument;

@@ -20,6 +20,11 @@ pugi::xml_node TNodeList::GetNode(int index) const
     return FItems[static_cast<size_t>(index)].Node;
 }
 
+pugi::xml_node TNodeList::At(int index) const
+{
+    return index >= 0 && index < Count() ? FItems[static_cast<size_t>(index)].Node : pugi::xml_node();
+}
+
 int TNodeList::DeleteByName(const char* upperName)
 {
     // Removing all matches in one pass keeps the order that deleting them one

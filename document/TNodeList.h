@@ -12,6 +12,8 @@ public:
     /// The element at the index; out of range, warns ("TNodeList.GetNode index
     /// mimo rozsah " and the index) and returns an empty node.
     pugi::xml_node GetNode(int index) const;
+    /// The element at the index, or an empty node: without a warning.
+    pugi::xml_node At(int index) const;
     /// Deletes, from the last entry to the first, every entry whose element's
     /// upper-case name equals the name; later entries move down. Returns how
     /// many were deleted.

@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QLineEdit>
+#include <QToolBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -88,22 +89,31 @@ void TstFrmMain::layout()
     QCOMPARE(inner, QStringList({"Zakladní údaje", "Investor", "Projektant (hidden)", "Zhotovitel"}));
     QCOMPARE(window.PgStavba()->currentWidget()->objectName(), QStringLiteral("tabZhotovitel"));
 
-    const QList<std::tuple<QAction*, QString, QString, bool, bool>> actions{
-        {window.ActOpen(), "Otevřít", "Otevřít", true, true},
-        {window.ActSave(), "Uložit", "Uložit", false, true},
-        {window.ActSaveAs(), "Uložit jako...", "Uložit...", false, true},
-        {window.ActKontrola(), "Kontrola struktury", "", false, true},
-        {window.ActHelp(), "Nápověda", "Nápověda", false, false}, // hidden, so not usable
-        {window.ActOAplikaci(), "O aplikaci", "O aplikaci", true, true},
+    // Caption, hint with the shortcut, enabled before a file is open, shown
+    // in the menu bar, shortcuts.
+    const QList<std::tuple<QAction*, QString, QString, bool, bool, QString>> actions{
+        {window.ActOpen(), "Otevřít", "Otevřít (Ctrl+O)", true, true, "Ctrl+O"},
+        {window.ActSave(), "Uložit", "Uložit (Ctrl+S)", false, true, "Ctrl+S"},
+        {window.ActSaveAs(), "Uložit jako...", "Uložit... (Ctrl+Shift+S)", false, true, "Ctrl+Shift+S"},
+        {window.ActUndo(), "Zpět", "Vrátit poslední změnu (Ctrl+Z)", false, true, "Ctrl+Z"},
+        {window.ActRedo(), "Znovu", "Provést vrácenou změnu znovu (Ctrl+Y)", false, true, "Ctrl+Y, Ctrl+Shift+Z"},
+        {window.ActKontrola(), "Kontrola struktury", "Kontrola struktury", false, true, ""},
+        {window.ActHelp(), "Nápověda", "Nápověda (F1)", true, false, "F1"}, // hidden in the menu, F1 runs it
+        {window.ActOAplikaci(), "O aplikaci", "O aplikaci", true, true, ""},
     };
-    for (const auto& [action, caption, hint, enabled, visible] : actions) {
+    const QToolBar* bar = window.findChild<QToolBar*>(QStringLiteral("MainMenu"));
+    QVERIFY(bar);
+    for (const auto& [action, caption, hint, enabled, shown, keys] : actions) {
         QCOMPARE(action->text(), caption);
         // Hints are tooltips only: a status tip would hide the status panels.
-        QCOMPARE(action->toolTip(), hint.isEmpty() ? caption : hint);
+        QCOMPARE(action->toolTip(), hint);
         QVERIFY(action->statusTip().isEmpty());
         QCOMPARE(action->isEnabled(), enabled);
-        QCOMPARE(action->isVisible(), visible);
-        QVERIFY(action->shortcut().isEmpty());
+        QCOMPARE(bar->widgetForAction(action) != nullptr, shown);
+        QStringList sequences;
+        for (const QKeySequence& key : action->shortcuts())
+            sequences << key.toString();
+        QCOMPARE(sequences.join(QStringLiteral(", ")), keys);
     }
 }
 
@@ -190,7 +200,6 @@ void TstFrmMain::startWithoutArgumentsAsksForAFile()
     QVERIFY(!window.ActSave()->isEnabled());
     QVERIFY(!window.ActSaveAs()->isEnabled());
     QVERIFY(!window.ActKontrola()->isEnabled());
-    QVERIFY(!window.ActHelp()->isVisible());
     QVERIFY(!window.EditingEnabled());
 }
 
