@@ -104,11 +104,35 @@ void TKalkulaDokument::OtevriSoubor(const QString& path)
     TRecordTable::TReload tree(FTree), pol(FPol), vrn(FVRN), zatrideni(FZatrideni), vv(FVV);
     VymazData();
     FDocument.LoadFromFile(path);
+    ProjdiStrom();
+}
+
+void TKalkulaDokument::OtevriSoubor(const QString& path, TXmlDocument&& loaded)
+{
+    FFileName = path;
+    if (FView)
+        FView->SetStatusPanel(1, QFileInfo(path).fileName());
+    TRecordTable::TReload tree(FTree), pol(FPol), vrn(FVRN), zatrideni(FZatrideni), vv(FVV);
+    VymazData();
+    FDocument = std::move(loaded);
+    ProjdiStrom();
+}
+
+void TKalkulaDokument::ProjdiStrom()
+{
     FReadMode = rmTree;
     const pugi::xml_node root = GetRootElement(FDocument, QStringLiteral("Kalkula"));
     PrectiUzel(root, QString());
-    FRekapitulace.Sestav(root, FTree, FNodeList);
     FTree.First();
+}
+
+TRekapitulace& TKalkulaDokument::Rekapitulace()
+{
+    if (!FRekapitulaceSestavena && FDocument.DocumentElement()) {
+        FRekapitulace.Sestav(FDocument.DocumentElement(), FTree, FNodeList);
+        FRekapitulaceSestavena = true;
+    }
+    return FRekapitulace;
 }
 
 void TKalkulaDokument::VymazData()
@@ -130,6 +154,7 @@ void TKalkulaDokument::VymazData()
     FZatrideniFilter.clear();
     FZatrideniAccepted.clear();
     FRekapitulace.Vymaz();
+    FRekapitulaceSestavena = false;
     NastavZmenu(false);
 }
 

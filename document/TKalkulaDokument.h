@@ -29,6 +29,9 @@ public:
     /// root; moves the tree to its first row. Throws EXmlError when the file
     /// cannot be loaded (the tables are empty then).
     void OtevriSoubor(const QString& path);
+    /// The same with the file already read into a document (on another
+    /// thread, say): what remains is the walk.
+    void OtevriSoubor(const QString& path, TXmlDocument&& loaded);
 
     /// Empties the tables, the node list and the filter before a load.
     void VymazData();
@@ -95,7 +98,9 @@ public:
     TRecordTable& VV() { return FVV; }
     const QStringList& ZatrideniFilter() const { return FZatrideniFilter; }
     /// The totals, the completeness list and the search of the open file.
-    TRekapitulace& Rekapitulace() { return FRekapitulace; }
+    /// The totals, built at the first call after an open: a command that
+    /// needs none does not pay for them.
+    TRekapitulace& Rekapitulace();
 
     QString FileName() const { return FFileName; }
     bool Modified() const { return FModified; }
@@ -106,6 +111,8 @@ private:
     /// One step of the walk without its children step: returns whether to go
     /// below the element and, through childUid, the parent UID for its children.
     bool ZpracujUzel(const pugi::xml_node& element, const QString& parentUid, QString& childUid);
+    /// The load's walk from the root, after the document is read.
+    void ProjdiStrom();
     /// The walk of the subtree, iterative so that deep nesting cannot overflow
     /// the stack.
     void Projdi(const pugi::xml_node& element, const QString& parentUid, bool includeSelf);
@@ -127,6 +134,7 @@ private:
     TRecordTable FZatrideni;
     TRecordTable FVV;
     TRekapitulace FRekapitulace;
+    bool FRekapitulaceSestavena = false;
     // False while the node list has moved under the records of vtPol / vtVRN.
     bool FPolLinksValid = true;
     bool FVRNLinksValid = true;

@@ -247,7 +247,7 @@ std::optional<TXmlDocument::TFileStamp> TXmlDocument::StampOf(const QString& pat
                       static_cast<quint64>(st.st_ino), static_cast<quint64>(st.st_dev)};
 }
 
-void TXmlDocument::LoadFromFile(const QString& path)
+void TXmlDocument::LoadFromFile(const QString& path, std::atomic<qint64>* bytesRead)
 {
     Clear();
     if (QFileInfo(path).isDir())
@@ -270,7 +270,8 @@ void TXmlDocument::LoadFromFile(const QString& path)
     }
     size_t got = 0;
     while (got < size) {
-        const ssize_t n = ::read(fd, raw.get() + got, size - got);
+        // In pieces, so that a progress indicator can follow.
+        const ssize_t n = ::read(fd, raw.get() + got, std::min<size_t>(size - got, 8u << 20));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -279,6 +280,8 @@ void TXmlDocument::LoadFromFile(const QString& path)
             throw EXmlError(QStringLiteral("Soubor \"%1\" nelze přečíst: %2").arg(path, SystemErrorText(error)));
         }
         got += static_cast<size_t>(n);
+        if (bytesRead)
+            bytesRead->store(static_cast<qint64>(got), std::memory_order_relaxed);
     }
     ::close(fd);
     Parse(std::move(raw), size);

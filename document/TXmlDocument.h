@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <optional>
@@ -20,9 +21,14 @@
 class TXmlDocument final {
 public:
     TXmlDocument();
+    TXmlDocument(TXmlDocument&&) noexcept = default;
+    TXmlDocument& operator=(TXmlDocument&&) noexcept = default;
 
     /// Replaces the document with the file's; on error the document is empty.
-    void LoadFromFile(const QString& path);
+    /// bytesRead, when given, follows the reading (for a progress indicator on
+    /// another thread). Touches nothing but this object: it may run on a
+    /// thread of its own.
+    void LoadFromFile(const QString& path, std::atomic<qint64>* bytesRead = nullptr);
     /// Replaces the document with the bytes of a file (for tools and tests).
     void LoadFromData(const QByteArray& data);
 
