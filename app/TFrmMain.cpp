@@ -2,6 +2,7 @@
 
 #include "app/TApplication.h"
 #include "app/TEditDoneEvent.h"
+#include "app/TCekani.h"
 #include "app/TFrameKontakt.h"
 #include "app/PageWidgets.h"
 #include "app/TFrmAbout.h"
@@ -33,6 +34,8 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
+#include <QProgressBar>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QUndoStack>
 #include <QCoreApplication>
@@ -341,6 +344,17 @@ void TFrmMain::CreateStatusBar()
         FPanels[i]->setFrameShadow(QFrame::Sunken);
         statusBar()->addWidget(FPanels[i]);
     }
+    // Shown only while a large file is read or checked.
+    FProgressLabel = new QLabel(this);
+    FProgressLabel->setObjectName(QStringLiteral("ProgressLabel"));
+    FProgress = new QProgressBar(this);
+    FProgress->setObjectName(QStringLiteral("Progress"));
+    FProgress->setFixedWidth(160);
+    FProgress->setTextVisible(false);
+    statusBar()->addPermanentWidget(FProgressLabel);
+    statusBar()->addPermanentWidget(FProgress);
+    FProgressLabel->hide();
+    FProgress->hide();
     statusBar()->setSizeGripEnabled(true);
 }
 
@@ -420,8 +434,10 @@ void TFrmMain::showEvent(QShowEvent* event)
 
 void TFrmMain::customEvent(QEvent* event)
 {
-    if (event->type() == WM_START_OPEN)
-        StartOpen();
+    if (event->type() == WM_START_OPEN) {
+        if (!FLoading) // a file is being opened already
+            StartOpen();
+    }
     else if (event->type() == TEditDoneEvent::WM_EDIT_DONE)
         EditDone(static_cast<TEditDoneEvent*>(event)->Enter(), static_cast<TEditDoneEvent*>(event)->Column());
     else
@@ -566,9 +582,28 @@ void TFrmMain::OtevriSoubor(const QString& path)
 
     FTreeFocusAttached = false;
     FUndo->clear();
+    FLoading = true;
+    auto loading = qScopeGuard([this] { FLoading = false; });
+    const qint64 size = QFileInfo(path).size();
+    // The check reads the file on disk on a second core while this one reads
+    // it into the tree; its result is shown where the open has always shown it.
+    std::atomic<qint64> checked{0};
+    std::future<TKontrola> kontrola;
+    const bool schema = QFileInfo::exists(FSchemaPath);
+    if (schema)
+        kontrola = ZkontrolujNaPozadi(path, &checked);
+    std::atomic<qint64> read{0};
+    FDokument.ZacniOtevirani(path);
+    std::future<TXmlDocument> loaded = std::async(std::launch::async, [path, &read] {
+        TXmlDocument document;
+        document.LoadFromFile(path, &read);
+        return document;
+    });
+    TCekani cekani(FProgress, FProgressLabel);
     std::exception_ptr loadError;
     try {
-        FDokument.OtevriSoubor(path);
+        FDokument.DokonciOtevirani(cekani.Cekej(
+            loaded, QStringLiteral("Načítání souboru"), [&read] { return read.load(); }, size));
     } catch (...) {
         loadError = std::current_exception();
     }
@@ -598,13 +633,13 @@ void TFrmMain::OtevriSoubor(const QString& path)
     FTree->setCurrentIndex(FTreeModel->IndexOfRecord(FDokument.Tree().RecNo()));
     FTreeFocusAttached = true;
     TreeFocusedNodeChanged();
-    try {
-        KontrolaStruktury(false);
-    } catch (const EUpozorneniAbort&) {
+    if (!schema) {
         // A missing schema is reported, but edits must still be written back.
         FEditingEnabled = true;
-        throw;
+        RaiseNotice(ChybiSchema());
     }
+    UkazKontrolu(cekani.Cekej(kontrola, QStringLiteral("Kontrola struktury"), [&checked] { return checked.load(); }, size),
+                 false);
     if (!loadError && FCheckFoundSyntaxError) {
         // The check read a file that is not XML after all (it changed on the
         // disk since, say): what it said counts as a failed open.
@@ -678,16 +713,38 @@ void TFrmMain::actKontrolaExecute()
     KontrolaStruktury(true);
 }
 
+QString TFrmMain::ChybiSchema()
+{
+    return QStringLiteral("Nenalezen soubor \"Kalkula.xsd\" popisující formát \"Kalkula\"");
+}
+
+std::future<TFrmMain::TKontrola> TFrmMain::ZkontrolujNaPozadi(const QString& path, std::atomic<qint64>* checked) const
+{
+    return std::async(std::launch::async, [path, schema = FSchemaPath, checked] {
+        TKontrola kontrola;
+        kontrola.Vysledek = TSchemaValidator::Validate(path, schema, &kontrola.Chyby, &kontrola.Selhani, checked);
+        return kontrola;
+    });
+}
+
 bool TFrmMain::KontrolaStruktury(bool interactive)
 {
     if (!QFileInfo::exists(FSchemaPath))
-        RaiseNotice(QStringLiteral("Nenalezen soubor \"Kalkula.xsd\" popisující formát \"Kalkula\""));
+        RaiseNotice(ChybiSchema());
+    std::atomic<qint64> checked{0};
+    std::future<TKontrola> kontrola = ZkontrolujNaPozadi(FDokument.FileName(), &checked);
+    TCekani cekani(FProgress, FProgressLabel);
+    return UkazKontrolu(cekani.Cekej(kontrola, QStringLiteral("Kontrola struktury"),
+                                     [&checked] { return checked.load(); }, QFileInfo(FDokument.FileName()).size()),
+                        interactive);
+}
+
+bool TFrmMain::UkazKontrolu(const TKontrola& kontrola, bool interactive)
+{
     using TIcon = TDialogService::TIcon;
     using TButtons = TDialogService::TButtons;
-    QList<TSchemaValidator::TError> errors;
-    QString failure;
     FCheckFoundSyntaxError = false;
-    switch (TSchemaValidator::Validate(FDokument.FileName(), FSchemaPath, &errors, &failure)) {
+    switch (kontrola.Vysledek) {
     case TSchemaValidator::TResult::Valid:
         if (interactive)
             TDialogService::Instance().MessageBox(QStringLiteral("Formát Kalkula OK"),
@@ -695,16 +752,17 @@ bool TFrmMain::KontrolaStruktury(bool interactive)
                                                   TButtons::Ok);
         return true;
     case TSchemaValidator::TResult::Invalid:
-        FCheckFoundSyntaxError = errors.first().NotWellFormed;
+        FCheckFoundSyntaxError = kontrola.Chyby.first().NotWellFormed;
         TDialogService::Instance().MessageBox(QStringLiteral("Chyba ve formátu Kalkula"),
-                                              TSchemaValidator::Describe(errors.first()), TIcon::Stop, TButtons::Ok);
+                                              TSchemaValidator::Describe(kontrola.Chyby.first()), TIcon::Stop,
+                                              TButtons::Ok);
         return false;
     case TSchemaValidator::TResult::ValidatorFailed:
         break;
     }
     TDialogService::Instance().MessageBox(QStringLiteral("Chyba instalace"),
-                                          QStringLiteral("Není nainstalováno MSXML2 v 4.0.\n") + failure, TIcon::Stop,
-                                          TButtons::Ok);
+                                          QStringLiteral("Není nainstalováno MSXML2 v 4.0.\n") + kontrola.Selhani,
+                                          TIcon::Stop, TButtons::Ok);
     return false;
 }
 

@@ -1,15 +1,19 @@
 #pragma once
 
 #include "document/TKalkulaDokument.h"
+#include "document/TSchemaValidator.h"
 #include "document/TKalkulaView.h"
 #include "treelist/TcxQORDBTreeList.h"
 
 #include <QEvent>
 #include <QHash>
 #include <QMainWindow>
+#include <atomic>
+#include <future>
 
 class QAction;
 class QMimeData;
+class QProgressBar;
 class QSplitter;
 class QUndoStack;
 class TNedavneSoubory;
@@ -134,6 +138,16 @@ private:
     void actHelpExecute();
     void actOAplikaciExecute();
     void StartOpen();
+    /// The structure check's result, from a thread of its own.
+    struct TKontrola {
+        TSchemaValidator::TResult Vysledek = TSchemaValidator::TResult::ValidatorFailed;
+        QList<TSchemaValidator::TError> Chyby;
+        QString Selhani;
+    };
+    std::future<TKontrola> ZkontrolujNaPozadi(const QString& path, std::atomic<qint64>* checked) const;
+    /// The check's boxes: errors always, the success only when interactive.
+    bool UkazKontrolu(const TKontrola& kontrola, bool interactive);
+    static QString ChybiSchema();
     /// What the window remembers: size, place, splitter, columns, recent files.
     void UlozNastaveni() const;
     void NactiNastaveni();
@@ -169,6 +183,9 @@ private:
     QUndoStack* FUndo = nullptr;
     TNedavneSoubory* FNedavne = nullptr;
     QSplitter* FSplitter = nullptr;
+    QProgressBar* FProgress = nullptr;
+    QLabel* FProgressLabel = nullptr;
+    bool FLoading = false;
 
     TcxQORDBTreeList* FTree = nullptr;
     TTreeTableModel* FTreeModel = nullptr;

@@ -107,13 +107,18 @@ void TKalkulaDokument::OtevriSoubor(const QString& path)
     ProjdiStrom();
 }
 
-void TKalkulaDokument::OtevriSoubor(const QString& path, TXmlDocument&& loaded)
+void TKalkulaDokument::ZacniOtevirani(const QString& path)
 {
     FFileName = path;
     if (FView)
         FView->SetStatusPanel(1, QFileInfo(path).fileName());
-    TRecordTable::TReload tree(FTree), pol(FPol), vrn(FVRN), zatrideni(FZatrideni), vv(FVV);
     VymazData();
+    FDocument.Clear(); // not kept while the next one is read
+}
+
+void TKalkulaDokument::DokonciOtevirani(TXmlDocument&& loaded)
+{
+    TRecordTable::TReload tree(FTree), pol(FPol), vrn(FVRN), zatrideni(FZatrideni), vv(FVV);
     FDocument = std::move(loaded);
     ProjdiStrom();
 }

@@ -29,9 +29,11 @@ public:
     /// root; moves the tree to its first row. Throws EXmlError when the file
     /// cannot be loaded (the tables are empty then).
     void OtevriSoubor(const QString& path);
-    /// The same with the file already read into a document (on another
-    /// thread, say): what remains is the walk.
-    void OtevriSoubor(const QString& path, TXmlDocument&& loaded);
+    /// The open in two steps, for a file read on another thread meanwhile:
+    /// the first remembers the path and empties everything, the second takes
+    /// the document read and walks it.
+    void ZacniOtevirani(const QString& path);
+    void DokonciOtevirani(TXmlDocument&& loaded);
 
     /// Empties the tables, the node list and the filter before a load.
     void VymazData();

@@ -61,8 +61,9 @@ void Collect(void* context, xmlErrorPtr error)
 /// the encoding the loader finds, so that both read the same characters.
 class TDecodingInput {
 public:
-    explicit TDecodingInput(const QString& path)
+    TDecodingInput(const QString& path, std::atomic<qint64>* bytesRead)
         : FFile(path)
+        , FBytesRead(bytesRead)
     {
     }
 
@@ -97,6 +98,8 @@ public:
             const QByteArray chunk = self->FFile.read(1 << 20);
             if (chunk.isEmpty())
                 break;
+            if (self->FBytesRead)
+                self->FBytesRead->store(self->FFile.pos(), std::memory_order_relaxed);
             if (self->FEncoding.Kind() == TTextEncoding::TKind::Utf8)
                 self->FPending += chunk;
             else
@@ -117,6 +120,7 @@ private:
     QStringDecoder FDecoder;
     QByteArray FPending;
     bool FFailed = false;
+    std::atomic<qint64>* FBytesRead = nullptr;
 };
 
 void Silent(void*, const char*, ...)
@@ -142,7 +146,8 @@ public:
 } // namespace
 
 TSchemaValidator::TResult TSchemaValidator::Validate(const QString& file, const QString& schemaPath,
-                                                     QList<TError>* errors, QString* failure)
+                                                     QList<TError>* errors, QString* failure,
+                                                     std::atomic<qint64>* bytesRead)
 {
     TQuietLibxml quiet;
     errors->clear();
@@ -162,7 +167,7 @@ TSchemaValidator::TResult TSchemaValidator::Validate(const QString& file, const 
         return TResult::ValidatorFailed;
     }
 
-    TDecodingInput input(file);
+    TDecodingInput input(file, bytesRead);
     TError openError;
     if (!input.Open(&openError)) {
         errors->append(openError);

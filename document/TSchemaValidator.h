@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <atomic>
 
 /// Validates a file on disk against an XSD 1.0 schema with libxml2, streaming
 /// the file (a few MB for any size), never touching the network, substituting
@@ -24,7 +25,10 @@ public:
     /// Valid, Invalid (errors lists every fault, well-formedness included, in
     /// order; an unreadable file is one), or ValidatorFailed when the schema
     /// cannot be used (failure says why).
-    static TResult Validate(const QString& file, const QString& schema, QList<TError>* errors, QString* failure);
+    /// bytesRead, when given, follows the reading of the file (for a progress
+    /// indicator on another thread); the validation may run on a thread of its own.
+    static TResult Validate(const QString& file, const QString& schema, QList<TError>* errors, QString* failure,
+                            std::atomic<qint64>* bytesRead = nullptr);
 
     /// "Řádek N: text" (the text alone without a line).
     static QString Describe(const TError& error);

@@ -1,6 +1,7 @@
 #include "TGuiTestMain.h"
 #include "TRecordingDialogService.h"
 #include "TWindowDriver.h"
+#include "app/TCekani.h"
 #include "app/TFrameKontakt.h"
 #include "app/TFrmMain.h"
 #include "treelist/TTreeTableModel.h"
@@ -45,6 +46,7 @@ class TstFrmMain : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void toolkitDialogsInCzech();
+    void longWorkShowsProgress();
     void layout();
     void startWithAFileOpensItAtOnce();
     void startWithAMissingFileLeavesAUsableWindow();
@@ -70,6 +72,34 @@ void TstFrmMain::toolkitDialogsInCzech()
     QVERIFY(app->InstallToolkitTranslations(QLocale(QLocale::Czech, QLocale::Czechia)));
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Ano"));
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Zrušit"));
+}
+
+void TstFrmMain::longWorkShowsProgress()
+{
+    // Work on another thread that ends only once the window shows it waits.
+    QProgressBar bar;
+    QLabel label;
+    TCekani cekani(&bar, &label);
+    std::promise<int> done;
+    std::future<int> work = done.get_future();
+    bool barShown = false;
+    bool busy = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!bar.isVisible())
+            return;
+        barShown = bar.value() == 500 && label.text() == QStringLiteral("Načítání souboru");
+        busy = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        watch.stop();
+        done.set_value(7);
+    });
+    watch.start(10);
+    QCOMPARE(cekani.Cekej(work, QStringLiteral("Načítání souboru"), [] { return qint64(50); }, 100), 7);
+    QVERIFY(barShown); // half of the bytes read
+    QVERIFY(busy);
+    QVERIFY(!bar.isVisible());
+    QVERIFY(!label.isVisible());
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 
 void TstFrmMain::layout()

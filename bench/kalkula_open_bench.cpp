@@ -1,0 +1,71 @@
+// The open of a file in the real window (offscreen), until the tree is shown,
+// the structure check has run and editing is enabled, against the whole
+// `kalkula check` process on the same file, in turns. Medians of several runs.
+#include "app/TApplication.h"
+#include "app/TFrmMain.h"
+#include "common/TDialogService.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+class TSilentDialogs final : public TDialogService {
+public:
+    TDialogResult MessageBox(const QString&, const QString&, TIcon, TButtons) override { return TDialogResult::Ok; }
+    void ErrorWindow(const QString&, const QString&) override {}
+    QString AskOpenFileName(const QString&, const QString&) override { return {}; }
+    QString AskSaveFileName(const QString&, const QString&, const QString&) override { return {}; }
+};
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    TApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: kalkula_open_bench FILE [RUNS]\n");
+        return 2;
+    }
+    const QString file = args[1];
+    const int runs = args.size() > 2 ? std::max(1, args[2].toInt()) : 5;
+    TSilentDialogs dialogs;
+    TDialogService::SetInstance(&dialogs);
+
+    std::vector<double> check, open;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        QProcess process;
+        timer.start();
+        process.start(QStringLiteral(KALKULA_CLI), {QStringLiteral("check"), file});
+        process.waitForFinished(-1);
+        check.push_back(timer.nsecsElapsed() / 1e9);
+
+        TFrmMain window(QString{});
+        window.show();
+        QCoreApplication::processEvents();
+        timer.start();
+        window.OtevriSoubor(file);
+        open.push_back(timer.nsecsElapsed() / 1e9);
+        if (!window.EditingEnabled())
+            std::fprintf(stderr, "editing not enabled after the open\n");
+    }
+    const double c = Median(check);
+    const double o = Median(open);
+    std::printf("window open until editable (offscreen) %8.3f s   kalkula check %8.3f s   ratio %.2f (target <= 1.15)\n", o,
+                c, o / c);
+    TDialogService::SetInstance(nullptr);
+    return 0;
+}
