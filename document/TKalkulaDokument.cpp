@@ -208,6 +208,26 @@ bool TKalkulaDokument::ZapisJCenu(int record, double unitPrice)
     return true;
 }
 
+bool TKalkulaDokument::ZapisJCenuPolozky(pugi::xml_node item, double unitPrice)
+{
+    if (!NameIs(item, "POLOZKA"))
+        return false;
+    if (TextNaCislo(GetAttributeText(item, "JCena"), 0) == unitPrice)
+        return true;
+    const double price = unitPrice * TextNaCislo(GetAttributeText(item, "Mnozstvi"), 0);
+    if (!std::isfinite(unitPrice) || !std::isfinite(price))
+        RaiseNotice(QStringLiteral("Cena je mimo rozsah čísel, hodnota nezapsána"));
+    TZmena zmena;
+    Zapis(item, "JCena", CisloNaText(unitPrice), zmena);
+    Zapis(item, "Cena", CisloNaText(price), zmena);
+    FRekapitulace.PrvekZmenen(item);
+    ObnovZaznamy(item);
+    NastavZmenu(true);
+    if (OnZmena)
+        OnZmena(zmena);
+    return true;
+}
+
 bool TKalkulaDokument::ZapisObchNazev(int record, const QString& text)
 {
     // An absent attribute and an empty text are the same.

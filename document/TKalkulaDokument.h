@@ -72,6 +72,12 @@ public:
     /// without an element; false (nothing written) when the link cannot be
     /// resolved to an element of the record's kind.
     bool ZapisJCenu(int record, double unitPrice);
+    /// Writes a unit price into an item element wherever it stands (an import
+    /// of prices, say): JCena, and Cena from the element's own Mnozstvi, as
+    /// typing does; records showing the item and the totals follow, and the
+    /// change is told like every write-back. Nothing is written for an equal
+    /// value; false when the element is no item.
+    bool ZapisJCenuPolozky(pugi::xml_node item, double unitPrice);
     /// Writes a trade name into the item of the vtPol record.
     bool ZapisObchNazev(int record, const QString& text);
     /// Writes a cost price into the cost of the vtVRN record.

@@ -132,6 +132,7 @@ private Q_SLOTS:
     void focusWalkAddsNoTreeRows();
     void deepNestingDoesNotOverflow();
     void tablesTellWhatShowsThemOncePerReload();
+    void unitPriceIntoAnyItem();
 
 private:
     QString Write(const QString& name, const QByteArray& bytes);
@@ -169,6 +170,34 @@ void TstKalkulaDokument::tablesTellWhatShowsThemOncePerReload()
     QCOMPARE(pol.Reloads, 3);
     QVERIFY(!pol.Changed.isEmpty());
     QVERIFY(std::all_of(pol.Changed.begin(), pol.Changed.end(), [](int record) { return record == 1; }));
+}
+
+void TstKalkulaDokument::unitPriceIntoAnyItem()
+{
+    TRecordingDialogService dialogs;
+    TRecordingView view;
+    TKalkulaDokument dokument(&view);
+    Open(dokument, Bill);
+    QList<TZmena> told;
+    dokument.OnZmena = [&told](const TZmena& zmena) { told << zmena; };
+    dokument.NactiDil(dokument.NodeList().GetNode(3)); // part 1 shown: P1, P2
+    const pugi::xml_node p1 = dokument.Document().Dom().select_node("//POLOZKA[@UID='P1']").node();
+    const pugi::xml_node p3 = dokument.Document().Dom().select_node("//POLOZKA[@UID='P3']").node();
+    // An item of a part not shown, and one whose record follows.
+    QVERIFY(dokument.ZapisJCenuPolozky(p3, 5));
+    QCOMPARE(GetAttributeText(p3, "JCena"), QStringLiteral("5"));
+    QCOMPARE(GetAttributeText(p3, "Cena"), QStringLiteral("0")); // no Mnozstvi
+    QVERIFY(dokument.ZapisJCenuPolozky(p1, 2));
+    QCOMPARE(GetAttributeText(p1, "Cena"), QStringLiteral("25")); // 12,5 × 2
+    QCOMPARE(dokument.Pol().Value(0, dokument.Pol().FieldIndex(u"Cena")).toDouble(), 25.0);
+    QCOMPARE(told.size(), 2);
+    QCOMPARE(told[1].size(), 2);
+    QCOMPARE(told[1][0].Pred, std::optional<QString>(QStringLiteral("100.5")));
+    // An equal value writes nothing; an element of another kind is refused.
+    QVERIFY(dokument.ZapisJCenuPolozky(p1, 2));
+    QCOMPARE(told.size(), 2);
+    QVERIFY(!dokument.ZapisJCenuPolozky(dokument.NodeList().GetNode(3), 2));
+    QVERIFY(dokument.Modified());
 }
 
 void TstKalkulaDokument::initTestCase()
