@@ -4,6 +4,8 @@
 #include "app/TEditDoneEvent.h"
 #include "app/TCekani.h"
 #include "app/TFrameKontakt.h"
+#include "app/TFrmHledat.h"
+#include "app/TFrmKontrolaOceneni.h"
 #include "app/PageWidgets.h"
 #include "app/TFrmAbout.h"
 #include "app/THelp.h"
@@ -15,7 +17,9 @@
 #include "app/TPageNaklady.h"
 #include "app/TPagePolozky.h"
 #include "app/TPageRadek.h"
+#include "app/TPageRekapitulace.h"
 #include "app/TPageStavba.h"
+#include "app/TSeznamPolozek.h"
 #include "common/EUpozorneniAbort.h"
 #include "common/Messages.h"
 #include "common/PendingEdits.h"
@@ -116,6 +120,10 @@ TFrmMain::~TFrmMain()
     ClosePendingEdits(this);
     FDokument.SetView(nullptr);
     delete takeCentralWidget();
+    // They listen to the totals, which go with the document before QWidget
+    // would delete its children.
+    delete FKontrolaOceneni;
+    delete FHledat;
 }
 
 void TFrmMain::CreateActions()
@@ -150,9 +158,15 @@ void TFrmMain::CreateActions()
                     {QKeySequence(Qt::CTRL | Qt::Key_Z)});
     FActRedo = make(QStringLiteral("actRedo"), QStringLiteral("Znovu"), QStringLiteral("Provést vrácenou změnu znovu"), 16,
                     {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    FActKontrolaOceneni = make(QStringLiteral("actKontrolaOceneni"), QStringLiteral("Kontrola ocenění"),
+                               QStringLiteral("Položky bez ceny nebo bez povinného obchodního názvu"), 12);
+    FActHledat = make(QStringLiteral("actHledat"), QStringLiteral("Hledat"),
+                      QStringLiteral("Hledat položky podle čísla nebo názvu"), -1, {QKeySequence(Qt::CTRL | Qt::Key_F)});
     FActSave->setEnabled(false);
     FActSaveAs->setEnabled(false);
     FActKontrola->setEnabled(false);
+    FActKontrolaOceneni->setEnabled(false);
+    FActHledat->setEnabled(false);
     FActUndo->setEnabled(false);
     FActRedo->setEnabled(false);
     FUndo = new QUndoStack(this);
@@ -184,6 +198,29 @@ void TFrmMain::CreateActions()
     connect(FActKontrola, &QAction::triggered, this, &TFrmMain::actKontrolaExecute);
     connect(FActHelp, &QAction::triggered, this, &TFrmMain::actHelpExecute);
     connect(FActOAplikaci, &QAction::triggered, this, &TFrmMain::actOAplikaciExecute);
+    connect(FActKontrolaOceneni, &QAction::triggered, this, [this] {
+        CommitPendingEdits(this);
+        if (FDokument.Rekapitulace().PocetNedostatku() == 0) {
+            ShowInfo(QStringLiteral("Všechny položky jsou oceněny a mají zadané obchodní názvy."));
+            return;
+        }
+        if (!FKontrolaOceneni) {
+            FKontrolaOceneni = new TFrmKontrolaOceneni(FDokument, this);
+            connect(FKontrolaOceneni->Seznam(), &TSeznamPolozek::Skok, this, &TFrmMain::SkocNaPolozku);
+        }
+        FKontrolaOceneni->show();
+        FKontrolaOceneni->raise();
+    });
+    connect(FActHledat, &QAction::triggered, this, [this] {
+        if (!FHledat) {
+            FHledat = new TFrmHledat(FDokument, this);
+            connect(FHledat->Seznam(), &TSeznamPolozek::Skok, this, &TFrmMain::SkocNaPolozku);
+        }
+        FHledat->show();
+        FHledat->raise();
+        FHledat->Dotaz()->setFocus();
+        FHledat->Dotaz()->selectAll();
+    });
 }
 
 void TFrmMain::CreateMenuBar()
@@ -205,9 +242,11 @@ void TFrmMain::CreateMenuBar()
     bar->addAction(FActRedo);
     bar->addSeparator();
     bar->addAction(FActKontrola);
+    bar->addAction(FActKontrolaOceneni);
+    bar->addAction(FActHledat);
     bar->addSeparator();
     bar->addAction(FActOAplikaci);
-    for (QAction* action : {FActOpen, FActSave, FActSaveAs, FActKontrola})
+    for (QAction* action : {FActOpen, FActSave, FActSaveAs, FActKontrola, FActKontrolaOceneni})
         if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action)))
             button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(FActOAplikaci)))
@@ -309,6 +348,9 @@ void TFrmMain::CreatePages()
             tvVRNFocusedRecordChanged();
     });
     FPg->addTab(tabVRN, QStringLiteral("Náklady"));
+
+    FPageRekapitulace = new TPageRekapitulace(FDokument);
+    FPg->addTab(FPageRekapitulace, QStringLiteral("Rekapitulace"));
 
     auto* tabNic = new QWidget;
     tabNic->setObjectName(QStringLiteral("tabNic"));
@@ -532,6 +574,19 @@ void TFrmMain::PoObnoveni(const TZmena& zmena)
     }
 }
 
+void TFrmMain::SkocNaPolozku(const TRekapitulace::TNalez& nalez)
+{
+    // Its part focused as a click does, then its row, in the cell to fill.
+    FTree->setCurrentIndex(FTreeModel->IndexOfRecord(nalez.Dil));
+    FPg->setCurrentWidget(Page("tabPolozka"));
+    const int column = FPolModel->ColumnOf(nalez.Neoceneno || !nalez.ChybiObchNazev ? QStringLiteral("tvPolJCena")
+                                                                                     : QStringLiteral("tvPolObchNazev"));
+    FTvPol->setCurrentIndex(FPolModel->index(nalez.Poradi, column));
+    FTvPol->scrollTo(FTvPol->currentIndex());
+    activateWindow();
+    FTvPol->setFocus();
+}
+
 void TFrmMain::VlozSloupec()
 {
     if (!FEditingEnabled)
@@ -624,6 +679,8 @@ void TFrmMain::OtevriSoubor(const QString& path)
         FActSave->setEnabled(true);
         FActSaveAs->setEnabled(true);
         FActKontrola->setEnabled(true);
+        FActKontrolaOceneni->setEnabled(true);
+        FActHledat->setEnabled(true);
     }
     // Contact data can be written only into a contractor that exists.
     FFrameZhotovitel->SetEditable(FFrameZhotovitel->Tag() >= 0);
@@ -790,6 +847,7 @@ void TFrmMain::TreeFocusedNodeChanged()
         return;
 
     QWidget* target = FPg->currentWidget();
+    const bool keepTotals = target == FPageRekapitulace;
     if (NameIs(element, "STAVBA")) {
         target = Page("tabStavba");
     } else if (NameIs(element, "OBJEKT")) {
@@ -837,10 +895,14 @@ void TFrmMain::TreeFocusedNodeChanged()
     for (int i = 0; i < FPg->count(); ++i) {
         QWidget* page = FPg->widget(i);
         const bool visible = page == target || (page == Page("tabDil") && target == Page("tabPolozka"))
-            || (page == Page("tabVRN") && target == Page("tabRozpocet") && FDokument.VRN().RecordCount() > 0);
+            || (page == Page("tabVRN") && target == Page("tabRozpocet") && FDokument.VRN().RecordCount() > 0)
+            || page == FPageRekapitulace;
         ShowTab(FPg, i, visible);
     }
-    FPg->setCurrentIndex(targetIndex);
+    // A user who reads the totals while walking the tree stays on them.
+    if (!keepTotals)
+        FPg->setCurrentIndex(targetIndex);
+    FPageRekapitulace->Zobraz(tree.RecNo());
     ShowTreeRow(target);
     FillTextComponents(element, target);
 }

@@ -17,6 +17,9 @@ class QProgressBar;
 class QSplitter;
 class QUndoStack;
 class TNedavneSoubory;
+class TFrmHledat;
+class TFrmKontrolaOceneni;
+class TPageRekapitulace;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -70,6 +73,14 @@ public:
     /// Pastes a column from the clipboard down the items grid from the focused
     /// cell of "Cena/MJ" or "Obchodní název": one step of undo.
     void VlozSloupec();
+    QAction* ActKontrolaOceneni() const { return FActKontrolaOceneni; }
+    QAction* ActHledat() const { return FActHledat; }
+    TPageRekapitulace* PageRekapitulace() const { return FPageRekapitulace; }
+    TFrmKontrolaOceneni* KontrolaOceneni() const { return FKontrolaOceneni; }
+    TFrmHledat* Hledani() const { return FHledat; }
+    /// Focuses the item's part and its row in the items grid, with the cursor
+    /// in the cell to fill (the price, or the trade name when only that lacks).
+    void SkocNaPolozku(const TRekapitulace::TNalez& nalez);
     /// The file a drag brings, when it is one Kalkula file; empty otherwise.
     static QString SouborZPretazeni(const QMimeData* data);
     TcxQORDBTreeList* Tree() const { return FTree; }
@@ -183,6 +194,11 @@ private:
     QUndoStack* FUndo = nullptr;
     TNedavneSoubory* FNedavne = nullptr;
     QSplitter* FSplitter = nullptr;
+    QAction* FActKontrolaOceneni = nullptr;
+    QAction* FActHledat = nullptr;
+    TPageRekapitulace* FPageRekapitulace = nullptr;
+    TFrmKontrolaOceneni* FKontrolaOceneni = nullptr;
+    TFrmHledat* FHledat = nullptr;
     QProgressBar* FProgress = nullptr;
     QLabel* FProgressLabel = nullptr;
     bool FLoading = false;

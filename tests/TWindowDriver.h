@@ -3,7 +3,11 @@
 #include "app/TFrmMain.h"
 #include "treelist/TTreeTableModel.h"
 
+#include <QCoreApplication>
+#include <QLineEdit>
 #include <QTabWidget>
+#include <QTableView>
+#include <QTest>
 #include <QTreeView>
 
 /// Drives the main window as a user does.
@@ -26,6 +30,32 @@ inline QStringList VisibleTabs(const QTabWidget* tabs)
         if (tabs->isTabVisible(i))
             names << tabs->widget(i)->objectName();
     return names;
+}
+
+/// Runs what is posted, and what that posts in turn (the editor's commit,
+/// then the edit-done message), as the event loop would.
+inline void RunPosted()
+{
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::sendPostedEvents();
+}
+
+/// Types text as key presses, letters outside ASCII included.
+inline void TypeText(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text) {
+        QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+/// The open editor of a grid, or nullptr.
+inline QLineEdit* Editor(QTableView* grid)
+{
+    for (QLineEdit* candidate : grid->viewport()->findChildren<QLineEdit*>())
+        if (candidate->isVisible())
+            return candidate;
+    return nullptr;
 }
 
 } // namespace TWindowDriver

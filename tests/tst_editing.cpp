@@ -30,23 +30,6 @@ namespace {
 const QString SampleUtf8 = QStringLiteral(KALKULA_SOURCE_DIR "/samples/MaterskaSkola.Kalkula");
 const QString Sample1250 = QStringLiteral(KALKULA_SOURCE_DIR "/samples/MaterskaSkola.xml");
 
-/// Runs what is posted, and what that posts in turn (the editor's commit,
-/// then the edit-done message), as the event loop would.
-void RunPosted()
-{
-    for (int i = 0; i < 4; ++i)
-        QCoreApplication::sendPostedEvents();
-}
-
-/// Types text as key presses, letters outside ASCII included.
-void TypeText(QWidget* widget, const QString& text)
-{
-    for (const QChar c : text) {
-        QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
 /// Types as a user does: each key goes where the focus is now.
 void TypeAtFocus(const QString& text)
 {

@@ -46,29 +46,6 @@ const QByteArray Fixture = R"(<?xml version="1.0" encoding="UTF-8"?>
 </Kalkula>
 )";
 
-void RunPosted()
-{
-    for (int i = 0; i < 4; ++i)
-        QCoreApplication::sendPostedEvents();
-}
-
-void TypeText(QWidget* widget, const QString& text)
-{
-    for (const QChar c : text) {
-        QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
-/// The open editor of a grid, or nullptr.
-QLineEdit* Editor(QTableView* grid)
-{
-    for (QLineEdit* candidate : grid->viewport()->findChildren<QLineEdit*>())
-        if (candidate->isVisible())
-            return candidate;
-    return nullptr;
-}
-
 enum class TPlace { UnitPrice, TradeNameAbsent, TradeNamePresent, CostPrice, ContractorField };
 enum class TExit { Enter, Tab, Escape, ClickElsewhere };
 
@@ -379,7 +356,7 @@ void TstEditors::tabBarKeysReachOnlyTheRowsPages()
     QVERIFY(!Open(window).isEmpty());
     Focus(window, QStringLiteral("D3"));
     const QStringList visible = VisibleTabs(window.Pg());
-    QCOMPARE(visible, QStringList({"tabDil", "tabPolozka"}));
+    QCOMPARE(visible, QStringList({"tabDil", "tabPolozka", "tabRekapitulace"}));
     QTabBar* bar = window.Pg()->tabBar();
     bar->setFocus();
     for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Left, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Home,

@@ -112,7 +112,8 @@ void TstFrmMain::layout()
     for (int i = 0; i < window.Pg()->count(); ++i)
         pages << window.Pg()->widget(i)->objectName() + u'=' + window.Pg()->tabText(i);
     QCOMPARE(pages, QStringList({"tabStavba=Stavba", "tabObjekt=Objekt", "tabRozpocet=Soupis", "tabDil=Díl",
-                                 "tabPolozka=Položky", "tabVRN=Náklady", "tabNic="}));
+                                 "tabPolozka=Položky", "tabVRN=Náklady", "tabRekapitulace=Rekapitulace",
+                                 "tabNic="}));
     QStringList inner;
     for (int i = 0; i < window.PgStavba()->count(); ++i)
         inner << window.PgStavba()->tabText(i) + (window.PgStavba()->isTabVisible(i) ? "" : " (hidden)");

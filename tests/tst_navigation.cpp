@@ -98,11 +98,11 @@ void TstNavigation::pagesByRowKind_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QStringList>("tabs");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("construction") << "STAVBA" << QStringList{"tabStavba"} << "tabStavba";
-    QTest::newRow("object") << "O1" << QStringList{"tabObjekt"} << "tabObjekt";
-    QTest::newRow("bill with costs") << "R2" << QStringList{"tabRozpocet", "tabVRN"} << "tabRozpocet";
-    QTest::newRow("bill without costs") << "R7" << QStringList{"tabRozpocet"} << "tabRozpocet";
-    QTest::newRow("part") << "D3" << QStringList{"tabDil", "tabPolozka"} << "tabPolozka";
+    QTest::newRow("construction") << "STAVBA" << QStringList{"tabStavba", "tabRekapitulace"} << "tabStavba";
+    QTest::newRow("object") << "O1" << QStringList{"tabObjekt", "tabRekapitulace"} << "tabObjekt";
+    QTest::newRow("bill with costs") << "R2" << QStringList{"tabRozpocet", "tabVRN", "tabRekapitulace"} << "tabRozpocet";
+    QTest::newRow("bill without costs") << "R7" << QStringList{"tabRozpocet", "tabRekapitulace"} << "tabRozpocet";
+    QTest::newRow("part") << "D3" << QStringList{"tabDil", "tabPolozka", "tabRekapitulace"} << "tabPolozka";
 }
 
 void TstNavigation::pagesByRowKind()
@@ -113,7 +113,7 @@ void TstNavigation::pagesByRowKind()
     TRecordingDialogService dialogs;
     TFrmMain window(Sample);
     window.OtevriSoubor(Sample);
-    QCOMPARE(VisibleTabs(window.Pg()), QStringList({"tabStavba"})); // the load shows the construction
+    QCOMPARE(VisibleTabs(window.Pg()), QStringList({"tabStavba", "tabRekapitulace"})); // the load shows the construction
     Focus(window, "D4");
     Focus(window, key);
     QCOMPARE(VisibleTabs(window.Pg()), tabs);
@@ -198,7 +198,7 @@ void TstNavigation::partWithoutItems()
     QCOMPARE(window.VVModel()->rowCount(), 0);
     QCOMPARE(window.MemPolPopis()->toPlainText(), QString());
     QCOMPARE(TreeLines(*window.ZatrideniModel()), QStringList({"1 ", "  2 "})); // unfiltered
-    QCOMPARE(VisibleTabs(window.Pg()), QStringList({"tabDil", "tabPolozka"}));
+    QCOMPARE(VisibleTabs(window.Pg()), QStringList({"tabDil", "tabPolozka", "tabRekapitulace"}));
     QVERIFY(dialogs.Boxes.isEmpty());
 }
 
