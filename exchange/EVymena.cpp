@@ -1,0 +1,7 @@
+#include "exchange/EVymena.h"
+
+EVymena::EVymena(const QString& zprava)
+    : std::runtime_error(zprava.toStdString())
+    , FZprava(zprava)
+{
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class TKalkulaDokument;
+
+/// The items of the construction, or of one tree row (a bill) and the rows
+/// below it, into a spreadsheet to be priced there and read back by
+/// TImportCen. Files are written whole or not at all: a failure throws
+/// EVymena with the reason in Czech and leaves the target as it was.
+class TExport final {
+public:
+    /// An XLSX workbook: the sheet "Rekapitulace" with the rows covered and,
+    /// per VAT rate, their base, then the base, VAT and total, all formulas
+    /// over the item sheet that recompute in the spreadsheet (VAT per rate
+    /// rounded to the cent, costs of the bills as constants); the sheet
+    /// "Položky" with every item as numbers with number formats, Cena a
+    /// formula Mnozstvi × JCena, a frozen header, an autofilter, and the
+    /// part's tree key last. radek -1: the whole construction.
+    static void Xlsx(TKalkulaDokument& dokument, const QString& path, int radek = -1);
+    /// The item columns as CSV: UTF-8 with a byte-order mark, ";" between
+    /// cells, a decimal comma, quotes where a cell needs them, CRLF line ends;
+    /// Cena as the file stores it.
+    static void Csv(TKalkulaDokument& dokument, const QString& path, int radek = -1);
+
+    /// The item columns' headers as both files write them (the XLSX adds KlicDilu).
+    static QStringList Sloupce();
+};
