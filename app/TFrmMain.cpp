@@ -159,9 +159,9 @@ void TFrmMain::CreateActions()
     FActRedo = make(QStringLiteral("actRedo"), QStringLiteral("Znovu"), QStringLiteral("Provést vrácenou změnu znovu"), 16,
                     {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     FActKontrolaOceneni = make(QStringLiteral("actKontrolaOceneni"), QStringLiteral("Kontrola ocenění"),
-                               QStringLiteral("Položky bez ceny nebo bez povinného obchodního názvu"), 12);
+                               QStringLiteral("Položky bez ceny nebo bez povinného obchodního názvu"), 17);
     FActHledat = make(QStringLiteral("actHledat"), QStringLiteral("Hledat"),
-                      QStringLiteral("Hledat položky podle čísla nebo názvu"), -1, {QKeySequence(Qt::CTRL | Qt::Key_F)});
+                      QStringLiteral("Hledat položky podle čísla nebo názvu"), 18, {QKeySequence(Qt::CTRL | Qt::Key_F)});
     FActSave->setEnabled(false);
     FActSaveAs->setEnabled(false);
     FActKontrola->setEnabled(false);
@@ -246,7 +246,7 @@ void TFrmMain::CreateMenuBar()
     bar->addAction(FActHledat);
     bar->addSeparator();
     bar->addAction(FActOAplikaci);
-    for (QAction* action : {FActOpen, FActSave, FActSaveAs, FActKontrola, FActKontrolaOceneni})
+    for (QAction* action : {FActOpen, FActSave, FActSaveAs, FActKontrola, FActKontrolaOceneni, FActHledat})
         if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action)))
             button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(FActOAplikaci)))

@@ -190,6 +190,18 @@ QIcon Arrow(bool forward)
     });
 }
 
+/// A magnifying glass (search).
+QIcon Lens()
+{
+    return Draw([](QPainter& p) {
+        p.setPen(QPen(QColor(0x45, 0x45, 0x45), 2.4, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QLineF(10, 10, 14.5, 14.5));
+        p.setPen(QPen(QColor(0x2F, 0x6F, 0xB5), 1.6));
+        p.setBrush(QColor(0xE3, 0xEE, 0xFA));
+        p.drawEllipse(QRectF(1.5, 1.5, 9.5, 9.5));
+    });
+}
+
 } // namespace
 
 QIcon TImageLists::Tree(int index)
@@ -246,6 +258,8 @@ QIcon TImageLists::Menu(int index)
         Badge(QColor(0x16, 0x8A, 0x8A), QStringLiteral("i"), true),
         Arrow(false),
         Arrow(true),
+        Badge(QColor(0xC9, 0x8B, 0x00), QStringLiteral("Kč")),
+        Lens(),
     };
     return icons.value(index);
 }

@@ -55,8 +55,12 @@ TPageRekapitulace::TPageRekapitulace(TKalkulaDokument& dokument, QWidget* parent
     FSoucty->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FSoucty->setSelectionMode(QAbstractItemView::NoSelection);
     FSoucty->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    FSoucty->setColumnWidth(1, 180);
-    layout->addWidget(FSoucty, 2);
+    FSoucty->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    // All its lines in view: the children take the room left.
+    FSoucty->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FSoucty->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    FSoucty->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    layout->addWidget(FSoucty);
     FDeti = new QTableWidget(0, 8, this);
     FDeti->setObjectName(QStringLiteral("tblDeti"));
     FDeti->setHorizontalHeaderLabels({QStringLiteral("Číslo"), QStringLiteral("Název"), QStringLiteral("Základ bez DPH"),
@@ -66,8 +70,11 @@ TPageRekapitulace::TPageRekapitulace(TKalkulaDokument& dokument, QWidget* parent
     FDeti->verticalHeader()->setDefaultSectionSize(20);
     FDeti->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FDeti->setSelectionBehavior(QAbstractItemView::SelectRows);
-    FDeti->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    layout->addWidget(FDeti, 3);
+    // The figures as wide as they need, the name what is left, yet readable.
+    FDeti->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    FDeti->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Interactive);
+    FDeti->setColumnWidth(1, 200);
+    layout->addWidget(FDeti, 1);
     // Made with the window, before any file: this builds nothing.
     FDokument.Rekapitulace().AddListener(this);
 }
