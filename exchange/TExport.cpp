@@ -6,15 +6,14 @@
 #include "document/TCastka.h"
 #include "document/TKalkulaDokument.h"
 #include "exchange/EVymena.h"
+#include "exchange/TCiselnaLokalizaceC.h"
 #include "exchange/TRozsah.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <clocale>
 #include <cmath>
 #include <cstring>
-#include <locale.h>
 #include <map>
 #include <memory>
 #include <xlsxwriter.h>
@@ -136,31 +135,6 @@ void PridejCislo(QByteArray& radek, double cislo)
 }
 
 // ---------------------------------------------------------------- XLSX
-
-/// libxlsxwriter prints numbers with the C library, which follows LC_NUMERIC:
-/// in a Czech locale it would write "86,4" into the file. The export's thread
-/// prints them the C way while it lives.
-class TCiselnaCLokalizace final {
-public:
-    TCiselnaCLokalizace()
-        : FC(newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr)))
-        , FPredchozi(FC ? uselocale(FC) : static_cast<locale_t>(nullptr))
-    {
-    }
-    ~TCiselnaCLokalizace()
-    {
-        if (FC) {
-            uselocale(FPredchozi);
-            freelocale(FC);
-        }
-    }
-    TCiselnaCLokalizace(const TCiselnaCLokalizace&) = delete;
-    TCiselnaCLokalizace& operator=(const TCiselnaCLokalizace&) = delete;
-
-private:
-    locale_t FC;
-    locale_t FPredchozi;
-};
 
 struct TUvolneniSesitu {
     void operator()(lxw_workbook* sesit) const { lxw_workbook_free(sesit); }
@@ -367,7 +341,7 @@ void TExport::Xlsx(TKalkulaDokument& dokument, const QString& path, int radek)
         return it == sazby.end() ? -1 : it->second;
     };
 
-    TCiselnaCLokalizace cLokalizace;
+    const TCiselnaLokalizaceC cLokalizace;
     QTemporaryDir docasna;
     if (!docasna.isValid())
         throw EVymena(QStringLiteral("Sešit %1 nelze vytvořit: dočasnou složku nelze vytvořit (%2).")
@@ -522,9 +496,13 @@ void TExport::Xlsx(TKalkulaDokument& dokument, const QString& path, int radek)
                 zaklady[static_cast<size_t>(rodic) * pocetSazeb + k] += zaklady[r * pocetSazeb + k];
     }
 
-    const std::string polozkyCena = "'Položky'!$K$2:$K$" + std::to_string(posledni + 1);
-    const std::string polozkyKlic = "'Položky'!$O$2:$O$" + std::to_string(posledni + 1);
-    const std::string polozkySazba = "'Položky'!$L$2:$L$" + std::to_string(posledni + 1);
+    auto sloupecPolozek = [&](int sloupec) {
+        const std::string pismena = Sloupec(sloupec);
+        return "'Položky'!$" + pismena + "$2:$" + pismena + "$" + std::to_string(std::max(posledni, 1) + 1);
+    };
+    const std::string polozkyCena = sloupecPolozek(sCena);
+    const std::string polozkyKlic = sloupecPolozek(sKlicDilu);
+    const std::string polozkySazba = sloupecPolozek(sSazbaDPH);
     const std::string nadrazene = "$" + Sloupec(sNadrazeny) + "$" + std::to_string(prvniRadek + 1) + ":$"
         + Sloupec(sNadrazeny) + "$" + std::to_string(posledniRadek + 1);
     int radekListu = prvniRadek;

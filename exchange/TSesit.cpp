@@ -2,6 +2,7 @@
 
 #include "document/NumberText.h"
 #include "exchange/EVymena.h"
+#include "exchange/TCiselnaLokalizaceC.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -368,6 +369,7 @@ TSesit TSesit::Nacti(const QString& path, bool vzorce)
     const size_t velikost = static_cast<size_t>(data.size());
     const std::string_view obsah(data.constData(), velikost);
     if (data.startsWith("PK\x03\x04")) {
+        const TCiselnaLokalizaceC cLokalizace;
         try {
             if (orcus::orcus_xlsx::detect(bajty, velikost)) {
                 sesit.FFormat = TFormat::Xlsx;
