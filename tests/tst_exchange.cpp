@@ -1,0 +1,710 @@
+#include "TRecordingDialogService.h"
+#include "TTestFiles.h"
+#include "TTestSheets.h"
+#include "document/NumberText.h"
+#include "document/TAtomicFile.h"
+#include "document/TKalkulaDokument.h"
+#include "document/XmlNodeAccess.h"
+#include "exchange/EVymena.h"
+#include "exchange/TCteniCisla.h"
+#include "exchange/TExport.h"
+#include "exchange/TImportCen.h"
+#include "exchange/TRozsah.h"
+#include "exchange/TSesit.h"
+#include "exchange/TTisk.h"
+
+#include <QDir>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cerrno>
+#include <cmath>
+
+using namespace TTestSheets;
+
+namespace {
+
+QString Sample()
+{
+    return QStringLiteral(KALKULA_SOURCE_DIR "/samples/MaterskaSkola.Kalkula");
+}
+
+// Items where the walks differ: an item inside an item, a part and a
+// classification nested in a part, an element of an unknown name, a bill
+// inside a bill, a part outside any bill. None has a price, so the
+// completeness list names every item the totals count.
+const char* const Vnoreni = R"(<Kalkula><STAVBA Cislo="S"><OBJEKT Cislo="O"><SOUPIS Cislo="R">
+ <DIL Cislo="1"><POLOZKA PoradoveCislo="1" UID="A"><POLOZKA PoradoveCislo="2" UID="B"/></POLOZKA>
+  <DIL Cislo="1.1"><POLOZKA PoradoveCislo="3" UID="C"/></DIL>
+  <ZATRIDENI PolozkaZatrideniUID="Z"><POLOZKA UID="D"/></ZATRIDENI>
+  <X><POLOZKA PoradoveCislo="4" UID="E"/></X>
+ </DIL>
+ <SOUPIS Cislo="R2"><DIL Cislo="2"><POLOZKA PoradoveCislo="1" UID="F"/></DIL></SOUPIS>
+ <DIL Cislo="3"><POLOZKA PoradoveCislo="1" UID="G"/><VYMERA><POLOZKA UID="H"/></VYMERA></DIL>
+</SOUPIS></OBJEKT>
+<DIL Cislo="4"><POLOZKA PoradoveCislo="1" UID="I"/></DIL>
+</STAVBA></Kalkula>)";
+
+/// A file opened as the viewer opens it, from a copy in a folder of its own.
+class TOtevreny {
+public:
+    explicit TOtevreny(const QByteArray& bytes)
+    {
+        Path = Dir.filePath(QStringLiteral("stavba.Kalkula"));
+        if (!TTestFiles::WriteFile(Path, bytes))
+            qFatal("cannot write the test file");
+        Puvodni = bytes;
+        Dokument.OtevriSoubor(Path);
+    }
+
+    QString Soubor(const QString& name) const { return Dir.filePath(name); }
+
+    /// The tree row of the first element of the kind with that Cislo.
+    int Radek(TRekapitulace::TDruh druh, const QString& cislo)
+    {
+        const TRekapitulace& rek = Dokument.Rekapitulace();
+        for (const int r : rek.Poradi())
+            if (rek.Druh(r) == druh && rek.Cislo(r) == cislo)
+                return r;
+        return -1;
+    }
+
+    QTemporaryDir Dir;
+    QString Path;
+    QByteArray Puvodni;
+    TRecordingDialogService Dialogs;
+    TKalkulaDokument Dokument;
+};
+
+QByteArray SampleBytes()
+{
+    return TTestFiles::ReadFile(Sample());
+}
+
+/// The file as it must read after the prices of the items with these UIDs
+/// changed: only their JCena and Cena attribute values differ (each item's
+/// start tag is on a line of its own in the sample).
+QByteArray SPrecenenim(const QByteArray& original, const QMap<QString, double>& ceny)
+{
+    QList<QByteArray> lines = original.split('\n');
+    for (auto it = ceny.begin(); it != ceny.end(); ++it) {
+        bool found = false;
+        for (QByteArray& line : lines) {
+            if (!line.contains("UID=\"" + it.key().toUtf8() + "\""))
+                continue;
+            QString text = QString::fromUtf8(line);
+            const QRegularExpression mnozstvi(QStringLiteral("Mnozstvi=\"([^\"]*)\""));
+            const double m = TextNaCislo(mnozstvi.match(text).captured(1), 0);
+            text.replace(QRegularExpression(QStringLiteral(" JCena=\"[^\"]*\"")),
+                         QStringLiteral(" JCena=\"%1\"").arg(CisloNaText(it.value())));
+            text.replace(QRegularExpression(QStringLiteral(" Cena=\"[^\"]*\"")),
+                         QStringLiteral(" Cena=\"%1\"").arg(CisloNaText(it.value() * m)));
+            line = text.toUtf8();
+            found = true;
+        }
+        if (!found)
+            qFatal("no item with UID %s", qPrintable(it.key()));
+    }
+    return lines.join('\n');
+}
+
+/// The item sheet of an exported workbook.
+TGrid PolozkyXlsx(const QString& path)
+{
+    const TSesit sesit = TSesit::Nacti(path, true);
+    for (const TSesit::TList& list : sesit.Listy())
+        if (list.Nazev == u"Položky")
+            return Grid(sesit, list);
+    return {};
+}
+
+int RowOf(const TGrid& grid, const QString& uid)
+{
+    const int c = Column(grid, QStringLiteral("UID"));
+    for (int r = 1; r < grid.size(); ++r)
+        if (c < grid[r].size() && grid[r][c].Text == uid)
+            return r;
+    return -1;
+}
+
+QString Czech(double value)
+{
+    return QLocale(QLocale::Czech).toString(value, 'f', 2);
+}
+
+QString WithoutSpaces(QString text)
+{
+    text.remove(QRegularExpression(QStringLiteral("[\\s\\x{00A0}\\x{202F}]")));
+    return text;
+}
+
+/// The bills that have parts in the cover: each starts a page of its own.
+int BillsWithParts(const TRozsah& rozsah)
+{
+    QSet<int> bills;
+    const TRekapitulace& rek = rozsah.Rekapitulace();
+    for (const int r : rozsah.Radky())
+        if (rek.Druh(r) == TRekapitulace::TDruh::Dil)
+            bills.insert(rek.Predek(r, TRekapitulace::TDruh::Soupis));
+    return int(bills.size());
+}
+
+int PdfPages(const QString& path)
+{
+    const TTestFiles::TRun run = TTestFiles::Run(QStringLiteral("pdfinfo"), {path});
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(run.Out);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+QString PdfText(const QString& path)
+{
+    return TTestFiles::Run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")}).Out;
+}
+
+} // namespace
+
+class TstExchange : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void itemsAsTheTotalsCountThem_data();
+    void itemsAsTheTotalsCountThem();
+    void typedNumbers_data();
+    void typedNumbers();
+    void workbookHasLiveFormulas_data();
+    void workbookHasLiveFormulas();
+    void csvReadsBackAsTheWorkbook();
+    void roundTripChangesOnlyThosePrices_data();
+    void roundTripChangesOnlyThosePrices();
+    void badSheets_data();
+    void badSheets();
+    void applyTellsEveryChange();
+    void failedWriteLeavesTheTarget_data();
+    void failedWriteLeavesTheTarget();
+    void pdfPagesAndTotals_data();
+    void pdfPagesAndTotals();
+    void longBillFlowsOverPages();
+};
+
+void TstExchange::itemsAsTheTotalsCountThem_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("xml");
+    QTest::newRow("UTF-8 sample") << Sample() << QByteArray();
+    QTest::newRow("windows-1250 sample") << QStringLiteral(KALKULA_SOURCE_DIR "/samples/MaterskaSkola.xml")
+                                         << QByteArray();
+    QTest::newRow("items nested where the walks differ") << QString() << QByteArray(Vnoreni);
+    const QDir fuzz(QStringLiteral(KALKULA_SOURCE_DIR "/tests/data/fuzz"));
+    // Those findings that open: the others export nothing.
+    for (const QString& name : fuzz.entryList({QStringLiteral("kalkula-*")}, QDir::Files)) {
+        TRecordingDialogService dialogs;
+        TKalkulaDokument dokument;
+        try {
+            dokument.OtevriSoubor(fuzz.filePath(name));
+        } catch (const std::exception&) {
+            continue;
+        }
+        QTest::newRow(qPrintable(QStringLiteral("fuzz finding ") + name)) << fuzz.filePath(name) << QByteArray();
+    }
+}
+
+void TstExchange::itemsAsTheTotalsCountThem()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, xml);
+    TRecordingDialogService dialogs;
+    TKalkulaDokument dokument;
+    QTemporaryDir dir;
+    if (path.isEmpty()) {
+        path = dir.filePath(QStringLiteral("x.Kalkula"));
+        QVERIFY(TTestFiles::WriteFile(path, xml));
+    }
+    dokument.OtevriSoubor(path);
+    const TRozsah rozsah(dokument);
+    const TRekapitulace& rek = rozsah.Rekapitulace();
+    // Every part has the items its totals count...
+    QHash<int, int> perPart;
+    for (const TRozsah::TPolozka& p : rozsah.Polozky())
+        ++perPart[p.Dil];
+    for (const int r : rek.Poradi())
+        if (rek.Druh(r) == TRekapitulace::TDruh::Dil)
+            QCOMPARE(perPart.value(r), rek.Soucty(r).Polozek);
+    // ...in the order of the completeness list.
+    std::vector<TRekapitulace::TNalez> expected = rek.Kontrola();
+    std::vector<TRozsah::TPolozka> lacking;
+    for (const TRozsah::TPolozka& p : rozsah.Polozky())
+        for (const TRekapitulace::TNalez& n : expected)
+            if (n.Polozka == p.Prvek)
+                lacking.push_back(p);
+    QCOMPARE(lacking.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        QVERIFY(lacking[i].Prvek == expected[i].Polozka);
+        QCOMPARE(lacking[i].Dil, expected[i].Dil);
+    }
+    // A bill covers its parts' items and nothing else.
+    for (const int r : rek.Poradi()) {
+        if (rek.Druh(r) != TRekapitulace::TDruh::Soupis)
+            continue;
+        const TRozsah bill(dokument, r);
+        int count = 0;
+        for (const TRozsah::TPolozka& p : rozsah.Polozky())
+            count += rek.Predek(p.Dil, TRekapitulace::TDruh::Soupis) == r ? 1 : 0;
+        QCOMPARE(int(bill.Polozky().size()), count);
+        QCOMPARE(int(bill.Polozky().size()), rek.Soucty(r).Polozek);
+    }
+}
+
+void TstExchange::typedNumbers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<double>("value");
+    QTest::newRow("Czech groups with a space") << QStringLiteral("1 234,50") << "cs_CZ" << true << 1234.5;
+    QTest::newRow("Czech groups with a no-break space") << QStringLiteral("1\u00A0234,50") << "cs_CZ" << true << 1234.5;
+    QTest::newRow("decimal point in a Czech locale") << QStringLiteral("12.5") << "cs_CZ" << true << 12.5;
+    QTest::newRow("decimal comma in the C locale") << QStringLiteral("12,5") << "C" << true << 12.5;
+    QTest::newRow("dot groups, decimal comma") << QStringLiteral("1.234.567,5") << "C" << true << 1234567.5;
+    QTest::newRow("comma groups, decimal point") << QStringLiteral("1,234.5") << "cs_CZ" << true << 1234.5;
+    QTest::newRow("Swiss apostrophe groups") << QStringLiteral("1\u2019234.5") << "de_CH" << true << 1234.5;
+    QTest::newRow("negative with spaces around") << QStringLiteral("  -0,5 ") << "cs_CZ" << true << -0.5;
+    QTest::newRow("exponent") << QStringLiteral("1e3") << "C" << true << 1000.0;
+    QTest::newRow("letters after digits") << QStringLiteral("12x") << "cs_CZ" << false << 0.0;
+    QTest::newRow("currency after the number") << QStringLiteral("12 Kč") << "cs_CZ" << false << 0.0;
+    QTest::newRow("two decimal commas among dots") << QStringLiteral("1.2,3,4") << "C" << false << 0.0;
+    QTest::newRow("spaces only") << QStringLiteral("   ") << "cs_CZ" << false << 0.0;
+}
+
+void TstExchange::typedNumbers()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, locale);
+    QFETCH(bool, ok);
+    QFETCH(double, value);
+    double parsed = -1;
+    QCOMPARE(TCteniCisla::Precti(text, QLocale(locale), &parsed), ok);
+    if (ok)
+        QCOMPARE(parsed, value);
+}
+
+void TstExchange::workbookHasLiveFormulas_data()
+{
+    QTest::addColumn<QString>("bill"); // Cislo of the bill of object SO 01; empty: the whole construction
+    QTest::newRow("whole construction") << QString();
+    QTest::newRow("one bill, with its costs") << QStringLiteral("01");
+}
+
+void TstExchange::workbookHasLiveFormulas()
+{
+    QFETCH(QString, bill);
+    TOtevreny f(SampleBytes());
+    const int row = bill.isEmpty() ? -1 : f.Radek(TRekapitulace::TDruh::Soupis, bill);
+    const QString xlsx = f.Soubor(QStringLiteral("export.xlsx"));
+    TExport::Xlsx(f.Dokument, xlsx, row);
+    const TRozsah rozsah(f.Dokument, row);
+    const TRekapitulace& rek = rozsah.Rekapitulace();
+
+    const TSesit sesit = TSesit::Nacti(xlsx, true);
+    QCOMPARE(sesit.Format(), TSesit::TFormat::Xlsx);
+    QCOMPARE(sesit.Listy().size(), size_t(2));
+    QCOMPARE(sesit.Listy()[0].Nazev, QStringLiteral("Rekapitulace"));
+    QCOMPARE(sesit.Listy()[1].Nazev, QStringLiteral("Položky"));
+
+    // Items: one row each, real numbers, Cena a product of the row's cells.
+    const TGrid items = Grid(sesit, sesit.Listy()[1]);
+    QStringList headers;
+    for (const TCell& c : items[0])
+        headers << c.Text;
+    QCOMPARE(headers, TExport::Sloupce());
+    QCOMPARE(items.size() - 1, qsizetype(rozsah.Polozky().size()));
+    const int mnozstvi = Column(items, QStringLiteral("Mnozstvi"));
+    const int jCena = Column(items, QStringLiteral("JCena"));
+    const int cena = Column(items, QStringLiteral("Cena"));
+    const int uid = Column(items, QStringLiteral("UID"));
+    for (int r = 1; r < items.size(); ++r) {
+        const pugi::xml_node item = rozsah.Polozky()[size_t(r - 1)].Prvek;
+        QCOMPARE(items[r][uid].Text, GetAttributeText(item, "UID"));
+        QCOMPARE(items[r][jCena].Kind, TCell::TKind::Number);
+        QCOMPARE(items[r][jCena].Number, TextNaCislo(GetAttributeText(item, "JCena"), 0));
+        QCOMPARE(items[r][cena].Kind, TCell::TKind::Formula);
+        const QString m = TSesit::Pismena(mnozstvi) + QString::number(r + 1);
+        const QString j = TSesit::Pismena(jCena) + QString::number(r + 1);
+        QCOMPARE(items[r][cena].Formula, m + u'*' + j);
+        QCOMPARE(items[r][cena].Number, items[r][mnozstvi].Number * items[r][jCena].Number);
+    }
+
+    // Recapitulation: every figure a formula, and before any recomputation
+    // the totals of the viewer (the sample's prices are quantity × unit price).
+    const TGrid recap = Grid(sesit, sesit.Listy()[0]);
+    int header = -1;
+    for (int r = 0; r < recap.size() && header < 0; ++r)
+        if (!recap[r].isEmpty() && recap[r][0].Text == u"Prvek")
+            header = r;
+    QVERIFY(header >= 0);
+    auto col = [&](const QString& name) {
+        for (int c = 0; c < recap[header].size(); ++c)
+            if (recap[header][c].Text == name)
+                return c;
+        return -1;
+    };
+    const int zaklad = col(QStringLiteral("Základ bez DPH"));
+    const int dph = col(QStringLiteral("DPH"));
+    const int celkem = col(QStringLiteral("Celkem s DPH"));
+    const int klic = col(QStringLiteral("Klic"));
+    QVERIFY(zaklad > 0 && dph > 0 && celkem > 0 && klic > 0);
+    QCOMPARE(recap.size() - header - 1, qsizetype(rozsah.Radky().size()));
+    bool sumifsOverItems = false;
+    for (int i = 0; i < int(rozsah.Radky().size()); ++i) {
+        const int r = rozsah.Radky()[size_t(i)];
+        const TRow& line = recap[header + 1 + i];
+        QCOMPARE(line[klic].Text, rek.Klic(r));
+        const TRekapitulace::TSoucty s = rek.Soucty(r);
+        for (const int c : {zaklad, dph, celkem})
+            QCOMPARE(line[c].Kind, TCell::TKind::Formula);
+        for (int c = 3; c < zaklad; ++c) {
+            QCOMPARE(line[c].Kind, TCell::TKind::Formula);
+            QVERIFY2(line[c].Formula.contains(u"SUMIFS("), qPrintable(line[c].Formula));
+            sumifsOverItems = sumifsOverItems || line[c].Formula.contains(u"'Položky'!");
+        }
+        QCOMPARE(Czech(line[zaklad].Number), Czech(s.Zaklad.Zaokrouhleno(2).Cislo()));
+        QCOMPARE(Czech(line[dph].Number), Czech(s.Dph.Cislo()));
+        QCOMPARE(Czech(line[celkem].Number), Czech(s.Celkem.Cislo()));
+    }
+    QVERIFY(sumifsOverItems);
+}
+
+void TstExchange::csvReadsBackAsTheWorkbook()
+{
+    TOtevreny f(SampleBytes());
+    const QString xlsx = f.Soubor(QStringLiteral("export.xlsx"));
+    const QString csv = f.Soubor(QStringLiteral("export.csv"));
+    TExport::Xlsx(f.Dokument, xlsx);
+    TExport::Csv(f.Dokument, csv);
+    QVERIFY(TTestFiles::ReadFile(csv).startsWith("\xEF\xBB\xBF"));
+
+    const TGrid fromXlsx = PolozkyXlsx(xlsx);
+    const TSesit csvSesit = TSesit::Nacti(csv);
+    QCOMPARE(csvSesit.Format(), TSesit::TFormat::Csv);
+    const TGrid fromCsv = Grid(csvSesit, csvSesit.Listy()[0]);
+    QCOMPARE(fromCsv.size(), fromXlsx.size());
+    const int cena = Column(fromXlsx, QStringLiteral("Cena"));
+    for (int r = 0; r < fromCsv.size(); ++r) {
+        for (int c = 0; c < TExport::Sloupce().size() - 1; ++c) {
+            const TCell x = c < fromXlsx[r].size() ? fromXlsx[r][c] : TCell();
+            const TCell t = c < fromCsv[r].size() ? fromCsv[r][c] : TCell();
+            if (x.Kind == TCell::TKind::Text || x.Kind == TCell::TKind::Empty) {
+                QCOMPARE(t.Text, x.Text);
+                continue;
+            }
+            double value = 0;
+            QVERIFY2(TCteniCisla::Precti(t.Text, QLocale::c(), &value), qPrintable(t.Text));
+            if (c == cena) // the file's price against the sheet's product
+                QVERIFY(std::fabs(value - x.Number) < 1e-9 * std::max(1.0, std::fabs(value)));
+            else
+                QCOMPARE(value, x.Number);
+        }
+    }
+    // And read back, it changes nothing.
+    const TImportCen::TZprava z = TImportCen::Nacti(csv, f.Dokument);
+    QCOMPARE(z.Sparovanych, z.Polozek);
+    QCOMPARE(z.BezZmeny + z.BezCeny, z.Polozek);
+    QVERIFY(z.Zmeny.empty());
+    QVERIFY(z.Chyby.empty());
+    QVERIFY(z.Nesparovane.empty());
+}
+
+void TstExchange::roundTripChangesOnlyThosePrices_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("withUid");
+    QTest::newRow("XLSX, rows by UID") << "xlsx" << true;
+    QTest::newRow("XLSX without UIDs, rows by object, bill, part and order") << "xlsx" << false;
+    QTest::newRow("ODS, rows by UID") << "ods" << true;
+    QTest::newRow("CSV with semicolons and decimal commas") << "csv;," << true;
+    QTest::newRow("CSV with commas and decimal points") << "csv,." << true;
+    QTest::newRow("CSV without UIDs") << "csv;," << false;
+}
+
+void TstExchange::roundTripChangesOnlyThosePrices()
+{
+    QFETCH(QString, format);
+    QFETCH(bool, withUid);
+    TOtevreny f(SampleBytes());
+    const QString xlsx = f.Soubor(QStringLiteral("export.xlsx"));
+    TExport::Xlsx(f.Dokument, xlsx);
+    TGrid grid = PolozkyXlsx(xlsx);
+    const int jCena = Column(grid, QStringLiteral("JCena"));
+
+    // A price typed as a number, one typed as Czech text, one computed by a
+    // formula, and one typed again as it was.
+    grid[RowOf(grid, QStringLiteral("P1002"))][jCena] = TCell::OfNumber(205.5);
+    grid[RowOf(grid, QStringLiteral("P1005"))][jCena] = TCell::OfText(QStringLiteral("1 234,50"));
+    grid[RowOf(grid, QStringLiteral("P1009"))][jCena] = TCell::OfFormula(QStringLiteral("2*49.95"), 99.9);
+    grid[RowOf(grid, QStringLiteral("P1010"))][jCena] = TCell::OfText(QStringLiteral("38,60"));
+    const QMap<QString, double> expected{{QStringLiteral("P1002"), 205.5},
+                                         {QStringLiteral("P1005"), 1234.5},
+                                         {QStringLiteral("P1009"), 99.9}};
+    if (!withUid)
+        grid = WithoutColumn(grid, Column(grid, QStringLiteral("UID")));
+
+    // A first sheet without a header: the items' sheet is found by its header.
+    const TGrid cover{{TCell::OfText(QStringLiteral("Ocenění")), TCell::OfText(QStringLiteral("JCena"))}};
+    QString sheet;
+    if (format == u"xlsx") {
+        sheet = f.Soubor(QStringLiteral("ocenene.xlsx"));
+        QVERIFY(WriteXlsx(sheet, {{QStringLiteral("Úvod"), cover}, {QStringLiteral("Položky"), grid}}));
+    } else if (format == u"ods") {
+        sheet = f.Soubor(QStringLiteral("ocenene.ods"));
+        QVERIFY(WriteOds(sheet, {{QStringLiteral("Úvod"), cover}, {QStringLiteral("Položky"), grid}}));
+    } else {
+        sheet = f.Soubor(QStringLiteral("ocenene.csv"));
+        QVERIFY(TTestFiles::WriteFile(sheet, Csv(grid, format[3].toLatin1(), format[4].toLatin1())));
+    }
+
+    const TImportCen::TZprava z = TImportCen::Nacti(sheet, f.Dokument);
+    QVERIFY(!f.Dokument.Modified()); // the report writes nothing
+    QCOMPARE(z.Radku, z.Polozek);
+    QCOMPARE(z.Sparovanych, z.Polozek);
+    QVERIFY(z.Nesparovane.empty());
+    QVERIFY(z.Chyby.empty());
+    QMap<QString, double> changed;
+    for (const TImportCen::TZmenaCeny& zmena : z.Zmeny) {
+        changed.insert(GetAttributeText(zmena.Polozka, "UID"), zmena.Nova);
+        QCOMPARE(zmena.Puvodni, TextNaCislo(GetAttributeText(zmena.Polozka, "JCena"), 0));
+    }
+    QCOMPARE(changed, expected);
+    // P1009 was unpriced: the import prices it; two items stay unpriced.
+    QCOMPARE(int(z.Neocenene.size()), 2);
+
+    QCOMPARE(TImportCen::Zapis(f.Dokument, z), int(expected.size()));
+    f.Dokument.Document().SaveToFile(f.Path);
+    QCOMPARE(TTestFiles::ReadFile(f.Path), SPrecenenim(f.Puvodni, expected));
+    QVERIFY(f.Dialogs.Boxes.isEmpty());
+}
+
+void TstExchange::badSheets_data()
+{
+    QTest::addColumn<QByteArray>("sheet");
+    QTest::addColumn<int>("changes");
+    QTest::addColumn<int>("unmatched");
+    QTest::addColumn<int>("bad");
+    QTest::addColumn<int>("empty");
+    QTest::addColumn<QString>("reason"); // of the first problem, or of the refusal when nothing is counted
+
+    QTest::newRow("a price that is no number")
+        << QByteArray("UID;JCena\r\nP1001;12x\r\nP1002;300\r\n") << 1 << 0 << 1 << 0 << QStringLiteral("není číslo");
+    QTest::newRow("an unknown UID") << QByteArray("UID;JCena\nP9999;10\nP1002;300\n") << 1 << 1 << 0 << 0
+                                    << QStringLiteral("žádná položka nemá toto UID");
+    QTest::newRow("one item twice with two prices") << QByteArray("UID;JCena\nP1002;300\nP1002;301\n") << 1 << 0 << 1
+                                                    << 0 << QStringLiteral("už má jinou cenu z řádku 2");
+    QTest::newRow("an empty price cell") << QByteArray("UID;JCena\nP1002;\n") << 0 << 0 << 0 << 1 << QString();
+    QTest::newRow("a price past the range of numbers")
+        << QByteArray("UID;JCena\nP1002;1e308\n") << 0 << 0 << 1 << 0 << QStringLiteral("mimo rozsah");
+    QTest::newRow("a row without UID whose Cislo is another item's")
+        << QByteArray("Objekt;Soupis;Dil;PoradoveCislo;Cislo;JCena\nSO 01;01;1;1;999;10\n") << 0 << 1 << 0 << 0
+        << QStringLiteral("číslo položky nesouhlasí");
+    QTest::newRow("a row without UID in a part no item has")
+        << QByteArray("Dil;PoradoveCislo;JCena\n1;7;10\n") << 0 << 1 << 0 << 0
+        << QStringLiteral("žádná položka nemá tento objekt, soupis, díl a pořadové číslo");
+    QTest::newRow("rows by part and order alone, without object and bill")
+        << QByteArray("Dil;PoradoveCislo;JCena\nM21;1;10\n") << 1 << 0 << 0 << 0 << QString();
+    QTest::newRow("no header row") << QByteArray("Kód;Cena\nP1001;10\n") << -1 << -1 << -1 << -1
+                                   << QStringLiteral("nemá rozpoznatelné záhlaví");
+    QTest::newRow("a ZIP archive that is no workbook")
+        << QByteArray("PK\x03\x04 not a workbook at all") << -1 << -1 << -1 << -1
+        << QStringLiteral("ne sešit XLSX ani ODS");
+    QTest::newRow("an old binary workbook") << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) << -1 << -1 << -1 << -1
+                                            << QStringLiteral("starém formátu XLS");
+}
+
+void TstExchange::badSheets()
+{
+    QFETCH(QByteArray, sheet);
+    QFETCH(int, changes);
+    QFETCH(int, unmatched);
+    QFETCH(int, bad);
+    QFETCH(int, empty);
+    QFETCH(QString, reason);
+    TOtevreny f(SampleBytes());
+    const QString path = f.Soubor(QStringLiteral("list.csv"));
+    QVERIFY(TTestFiles::WriteFile(path, sheet));
+    if (changes < 0) {
+        try {
+            TImportCen::Nacti(path, f.Dokument);
+            QFAIL("the sheet was read");
+        } catch (const EVymena& e) {
+            QVERIFY2(e.Zprava().contains(reason), qPrintable(e.Zprava()));
+        }
+        QVERIFY(!f.Dokument.Modified());
+        return;
+    }
+    const TImportCen::TZprava z = TImportCen::Nacti(path, f.Dokument);
+    QCOMPARE(int(z.Zmeny.size()), changes);
+    QCOMPARE(int(z.Nesparovane.size()), unmatched);
+    QCOMPARE(int(z.Chyby.size()), bad);
+    QCOMPARE(z.BezCeny, empty);
+    if (!z.Nesparovane.empty())
+        QVERIFY2(z.Nesparovane[0].Duvod.contains(reason), qPrintable(z.Nesparovane[0].Duvod));
+    if (!z.Chyby.empty()) {
+        QVERIFY2(z.Chyby[0].Duvod.contains(reason), qPrintable(z.Chyby[0].Duvod));
+        QCOMPARE(z.Chyby[0].Sloupec, QStringLiteral("B").repeated(z.Chyby[0].Sloupec.size()));
+    }
+    // What can be used is used, and only that.
+    QMap<QString, double> expected;
+    for (const TImportCen::TZmenaCeny& zmena : z.Zmeny)
+        expected.insert(GetAttributeText(zmena.Polozka, "UID"), zmena.Nova);
+    TImportCen::Zapis(f.Dokument, z);
+    f.Dokument.Document().SaveToFile(f.Path);
+    QCOMPARE(TTestFiles::ReadFile(f.Path), SPrecenenim(f.Puvodni, expected));
+}
+
+void TstExchange::applyTellsEveryChange()
+{
+    TOtevreny f(SampleBytes());
+    const QString path = f.Soubor(QStringLiteral("list.csv"));
+    QVERIFY(TTestFiles::WriteFile(path, "UID;JCena\nP1001;400\nP1002;300\nP1003;385,9\n"));
+    int told = 0;
+    f.Dokument.OnZmena = [&](const TZmena& zmena) {
+        ++told;
+        QCOMPARE(zmena.size(), 2); // JCena and Cena
+    };
+    const TImportCen::TZprava z = TImportCen::Nacti(path, f.Dokument);
+    QCOMPARE(int(z.Zmeny.size()), 2);
+    QCOMPARE(TImportCen::Zapis(f.Dokument, z), 2);
+    QCOMPARE(told, 2);
+    QVERIFY(f.Dokument.Modified());
+    // The totals follow, and a second read finds nothing to change.
+    const TRekapitulace& rek = f.Dokument.Rekapitulace();
+    const int part = f.Radek(TRekapitulace::TDruh::Dil, QStringLiteral("1"));
+    QCOMPARE(rek.Soucty(part).Polozky, TCastka::ZTextu(QStringLiteral("34560")) + TCastka::ZTextu(QStringLiteral("25920"))
+                                           + TCastka::ZTextu(QStringLiteral("4920.225")));
+    QVERIFY(TImportCen::Nacti(path, f.Dokument).Zmeny.empty());
+}
+
+void TstExchange::failedWriteLeavesTheTarget_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("XLSX") << "xlsx";
+    QTest::newRow("CSV") << "csv";
+    QTest::newRow("PDF") << "pdf";
+}
+
+void TstExchange::failedWriteLeavesTheTarget()
+{
+    QFETCH(QString, kind);
+    TOtevreny f(SampleBytes());
+    QTemporaryDir out;
+    const QString target = out.filePath(QStringLiteral("cil.") + kind);
+    QVERIFY(TTestFiles::WriteFile(target, "what was there"));
+    auto write = [&](const QString& path) {
+        if (kind == u"xlsx")
+            TExport::Xlsx(f.Dokument, path);
+        else if (kind == u"csv")
+            TExport::Csv(f.Dokument, path);
+        else
+            TTisk::Pdf(path, f.Dokument);
+    };
+    TAtomicFile::InjectFailure(TAtomicFile::TStage::Write, ENOSPC);
+    try {
+        write(target);
+        QFAIL("the write did not fail");
+    } catch (const EVymena& e) {
+        QVERIFY2(e.Zprava().contains(target) && e.Zprava().contains(u"nelze zapsat"), qPrintable(e.Zprava()));
+    }
+    QCOMPARE(TTestFiles::ReadFile(target), QByteArray("what was there"));
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("cil.") + kind});
+    try {
+        write(out.filePath(QStringLiteral("chybi/cil.") + kind));
+        QFAIL("a file was written into a missing folder");
+    } catch (const EVymena& e) {
+        QVERIFY2(e.Zprava().contains(u"nelze zapsat"), qPrintable(e.Zprava()));
+    }
+    write(target);
+    QVERIFY(TTestFiles::ReadFile(target) != "what was there");
+}
+
+void TstExchange::pdfPagesAndTotals_data()
+{
+    QTest::addColumn<QString>("bill"); // Cislo of a bill of SO 01; empty: the whole construction
+    QTest::newRow("whole construction") << QString();
+    QTest::newRow("one bill") << QStringLiteral("02");
+}
+
+void TstExchange::pdfPagesAndTotals()
+{
+    QFETCH(QString, bill);
+    TOtevreny f(SampleBytes());
+    const int row = bill.isEmpty() ? -1 : f.Radek(TRekapitulace::TDruh::Soupis, bill);
+    const QString pdf = f.Soubor(QStringLiteral("tisk.pdf"));
+    TTisk::Pdf(pdf, f.Dokument, row);
+    const TRozsah rozsah(f.Dokument, row);
+    const TRekapitulace& rek = rozsah.Rekapitulace();
+
+    // A recapitulation page, then a page for each bill (each fits on one).
+    const int pages = 1 + BillsWithParts(rozsah);
+    QCOMPARE(PdfPages(pdf), pages);
+    const QString text = PdfText(pdf);
+    const QStringList pageTexts = text.split(u'\f', Qt::SkipEmptyParts);
+    QCOMPARE(pageTexts.size(), pages);
+    for (int i = 0; i < pages; ++i) {
+        QVERIFY(pageTexts[i].contains(QStringLiteral("Strana %1 z %2").arg(i + 1).arg(pages)));
+        QVERIFY(pageTexts[i].contains(QStringLiteral("Stavba: ") + rozsah.Stavba()));
+    }
+    const QString flat = WithoutSpaces(text);
+    for (const int r : rozsah.Radky())
+        QVERIFY2(flat.contains(WithoutSpaces(Czech(rek.Soucty(r).Celkem.Cislo()))), qPrintable(rek.Nazev(r)));
+    for (const int r : rozsah.Koreny()) {
+        const TRekapitulace::TSoucty s = rek.Soucty(r);
+        QVERIFY(flat.contains(WithoutSpaces(QStringLiteral("Celkem bez DPH") + Czech(s.Zaklad.Zaokrouhleno(2).Cislo()))));
+        QVERIFY(flat.contains(WithoutSpaces(QStringLiteral("DPH celkem") + Czech(s.Dph.Cislo()))));
+        QVERIFY(flat.contains(WithoutSpaces(QStringLiteral("Celkem s DPH") + Czech(s.Celkem.Cislo()))));
+    }
+    // Every item, with its price.
+    for (const TRozsah::TPolozka& p : rozsah.Polozky())
+        QVERIFY2(flat.contains(WithoutSpaces(GetAttributeText(p.Prvek, "Cislo"))
+                               + WithoutSpaces(GetAttributeText(p.Prvek, "Nazev")).left(12)),
+                 qPrintable(GetAttributeText(p.Prvek, "Nazev")));
+}
+
+void TstExchange::longBillFlowsOverPages()
+{
+    QByteArray xml = R"(<Kalkula><STAVBA Cislo="S" Nazev="Dlouhá stavba"><SUBJEKT Typ="ZHOTOVITEL" Nazev="Stavby a. s."/>
+<OBJEKT Cislo="SO 01"><SOUPIS Cislo="01" Nazev="Dlouhý soupis"><DIL Cislo="1" Nazev="Práce">)";
+    const int count = 250;
+    for (int i = 1; i <= count; ++i)
+        xml += QStringLiteral("<POLOZKA PoradoveCislo=\"%1\" UID=\"U%1\" Cislo=\"C%1\" Nazev=\"Položka číslo %1\" MJ=\"m\" "
+                              "Mnozstvi=\"2\" JCena=\"%1\" Cena=\"%2\" SazbaDPH=\"21\"/>\n")
+                   .arg(i)
+                   .arg(2 * i)
+                   .toUtf8();
+    xml += "</DIL></SOUPIS></OBJEKT></STAVBA></Kalkula>";
+    TOtevreny f(xml);
+    const QString pdf = f.Soubor(QStringLiteral("tisk.pdf"));
+    TTisk::Pdf(pdf, f.Dokument);
+    const int pages = PdfPages(pdf);
+    QVERIFY2(pages > 2, qPrintable(QString::number(pages)));
+    const QStringList pageTexts = PdfText(pdf).split(u'\f', Qt::SkipEmptyParts);
+    QCOMPARE(pageTexts.size(), pages);
+    int next = 1;
+    for (int i = 0; i < pages; ++i) {
+        QVERIFY(pageTexts[i].contains(QStringLiteral("Strana %1 z %2").arg(i + 1).arg(pages)));
+        QVERIFY(pageTexts[i].contains(QStringLiteral("Zhotovitel: Stavby a. s.")));
+        if (i > 0)
+            QVERIFY(pageTexts[i].contains(QStringLiteral("Cena/MJ"))); // the table's header on every page
+        const QRegularExpression item(QStringLiteral("Položka číslo (\\d+)"));
+        for (auto it = item.globalMatch(pageTexts[i]); it.hasNext();)
+            QCOMPARE(it.next().captured(1).toInt(), next++);
+    }
+    QCOMPARE(next, count + 1);
+    // The paint device of a preview gets the same pages.
+    QTemporaryDir dir;
+    QPdfWriter writer(dir.filePath(QStringLiteral("x.pdf")));
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 12, 15, 12),
+                                     QPageLayout::Millimeter));
+    writer.setResolution(600);
+    QCOMPARE(TTisk::Vykresli(writer, f.Dokument), pages);
+}
+
+QTEST_MAIN(TstExchange)
+#include "tst_exchange.moc"
