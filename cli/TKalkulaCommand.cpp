@@ -1,60 +1,23 @@
 #include "cli/TKalkulaCommand.h"
 
+#include "cli/CommandText.h"
+#include "cli/TPrintingDialogService.h"
 #include "common/TDialogService.h"
 #include "document/EXmlError.h"
 #include "document/NumberText.h"
 #include "document/TKalkulaDokument.h"
 #include "document/TSchemaValidator.h"
 #include "document/XmlNodeAccess.h"
-#include "exchange/EVymena.h"
-#include "exchange/TExport.h"
-#include "exchange/TImportCen.h"
-#include "exchange/TTisk.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
-#include <map>
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
 #include <cstring>
+#include <unistd.h>
+#include <vector>
 
 namespace {
-
-/// Every box becomes one line on standard error.
-class TPrintingDialogService final : public TDialogService {
-public:
-    explicit TPrintingDialogService(std::FILE* err)
-        : FErr(err)
-    {
-    }
-
-    TDialogResult MessageBox(const QString&, const QString& text, TIcon, TButtons) override
-    {
-        QString line = text;
-        line.replace(QStringLiteral("\r\n"), QStringLiteral(" | "));
-        line.replace(u'\n', QStringLiteral(" | "));
-        line.replace(u'\r', QStringLiteral(" | "));
-        std::fprintf(FErr, "%s\n", line.toUtf8().constData());
-        return TDialogResult::Ok;
-    }
-
-    void ErrorWindow(const QString& message, const QString&) override { MessageBox({}, message, {}, {}); }
-    QString AskOpenFileName(const QString&, const QString&) override { return {}; }
-    QString AskSaveFileName(const QString&, const QString&, const QString&) override { return {}; }
-
-private:
-    std::FILE* FErr;
-};
-
-/// Tabs and line breaks inside a value would break the one-line rows.
-QString Cell(const QString& text)
-{
-    QString cell = text;
-    for (QChar& c : cell)
-        if (c == u'\t' || c == u'\n' || c == u'\r')
-            c = u' ';
-    return cell;
-}
 
 /// A tree row's kind as its element is named.
 QString DruhText(TRekapitulace::TDruh druh)
@@ -88,33 +51,6 @@ QString FieldText(const TRecordTable& table, int row, int field)
         return Cell(value.toString());
     }
 }
-
-/// Options after the file: "--name VALUE" pairs; false for anything else,
-/// a repeated or unknown option, or one without its value.
-bool Volby(const QStringList& arguments, const QStringList& known, std::map<QString, QString>& values)
-{
-    for (qsizetype i = 2; i < arguments.size(); i += 2) {
-        if (!known.contains(arguments[i]) || i + 1 >= arguments.size() || values.count(arguments[i]))
-            return false;
-        values[arguments[i]] = arguments[i + 1];
-    }
-    return true;
-}
-
-/// Sets the dialog service for a command's lifetime.
-class TDialogy final {
-public:
-    explicit TDialogy(TDialogService* service)
-        : FPrevious(TDialogService::SetInstance(service))
-    {
-    }
-    ~TDialogy() { TDialogService::SetInstance(FPrevious); }
-    TDialogy(const TDialogy&) = delete;
-    TDialogy& operator=(const TDialogy&) = delete;
-
-private:
-    TDialogService* FPrevious;
-};
 
 } // namespace
 
@@ -183,12 +119,8 @@ int TKalkulaCommand::Run(const QStringList& arguments)
         return Totals(arguments[1]);
     if (arguments.size() == 2 && arguments[0] == u"unpriced")
         return Unpriced(arguments[1]);
-    if (arguments.size() >= 2 && arguments[0] == u"export")
-        return Export(arguments);
-    if (arguments.size() >= 2 && arguments[0] == u"prices")
-        return Prices(arguments);
-    if (arguments.size() >= 2 && arguments[0] == u"pdf")
-        return Pdf(arguments);
+    if (arguments.size() >= 1 && (arguments[0] == u"export" || arguments[0] == u"prices" || arguments[0] == u"pdf"))
+        return Predej(arguments);
     if (arguments.size() == 2 && arguments[0] == u"check")
         return Check(arguments[1], QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Kalkula.xsd")));
     if (arguments.size() == 4 && arguments[0] == u"check" && arguments[2] == u"--schema")
@@ -366,129 +298,23 @@ int TKalkulaCommand::Unpriced(const QString& path)
     return loaded && complete ? 0 : 1;
 }
 
-int TKalkulaCommand::Soupis(TKalkulaDokument& dokument, const QString& key)
+int TKalkulaCommand::Predej(const QStringList& arguments)
 {
-    const TRekapitulace& rekapitulace = dokument.Rekapitulace();
-    const int row = rekapitulace.Radek(key);
-    if (row < 0 || rekapitulace.Druh(row) != TRekapitulace::TDruh::Soupis) {
-        std::fprintf(FErr, "Klíč %s není klíčem soupisu ve stromu souboru (viz kalkula tree)\n",
-                     key.toUtf8().constData());
-        return -1;
-    }
-    return row;
-}
-
-int TKalkulaCommand::Export(const QStringList& arguments)
-{
-    std::map<QString, QString> volby;
-    if (!Volby(arguments, {QStringLiteral("--xlsx"), QStringLiteral("--csv"), QStringLiteral("--soupis")}, volby)
-        || (!volby.count(QStringLiteral("--xlsx")) && !volby.count(QStringLiteral("--csv")))) {
-        Usage(FErr);
-        return 2;
-    }
-    TPrintingDialogService dialogs(FErr);
-    TDialogy dialogy(&dialogs);
-    TKalkulaDokument dokument;
-    if (!Load(dokument, arguments[1]))
-        return 1;
-    int row = -1;
-    if (volby.count(QStringLiteral("--soupis")) && (row = Soupis(dokument, volby[QStringLiteral("--soupis")])) < 0)
-        return 2;
-    try {
-        if (volby.count(QStringLiteral("--xlsx")))
-            TExport::Xlsx(dokument, volby[QStringLiteral("--xlsx")], row);
-        if (volby.count(QStringLiteral("--csv")))
-            TExport::Csv(dokument, volby[QStringLiteral("--csv")], row);
-    } catch (const EVymena& e) {
-        std::fprintf(FErr, "%s\n", e.Zprava().toUtf8().constData());
-        return 1;
-    }
-    return 0;
-}
-
-int TKalkulaCommand::Prices(const QStringList& arguments)
-{
-    std::map<QString, QString> volby;
-    if (!Volby(arguments, {QStringLiteral("--from"), QStringLiteral("-o")}, volby) || volby.size() != 2) {
-        Usage(FErr);
-        return 2;
-    }
-    const QString out = volby[QStringLiteral("-o")];
-    TPrintingDialogService dialogs(FErr);
-    TDialogy dialogy(&dialogs);
-    TKalkulaDokument dokument;
-    if (!Load(dokument, arguments[1]))
-        return 1;
-    try {
-        const TImportCen::TZprava zprava = TImportCen::Nacti(volby[QStringLiteral("--from")], dokument);
-        const TRekapitulace& rekapitulace = dokument.Rekapitulace();
-        auto polozka = [&](const pugi::xml_node& prvek, int dil) {
-            return QStringList{rekapitulace.Klic(dil), Cell(GetAttributeText(prvek, "PoradoveCislo")),
-                               Cell(GetAttributeText(prvek, "Cislo"))};
-        };
-        std::fprintf(FOut, "Sešit %s, list %s, záhlaví na řádku %d\n", zprava.Sesit.toUtf8().constData(),
-                     zprava.List.toUtf8().constData(), zprava.RadekZahlavi);
-        for (const TImportCen::TZmenaCeny& zmena : zprava.Zmeny)
-            PrintRow(QStringList{QStringLiteral("ZMENA"), QString::number(zmena.Radek)} + polozka(zmena.Polozka, zmena.Dil)
-                     + QStringList{Cell(GetAttributeText(zmena.Polozka, "UID")), CisloNaText(zmena.Puvodni),
-                                   CisloNaText(zmena.Nova)});
-        for (const TImportCen::TNesparovanyRadek& radek : zprava.Nesparovane)
-            PrintRow({QStringLiteral("NESPAROVANO"), QString::number(radek.Radek), Cell(radek.Oznaceni), radek.Duvod});
-        for (const TImportCen::TChybnaBunka& chyba : zprava.Chyby)
-            PrintRow({QStringLiteral("CHYBA"), QString::number(chyba.Radek), chyba.Sloupec, Cell(chyba.Obsah),
-                      chyba.Duvod});
-        for (const TImportCen::TNeocenenaPolozka& neocenena : zprava.Neocenene)
-            PrintRow(QStringList{QStringLiteral("NEOCENENO")} + polozka(neocenena.Polozka, neocenena.Dil)
-                     + QStringList{Cell(GetAttributeText(neocenena.Polozka, "Nazev"))});
-        std::fprintf(FOut,
-                     "Řádků %d: spárováno %d (nová cena %d, beze změny %d, bez ceny %d), bez položky %d, "
-                     "s chybou %d; položek %d, bez řádku %d, neoceněných po načtení %d\n",
-                     zprava.Radku, zprava.Sparovanych, static_cast<int>(zprava.Zmeny.size()), zprava.BezZmeny,
-                     zprava.BezCeny, static_cast<int>(zprava.Nesparovane.size()),
-                     static_cast<int>(zprava.Chyby.size()), zprava.Polozek, zprava.PolozekBezRadku,
-                     static_cast<int>(zprava.Neocenene.size()));
-        if (zprava.Zmeny.empty()) {
-            std::fprintf(FOut, "Žádná cena se nemění, %s se nezapisuje.\n", out.toUtf8().constData());
-            return 0;
-        }
-        const int zapsano = TImportCen::Zapis(dokument, zprava);
-        dokument.Document().SaveToFile(out);
-        std::fprintf(FOut, "Zapsáno %d cen do %s.\n", zapsano, out.toUtf8().constData());
-    } catch (const EVymena& e) {
-        std::fprintf(FErr, "%s\n", e.Zprava().toUtf8().constData());
-        return 1;
-    } catch (const EXmlError& e) {
-        std::fprintf(FErr, "Soubor %s nelze uložit: %s\n", out.toUtf8().constData(), e.Message().toUtf8().constData());
-        return 1;
-    }
-    return 0;
-}
-
-int TKalkulaCommand::Pdf(const QStringList& arguments)
-{
-    std::map<QString, QString> volby;
-    if (!Volby(arguments, {QStringLiteral("-o"), QStringLiteral("--soupis")}, volby)
-        || !volby.count(QStringLiteral("-o"))) {
-        Usage(FErr);
-        return 2;
-    }
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        std::fputs("Tisk do PDF potřebuje písma, tedy aplikaci s grafikou (QGuiApplication)\n", FErr);
-        return 2;
-    }
-    TPrintingDialogService dialogs(FErr);
-    TDialogy dialogy(&dialogs);
-    TKalkulaDokument dokument;
-    if (!Load(dokument, arguments[1]))
-        return 1;
-    int row = -1;
-    if (volby.count(QStringLiteral("--soupis")) && (row = Soupis(dokument, volby[QStringLiteral("--soupis")])) < 0)
-        return 2;
-    try {
-        TTisk::Pdf(volby[QStringLiteral("-o")], dokument, row);
-    } catch (const EVymena& e) {
-        std::fprintf(FErr, "%s\n", e.Zprava().toUtf8().constData());
-        return 1;
-    }
-    return 0;
+    // The spreadsheet and print libraries, with the graphics ones below them,
+    // would weigh on every command: they live in a program of their own
+    // beside this one, which takes over the process.
+    const QByteArray program
+        = QFile::encodeName(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kalkula-vymena")));
+    std::vector<QByteArray> texts{program};
+    for (const QString& argument : arguments)
+        texts.push_back(QFile::encodeName(argument));
+    std::vector<char*> argv;
+    for (QByteArray& text : texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+    std::fflush(FOut);
+    std::fflush(FErr);
+    ::execv(program.constData(), argv.data());
+    std::fprintf(FErr, "Nelze spustit program %s: %s\n", program.constData(), std::strerror(errno));
+    return 2;
 }

@@ -19,11 +19,8 @@ private:
     int Check(const QString& path, const QString& schema);
     int Totals(const QString& path);
     int Unpriced(const QString& path);
-    int Export(const QStringList& arguments);
-    int Prices(const QStringList& arguments);
-    int Pdf(const QStringList& arguments);
-    /// The tree row of a bill's KeyID for --soupis; -1 and a message when it is none.
-    int Soupis(TKalkulaDokument& dokument, const QString& key);
+    /// export, prices and pdf: kalkula-vymena beside this program takes over the process.
+    int Predej(const QStringList& arguments);
     bool Load(TKalkulaDokument& dokument, const QString& path);
     void Usage(std::FILE* to);
     void PrintRow(const QStringList& cells);

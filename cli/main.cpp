@@ -1,22 +1,10 @@
 #include "cli/TKalkulaCommand.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
-#include <cstring>
-#include <memory>
 
 int main(int argc, char* argv[])
 {
-    // Only the print needs fonts, hence a graphical application; with no
-    // window ever shown it needs no display.
-    std::unique_ptr<QCoreApplication> app;
-    if (argc > 1 && std::strcmp(argv[1], "pdf") == 0) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    } else {
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    }
+    QCoreApplication app(argc, argv);
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
     return TKalkulaCommand(stdout, stderr).Run(arguments);

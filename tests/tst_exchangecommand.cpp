@@ -53,6 +53,7 @@ private Q_SLOTS:
     void pricesPrintsTheReportAndSaves();
     void pricesWithoutChangeWritesNothing();
     void pdfOfABill();
+    void handedOverThroughALink();
 };
 
 void TstExchangeCommand::wrongUse_data()
@@ -197,6 +198,19 @@ void TstExchangeCommand::pdfOfABill()
     // The recapitulation and the bill's page; the whole: a page more for each of the six bills.
     QCOMPARE(PdfPages(bill), 2);
     QCOMPARE(PdfPages(whole), 7);
+}
+
+void TstExchangeCommand::handedOverThroughALink()
+{
+    // As from the path: the program beside the command is found, not beside the link.
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("kalkula"));
+    QVERIFY(QFile::link(QStringLiteral(KALKULA_CLI), link));
+    const QString csv = dir.filePath(QStringLiteral("a.csv"));
+    const TTestFiles::TRun run = TTestFiles::Run(link, {QStringLiteral("export"), Sample(), QStringLiteral("--csv"), csv});
+    QCOMPARE(run.Err, QString());
+    QCOMPARE(run.ExitCode, 0);
+    QVERIFY(TTestFiles::ReadFile(csv).startsWith("\xEF\xBB\xBFObjekt;"));
 }
 
 QTEST_MAIN(TstExchangeCommand)

@@ -1,0 +1,219 @@
+#include "cli/TVymenaCommand.h"
+
+#include "cli/CommandText.h"
+#include "cli/TPrintingDialogService.h"
+#include "document/EXmlError.h"
+#include "document/NumberText.h"
+#include "document/TKalkulaDokument.h"
+#include "document/XmlNodeAccess.h"
+#include "exchange/EVymena.h"
+#include "exchange/TExport.h"
+#include "exchange/TImportCen.h"
+#include "exchange/TTisk.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <map>
+
+namespace {
+
+/// Options after the file: "--name VALUE" pairs; false for anything else,
+/// a repeated or unknown option, or one without its value.
+bool Volby(const QStringList& arguments, const QStringList& known, std::map<QString, QString>& values)
+{
+    for (qsizetype i = 2; i < arguments.size(); i += 2) {
+        if (!known.contains(arguments[i]) || i + 1 >= arguments.size() || values.count(arguments[i]))
+            return false;
+        values[arguments[i]] = arguments[i + 1];
+    }
+    return true;
+}
+
+/// Sets the dialog service for a command's lifetime.
+class TDialogy final {
+public:
+    explicit TDialogy(TDialogService* service)
+        : FPrevious(TDialogService::SetInstance(service))
+    {
+    }
+    ~TDialogy() { TDialogService::SetInstance(FPrevious); }
+    TDialogy(const TDialogy&) = delete;
+    TDialogy& operator=(const TDialogy&) = delete;
+
+private:
+    TDialogService* FPrevious;
+};
+
+} // namespace
+
+TVymenaCommand::TVymenaCommand(std::FILE* out, std::FILE* err)
+    : FOut(out)
+    , FErr(err)
+{
+}
+
+void TVymenaCommand::Usage()
+{
+    std::fputs("Použití: kalkula export SOUBOR [--xlsx VÝSTUP.xlsx] [--csv VÝSTUP.csv] [--soupis KLÍČ]\n"
+               "        kalkula prices SOUBOR --from SEŠIT -o VÝSTUP\n"
+               "        kalkula pdf SOUBOR -o VÝSTUP.pdf [--soupis KLÍČ]\n"
+               "(kalkula --help vypíše vše)\n",
+               FErr);
+}
+
+int TVymenaCommand::Run(const QStringList& arguments)
+{
+    if (arguments.size() >= 2 && arguments[0] == u"export")
+        return Export(arguments);
+    if (arguments.size() >= 2 && arguments[0] == u"prices")
+        return Prices(arguments);
+    if (arguments.size() >= 2 && arguments[0] == u"pdf")
+        return Pdf(arguments);
+    Usage();
+    return 2;
+}
+
+bool TVymenaCommand::Load(TKalkulaDokument& dokument, const QString& path)
+{
+    try {
+        dokument.OtevriSoubor(path);
+        return true;
+    } catch (const EXmlError& e) {
+        std::fprintf(FErr, "%s\n", e.Message().toUtf8().constData());
+    }
+    return false;
+}
+
+void TVymenaCommand::PrintRow(const QStringList& cells)
+{
+    const QByteArray line = cells.join(u'\t').toUtf8();
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), FOut);
+    std::fputc('\n', FOut);
+}
+
+int TVymenaCommand::Soupis(TKalkulaDokument& dokument, const QString& key)
+{
+    const TRekapitulace& rekapitulace = dokument.Rekapitulace();
+    const int row = rekapitulace.Radek(key);
+    if (row < 0 || rekapitulace.Druh(row) != TRekapitulace::TDruh::Soupis) {
+        std::fprintf(FErr, "Klíč %s není klíčem soupisu ve stromu souboru (viz kalkula tree)\n",
+                     key.toUtf8().constData());
+        return -1;
+    }
+    return row;
+}
+
+int TVymenaCommand::Export(const QStringList& arguments)
+{
+    std::map<QString, QString> volby;
+    if (!Volby(arguments, {QStringLiteral("--xlsx"), QStringLiteral("--csv"), QStringLiteral("--soupis")}, volby)
+        || (!volby.count(QStringLiteral("--xlsx")) && !volby.count(QStringLiteral("--csv")))) {
+        Usage();
+        return 2;
+    }
+    TPrintingDialogService dialogs(FErr);
+    TDialogy dialogy(&dialogs);
+    TKalkulaDokument dokument;
+    if (!Load(dokument, arguments[1]))
+        return 1;
+    int row = -1;
+    if (volby.count(QStringLiteral("--soupis")) && (row = Soupis(dokument, volby[QStringLiteral("--soupis")])) < 0)
+        return 2;
+    try {
+        if (volby.count(QStringLiteral("--xlsx")))
+            TExport::Xlsx(dokument, volby[QStringLiteral("--xlsx")], row);
+        if (volby.count(QStringLiteral("--csv")))
+            TExport::Csv(dokument, volby[QStringLiteral("--csv")], row);
+    } catch (const EVymena& e) {
+        std::fprintf(FErr, "%s\n", e.Zprava().toUtf8().constData());
+        return 1;
+    }
+    return 0;
+}
+
+int TVymenaCommand::Prices(const QStringList& arguments)
+{
+    std::map<QString, QString> volby;
+    if (!Volby(arguments, {QStringLiteral("--from"), QStringLiteral("-o")}, volby) || volby.size() != 2) {
+        Usage();
+        return 2;
+    }
+    const QString out = volby[QStringLiteral("-o")];
+    TPrintingDialogService dialogs(FErr);
+    TDialogy dialogy(&dialogs);
+    TKalkulaDokument dokument;
+    if (!Load(dokument, arguments[1]))
+        return 1;
+    try {
+        const TImportCen::TZprava zprava = TImportCen::Nacti(volby[QStringLiteral("--from")], dokument);
+        const TRekapitulace& rekapitulace = dokument.Rekapitulace();
+        auto polozka = [&](const pugi::xml_node& prvek, int dil) {
+            return QStringList{rekapitulace.Klic(dil), Cell(GetAttributeText(prvek, "PoradoveCislo")),
+                               Cell(GetAttributeText(prvek, "Cislo"))};
+        };
+        std::fprintf(FOut, "Sešit %s, list %s, záhlaví na řádku %d\n", zprava.Sesit.toUtf8().constData(),
+                     zprava.List.toUtf8().constData(), zprava.RadekZahlavi);
+        for (const TImportCen::TZmenaCeny& zmena : zprava.Zmeny)
+            PrintRow(QStringList{QStringLiteral("ZMENA"), QString::number(zmena.Radek)} + polozka(zmena.Polozka, zmena.Dil)
+                     + QStringList{Cell(GetAttributeText(zmena.Polozka, "UID")), CisloNaText(zmena.Puvodni),
+                                   CisloNaText(zmena.Nova)});
+        for (const TImportCen::TNesparovanyRadek& radek : zprava.Nesparovane)
+            PrintRow({QStringLiteral("NESPAROVANO"), QString::number(radek.Radek), Cell(radek.Oznaceni), radek.Duvod});
+        for (const TImportCen::TChybnaBunka& chyba : zprava.Chyby)
+            PrintRow({QStringLiteral("CHYBA"), QString::number(chyba.Radek), chyba.Sloupec, Cell(chyba.Obsah),
+                      chyba.Duvod});
+        for (const TImportCen::TNeocenenaPolozka& neocenena : zprava.Neocenene)
+            PrintRow(QStringList{QStringLiteral("NEOCENENO")} + polozka(neocenena.Polozka, neocenena.Dil)
+                     + QStringList{Cell(GetAttributeText(neocenena.Polozka, "Nazev"))});
+        std::fprintf(FOut,
+                     "Řádků %d: spárováno %d (nová cena %d, beze změny %d, bez ceny %d), bez položky %d, "
+                     "s chybou %d; položek %d, bez řádku %d, neoceněných po načtení %d\n",
+                     zprava.Radku, zprava.Sparovanych, static_cast<int>(zprava.Zmeny.size()), zprava.BezZmeny,
+                     zprava.BezCeny, static_cast<int>(zprava.Nesparovane.size()),
+                     static_cast<int>(zprava.Chyby.size()), zprava.Polozek, zprava.PolozekBezRadku,
+                     static_cast<int>(zprava.Neocenene.size()));
+        if (zprava.Zmeny.empty()) {
+            std::fprintf(FOut, "Žádná cena se nemění, %s se nezapisuje.\n", out.toUtf8().constData());
+            return 0;
+        }
+        const int zapsano = TImportCen::Zapis(dokument, zprava);
+        dokument.Document().SaveToFile(out);
+        std::fprintf(FOut, "Zapsáno %d cen do %s.\n", zapsano, out.toUtf8().constData());
+    } catch (const EVymena& e) {
+        std::fprintf(FErr, "%s\n", e.Zprava().toUtf8().constData());
+        return 1;
+    } catch (const EXmlError& e) {
+        std::fprintf(FErr, "Soubor %s nelze uložit: %s\n", out.toUtf8().constData(), e.Message().toUtf8().constData());
+        return 1;
+    }
+    return 0;
+}
+
+int TVymenaCommand::Pdf(const QStringList& arguments)
+{
+    std::map<QString, QString> volby;
+    if (!Volby(arguments, {QStringLiteral("-o"), QStringLiteral("--soupis")}, volby)
+        || !volby.count(QStringLiteral("-o"))) {
+        Usage();
+        return 2;
+    }
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        std::fputs("Tisk do PDF potřebuje písma, tedy aplikaci s grafikou (QGuiApplication)\n", FErr);
+        return 2;
+    }
+    TPrintingDialogService dialogs(FErr);
+    TDialogy dialogy(&dialogs);
+    TKalkulaDokument dokument;
+    if (!Load(dokument, arguments[1]))
+        return 1;
+    int row = -1;
+    if (volby.count(QStringLiteral("--soupis")) && (row = Soupis(dokument, volby[QStringLiteral("--soupis")])) < 0)
+        return 2;
+    try {
+        TTisk::Pdf(volby[QStringLiteral("-o")], dokument, row);
+    } catch (const EVymena& e) {
+        std::fprintf(FErr, "%s\n", e.Zprava().toUtf8().constData());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QStringList>
+#include <cstdio>
+
+class TKalkulaDokument;
+
+/// The commands that read or write spreadsheets and print: kalkula export,
+/// prices and pdf, in a program of their own (kalkula-vymena) that kalkula
+/// hands them to, so that the other commands do without those libraries.
+/// Exit codes as kalkula's: 0 done, 1 a file not loaded, a sheet not read or
+/// an output not written, 2 usage.
+class TVymenaCommand final {
+public:
+    TVymenaCommand(std::FILE* out, std::FILE* err);
+
+    int Run(const QStringList& arguments);
+
+private:
+    int Export(const QStringList& arguments);
+    int Prices(const QStringList& arguments);
+    int Pdf(const QStringList& arguments);
+    bool Load(TKalkulaDokument& dokument, const QString& path);
+    /// The tree row of a bill's KeyID for --soupis; -1 and a message when it is none.
+    int Soupis(TKalkulaDokument& dokument, const QString& key);
+    void Usage();
+    void PrintRow(const QStringList& cells);
+
+    std::FILE* FOut;
+    std::FILE* FErr;
+};
