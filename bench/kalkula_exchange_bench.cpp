@@ -1,0 +1,125 @@
+// Measures the export of a large file to XLSX and CSV and the import of its
+// prices back: a workbook whose prices are the file's (every row matched,
+// nothing to write) and one whose every price differs (every price written
+// through the write-back, Cena and the totals following). Prints medians.
+#include "common/TDialogService.h"
+#include "document/NumberText.h"
+#include "document/TKalkulaDokument.h"
+#include "document/XmlNodeAccess.h"
+#include "exchange/TExport.h"
+#include "exchange/TImportCen.h"
+#include "exchange/TRozsah.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+class TSilentDialogs final : public TDialogService {
+public:
+    TDialogResult MessageBox(const QString&, const QString&, TIcon, TButtons) override { return TDialogResult::Ok; }
+    void ErrorWindow(const QString& message, const QString&) override { MessageBox({}, message, {}, {}); }
+    QString AskOpenFileName(const QString&, const QString&) override { return {}; }
+    QString AskSaveFileName(const QString&, const QString&, const QString&) override { return {}; }
+};
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    int runs = 3;
+    if (arguments.size() >= 2 && arguments[0] == u"--runs") {
+        runs = arguments[1].toInt();
+        arguments = arguments.mid(2);
+    }
+    if (arguments.size() != 1 || runs < 1) {
+        std::fprintf(stderr, "usage: kalkula_exchange_bench [--runs N] FILE\n");
+        return 2;
+    }
+    const QString path = arguments[0];
+    TSilentDialogs dialogs;
+    TDialogService::SetInstance(&dialogs);
+    QTemporaryDir dir;
+    const QString xlsx = dir.filePath(QStringLiteral("export.xlsx"));
+    const QString csv = dir.filePath(QStringLiteral("export.csv"));
+    const QString changed = dir.filePath(QStringLiteral("changed.xlsx"));
+    QElapsedTimer timer;
+
+    // The export: from an open file, the totals built as the window has them.
+    std::vector<double> open, exportXlsx, exportCsv;
+    size_t items = 0;
+    for (int i = 0; i < runs; ++i) {
+        TKalkulaDokument dokument;
+        timer.start();
+        dokument.OtevriSoubor(path);
+        dokument.Rekapitulace();
+        open.push_back(timer.nsecsElapsed() / 1e9);
+        timer.start();
+        TExport::Xlsx(dokument, xlsx);
+        exportXlsx.push_back(timer.nsecsElapsed() / 1e9);
+        timer.start();
+        TExport::Csv(dokument, csv);
+        exportCsv.push_back(timer.nsecsElapsed() / 1e9);
+        items = TRozsah(dokument).Polozky().size();
+    }
+
+    // A workbook whose every price differs from the file's.
+    {
+        TKalkulaDokument dokument;
+        dokument.OtevriSoubor(path);
+        const TRozsah rozsah(dokument);
+        for (const TRozsah::TPolozka& p : rozsah.Polozky())
+            dokument.ZapisJCenuPolozky(p.Prvek, TextNaCislo(GetAttributeText(p.Prvek, "JCena"), 0) + 1.25);
+        TExport::Xlsx(dokument, changed);
+    }
+
+    std::vector<double> readSame, readCsv, readChanged, apply;
+    size_t matched = 0, changes = 0, written = 0;
+    for (int i = 0; i < runs; ++i) {
+        TKalkulaDokument dokument;
+        dokument.OtevriSoubor(path);
+        dokument.Rekapitulace();
+        timer.start();
+        const TImportCen::TZprava same = TImportCen::Nacti(xlsx, dokument);
+        readSame.push_back(timer.nsecsElapsed() / 1e9);
+        matched = static_cast<size_t>(same.Sparovanych);
+        timer.start();
+        TImportCen::Nacti(csv, dokument);
+        readCsv.push_back(timer.nsecsElapsed() / 1e9);
+        timer.start();
+        const TImportCen::TZprava zprava = TImportCen::Nacti(changed, dokument);
+        readChanged.push_back(timer.nsecsElapsed() / 1e9);
+        changes = zprava.Zmeny.size();
+        timer.start();
+        written = static_cast<size_t>(TImportCen::Zapis(dokument, zprava));
+        apply.push_back(timer.nsecsElapsed() / 1e9);
+    }
+
+    std::printf("%s (%.1f MB, %zu items), median of %d runs\n", qPrintable(QFileInfo(path).fileName()),
+                QFileInfo(path).size() / 1e6, items, runs);
+    std::printf("  open with totals               %7.2f s\n", Median(open));
+    std::printf("  export XLSX                    %7.2f s  (%.1f MB; target <= 10 s)\n", Median(exportXlsx),
+                QFileInfo(xlsx).size() / 1e6);
+    std::printf("  export CSV                     %7.2f s  (%.1f MB)\n", Median(exportCsv), QFileInfo(csv).size() / 1e6);
+    std::printf("  import XLSX, same prices       %7.2f s  %zu rows matched, nothing to write (target <= 10 s)\n",
+                Median(readSame), matched);
+    std::printf("  import CSV, same prices        %7.2f s\n", Median(readCsv));
+    std::printf("  import XLSX, every price new   %7.2f s  report of %zu changes\n", Median(readChanged), changes);
+    std::printf("    and their writing            %7.2f s  %zu prices written; together %.2f s (target <= 10 s)\n",
+                Median(apply), written, Median(readChanged) + Median(apply));
+    return 0;
+}
