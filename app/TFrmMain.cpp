@@ -5,6 +5,7 @@
 #include "app/TCekani.h"
 #include "app/TFrameKontakt.h"
 #include "app/TFrmHledat.h"
+#include "app/TFrmImportCen.h"
 #include "app/TFrmKontrolaOceneni.h"
 #include "app/PageWidgets.h"
 #include "app/TFrmAbout.h"
@@ -21,6 +22,9 @@
 #include "app/TPageStavba.h"
 #include "app/TSeznamPolozek.h"
 #include "common/EUpozorneniAbort.h"
+#include "exchange/EVymena.h"
+#include "exchange/TExport.h"
+#include "exchange/TTisk.h"
 #include "common/Messages.h"
 #include "common/PendingEdits.h"
 #include "common/TKeyState.h"
@@ -38,6 +42,8 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QSettings>
@@ -78,6 +84,21 @@ void Guarded(QObject* sender, F&& write)
     }
 }
 
+
+/// Work on the document with a busy cursor; the reason when it could not be
+/// done (nothing was written), empty when it was. Other errors go on.
+template <typename F>
+QString SCekanim(F&& work)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    try {
+        work();
+    } catch (const EVymena& e) {
+        return e.Zprava();
+    }
+    return {};
+}
 
 } // namespace
 
@@ -162,11 +183,21 @@ void TFrmMain::CreateActions()
                                QStringLiteral("Položky bez ceny nebo bez povinného obchodního názvu"), 17);
     FActHledat = make(QStringLiteral("actHledat"), QStringLiteral("Hledat"),
                       QStringLiteral("Hledat položky podle čísla nebo názvu"), 18, {QKeySequence(Qt::CTRL | Qt::Key_F)});
+    FActExport = make(QStringLiteral("actExport"), QStringLiteral("Exportovat..."),
+                      QStringLiteral("Exportovat položky do sešitu Excel (XLSX) nebo do CSV"), 19);
+    FActImportCen = make(QStringLiteral("actImportCen"), QStringLiteral("Importovat ceny..."),
+                         QStringLiteral("Načíst jednotkové ceny ze sešitu XLSX, ODS nebo CSV"), 20);
+    FActTisk = make(QStringLiteral("actTisk"), QStringLiteral("Tisk..."),
+                    QStringLiteral("Náhled tisku soupisu nebo celé stavby"), 21, {QKeySequence(Qt::CTRL | Qt::Key_P)});
+    FActPdf = make(QStringLiteral("actPdf"), QStringLiteral("Uložit PDF..."),
+                   QStringLiteral("Uložit soupis nebo celou stavbu do PDF"), 22);
     FActSave->setEnabled(false);
     FActSaveAs->setEnabled(false);
     FActKontrola->setEnabled(false);
     FActKontrolaOceneni->setEnabled(false);
     FActHledat->setEnabled(false);
+    for (QAction* action : {FActExport, FActImportCen, FActTisk, FActPdf})
+        action->setEnabled(false);
     FActUndo->setEnabled(false);
     FActRedo->setEnabled(false);
     FUndo = new QUndoStack(this);
@@ -198,6 +229,10 @@ void TFrmMain::CreateActions()
     connect(FActKontrola, &QAction::triggered, this, &TFrmMain::actKontrolaExecute);
     connect(FActHelp, &QAction::triggered, this, &TFrmMain::actHelpExecute);
     connect(FActOAplikaci, &QAction::triggered, this, &TFrmMain::actOAplikaciExecute);
+    connect(FActExport, &QAction::triggered, this, &TFrmMain::actExportExecute);
+    connect(FActImportCen, &QAction::triggered, this, &TFrmMain::actImportCenExecute);
+    connect(FActTisk, &QAction::triggered, this, &TFrmMain::actTiskExecute);
+    connect(FActPdf, &QAction::triggered, this, &TFrmMain::actPdfExecute);
     connect(FActKontrolaOceneni, &QAction::triggered, this, [this] {
         CommitPendingEdits(this);
         if (FDokument.Rekapitulace().PocetNedostatku() == 0) {
@@ -244,6 +279,11 @@ void TFrmMain::CreateMenuBar()
     bar->addAction(FActKontrola);
     bar->addAction(FActKontrolaOceneni);
     bar->addAction(FActHledat);
+    bar->addSeparator();
+    bar->addAction(FActExport);
+    bar->addAction(FActImportCen);
+    bar->addAction(FActTisk);
+    bar->addAction(FActPdf);
     bar->addSeparator();
     bar->addAction(FActOAplikaci);
     for (QAction* action : {FActOpen, FActSave, FActSaveAs, FActKontrola, FActKontrolaOceneni, FActHledat})
@@ -672,15 +712,20 @@ void TFrmMain::OtevriSoubor(const QString& path)
     FTree->resizeColumnToContents(0);
     FTree->header()->resizeSection(0, std::max(100, FTree->header()->sectionSize(0)));
     if (loadError) {
-        // The empty document of a failed file must never be saved over it.
+        // The empty document of a failed file must never be saved over it,
+        // nor exported or printed as if it were the file.
         FActSave->setEnabled(false);
         FActSaveAs->setEnabled(false);
+        for (QAction* action : {FActExport, FActImportCen, FActTisk, FActPdf})
+            action->setEnabled(false);
     } else {
         FActSave->setEnabled(true);
         FActSaveAs->setEnabled(true);
         FActKontrola->setEnabled(true);
         FActKontrolaOceneni->setEnabled(true);
         FActHledat->setEnabled(true);
+        for (QAction* action : {FActExport, FActImportCen, FActTisk, FActPdf})
+            action->setEnabled(true);
     }
     // Contact data can be written only into a contractor that exists.
     FFrameZhotovitel->SetEditable(FFrameZhotovitel->Tag() >= 0);
@@ -704,6 +749,8 @@ void TFrmMain::OtevriSoubor(const QString& path)
         FDokument.Document().Clear();
         FActSave->setEnabled(false);
         FActSaveAs->setEnabled(false);
+        for (QAction* action : {FActExport, FActImportCen, FActTisk, FActPdf})
+            action->setEnabled(false);
     }
     FEditingEnabled = true;
     if (loadError)
@@ -832,6 +879,125 @@ void TFrmMain::actOAplikaciExecute()
 {
     TFrmAbout about(this);
     about.exec();
+}
+
+int TFrmMain::ZvolRozsah(const QString& caption, const QString& text)
+{
+    TRekapitulace& rekapitulace = FDokument.Rekapitulace();
+    const int soupis = rekapitulace.Predek(FDokument.Tree().RecNo(), TRekapitulace::TDruh::Soupis);
+    if (soupis < 0)
+        return -1;
+    const int choice = TDialogService::Instance().AskChoice(
+        caption, text,
+        {QStringLiteral("Celá stavba"),
+         QStringLiteral("Soupis %1 %2").arg(rekapitulace.Cislo(soupis), rekapitulace.Nazev(soupis)).trimmed()},
+        1);
+    return choice < 0 ? -2 : choice == 0 ? -1 : soupis;
+}
+
+QString TFrmMain::NavrhCesty(int radek, const QString& suffix) const
+{
+    const QFileInfo file(FDokument.FileName());
+    QString name = file.completeBaseName();
+    if (radek >= 0) {
+        // A bill's number may hold what a file name cannot.
+        QString cislo = const_cast<TKalkulaDokument&>(FDokument).Rekapitulace().Cislo(radek);
+        for (QChar& c : cislo)
+            if (QStringLiteral("/\\:*?\"<>|").contains(c) || c.isSpace())
+                c = u'_';
+        name += u'_' + cislo;
+    }
+    return file.dir().filePath(name + u'.' + suffix);
+}
+
+void TFrmMain::actExportExecute()
+{
+    CommitPendingEdits(this);
+    const int radek = ZvolRozsah(QStringLiteral("Exportovat"), QStringLiteral("Co se má exportovat?"));
+    if (radek < -1)
+        return;
+    const QString path = TDialogService::Instance().AskSaveFileName(
+        NavrhCesty(radek, QStringLiteral("xlsx")),
+        QStringLiteral("Sešit Excel (*.xlsx)|*.xlsx|Text CSV oddělený středníky (*.csv)|*.csv"), QStringLiteral("xlsx"));
+    if (path.isEmpty())
+        return;
+    const QString chyba = SCekanim([&] {
+        if (path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
+            TExport::Csv(FDokument, path, radek);
+        else
+            TExport::Xlsx(FDokument, path, radek);
+    });
+    if (!chyba.isEmpty())
+        ShowWarning(chyba);
+}
+
+void TFrmMain::actImportCenExecute()
+{
+    CommitPendingEdits(this);
+    if (!FEditingEnabled)
+        return;
+    const QString path = TDialogService::Instance().AskOpenFileNameIn(
+        QFileInfo(FDokument.FileName()).absolutePath(),
+        QStringLiteral("Sešit s cenami (*.xlsx; *.ods; *.csv)|*.xlsx;*.ods;*.csv|Všechny soubory (*.*)|*.*"),
+        QStringLiteral("xlsx"));
+    if (path.isEmpty())
+        return;
+    TImportCen::TZprava zprava;
+    const QString chyba = SCekanim([&] { zprava = TImportCen::Nacti(path, FDokument, QLocale::system()); });
+    if (!chyba.isEmpty()) {
+        ShowWarning(chyba + QStringLiteral("\r\nŽádná cena nebyla zapsána."));
+        return;
+    }
+    TFrmImportCen report(zprava, FDokument, this);
+    if (!TDialogService::Instance().RunDialog(report) || zprava.Zmeny.empty())
+        return;
+    // One step of undo for every price of the sheet.
+    FUndo->beginMacro(QStringLiteral("Import cen"));
+    Guarded(this, [&] { TImportCen::Zapis(FDokument, zprava); });
+    FUndo->endMacro();
+}
+
+void TFrmMain::actTiskExecute()
+{
+    CommitPendingEdits(this);
+    const int radek = ZvolRozsah(QStringLiteral("Tisk"), QStringLiteral("Co se má tisknout?"));
+    if (radek < -1)
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setDocName(QFileInfo(NavrhCesty(radek, QStringLiteral("pdf"))).completeBaseName());
+    QPrintPreviewDialog preview(&printer, this);
+    preview.setObjectName(QStringLiteral("FrmNahledTisku"));
+    preview.setWindowTitle(QStringLiteral("Náhled tisku"));
+    preview.resize(900, 700);
+    // The preview paints while it is shown: a box in the middle of that would
+    // come back into it, so the reason waits until it is closed.
+    QString chyba;
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter* target) {
+        try {
+            TTisk::Vykresli(*target, FDokument, radek);
+        } catch (const EVymena& e) {
+            chyba = e.Zprava();
+        }
+    });
+    TDialogService::Instance().RunDialog(preview);
+    if (!chyba.isEmpty())
+        ShowWarning(chyba);
+}
+
+void TFrmMain::actPdfExecute()
+{
+    CommitPendingEdits(this);
+    const int radek = ZvolRozsah(QStringLiteral("Uložit PDF"), QStringLiteral("Co se má uložit do PDF?"));
+    if (radek < -1)
+        return;
+    const QString path = TDialogService::Instance().AskSaveFileName(
+        NavrhCesty(radek, QStringLiteral("pdf")), QStringLiteral("Dokument PDF (*.pdf)|*.pdf"), QStringLiteral("pdf"));
+    if (path.isEmpty())
+        return;
+    const QString chyba = SCekanim([&] { TTisk::Pdf(path, FDokument, radek); });
+    if (!chyba.isEmpty())
+        ShowWarning(chyba);
 }
 
 void TFrmMain::TreeFocusedNodeChanged()

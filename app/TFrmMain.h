@@ -74,6 +74,10 @@ public:
     /// cell of "Cena/MJ" or "Obchodní název": one step of undo.
     void VlozSloupec();
     QAction* ActKontrolaOceneni() const { return FActKontrolaOceneni; }
+    QAction* ActExport() const { return FActExport; }
+    QAction* ActImportCen() const { return FActImportCen; }
+    QAction* ActTisk() const { return FActTisk; }
+    QAction* ActPdf() const { return FActPdf; }
     QAction* ActHledat() const { return FActHledat; }
     TPageRekapitulace* PageRekapitulace() const { return FPageRekapitulace; }
     TFrmKontrolaOceneni* KontrolaOceneni() const { return FKontrolaOceneni; }
@@ -148,6 +152,17 @@ private:
     void actKontrolaExecute();
     void actHelpExecute();
     void actOAplikaciExecute();
+    void actExportExecute();
+    void actImportCenExecute();
+    void actTiskExecute();
+    void actPdfExecute();
+    /// What an export or a print covers: the tree row of the focused bill, -1
+    /// for the whole construction (asked only when a bill is focused), -2 when
+    /// the user cancelled.
+    int ZvolRozsah(const QString& caption, const QString& text);
+    /// The open file's path with another suffix, and the bill's number when
+    /// one is chosen: where a file dialog for an export starts.
+    QString NavrhCesty(int radek, const QString& suffix) const;
     void StartOpen();
     /// The structure check's result, from a thread of its own.
     struct TKontrola {
@@ -196,6 +211,10 @@ private:
     QSplitter* FSplitter = nullptr;
     QAction* FActKontrolaOceneni = nullptr;
     QAction* FActHledat = nullptr;
+    QAction* FActExport = nullptr;
+    QAction* FActImportCen = nullptr;
+    QAction* FActTisk = nullptr;
+    QAction* FActPdf = nullptr;
     TPageRekapitulace* FPageRekapitulace = nullptr;
     TFrmKontrolaOceneni* FKontrolaOceneni = nullptr;
     TFrmHledat* FHledat = nullptr;

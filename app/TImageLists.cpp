@@ -202,6 +202,62 @@ QIcon Lens()
     });
 }
 
+/// A sheet of a workbook with an arrow out of it (export) or into it (import).
+QIcon Sheet(bool into)
+{
+    return Draw([into](QPainter& p) {
+        p.setPen(QPen(QColor(0x1E, 0x6E, 0x3A), 1));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(1.5, 1.5, 10, 13));
+        p.setPen(QPen(QColor(0x8F, 0xBF, 0x9F), 1));
+        for (const double y : {5.5, 8.5, 11.5})
+            p.drawLine(QLineF(2, y, 11, y));
+        p.drawLine(QLineF(6.5, 2, 6.5, 14));
+        const QColor arrow(0x2F, 0x6F, 0xB5);
+        p.setPen(QPen(arrow, 2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QLineF(into ? 15 : 8, 10, into ? 10 : 13, 10));
+        p.setPen(Qt::NoPen);
+        p.setBrush(arrow);
+        if (into)
+            p.drawPolygon(QPolygonF({QPointF(8, 10), QPointF(11.5, 6.5), QPointF(11.5, 13.5)}));
+        else
+            p.drawPolygon(QPolygonF({QPointF(16, 10), QPointF(12.5, 6.5), QPointF(12.5, 13.5)}));
+    });
+}
+
+/// A printer with a sheet in it.
+QIcon Printer()
+{
+    return Draw([](QPainter& p) {
+        p.setPen(QPen(QColor(0x50, 0x50, 0x50), 1));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(4.5, 1.5, 7, 5));
+        p.setBrush(QColor(0xB8, 0xBE, 0xC6));
+        p.drawRoundedRect(QRectF(1.5, 6.5, 13, 6), 1.5, 1.5);
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(4.5, 10.5, 7, 4));
+    });
+}
+
+/// A page with "PDF" across it.
+QIcon PdfPage()
+{
+    return Draw([](QPainter& p) {
+        p.setPen(QPen(QColor(0x60, 0x60, 0x60), 1));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(2.5, 1.5, 11, 13));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xC0, 0x39, 0x2B));
+        p.drawRect(QRectF(1, 7, 14, 6));
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(5);
+        font.setBold(true);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(QRectF(1, 7, 14, 6), Qt::AlignCenter, QStringLiteral("PDF"));
+    });
+}
+
 } // namespace
 
 QIcon TImageLists::Tree(int index)
@@ -260,6 +316,10 @@ QIcon TImageLists::Menu(int index)
         Arrow(true),
         Badge(QColor(0xC9, 0x8B, 0x00), QStringLiteral("Kč")),
         Lens(),
+        Sheet(false),
+        Sheet(true),
+        Printer(),
+        PdfPage(),
     };
     return icons.value(index);
 }

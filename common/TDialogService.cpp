@@ -35,6 +35,21 @@ TDialogService* GService = nullptr;
 
 TDialogService::~TDialogService() = default;
 
+int TDialogService::AskChoice(const QString& caption, const QString& text, const QStringList& choices, int preselected)
+{
+    Q_UNUSED(caption);
+    Q_UNUSED(text);
+    Q_UNUSED(choices);
+    Q_UNUSED(preselected);
+    return -1;
+}
+
+bool TDialogService::RunDialog(QDialog& dialog)
+{
+    Q_UNUSED(dialog);
+    return false;
+}
+
 bool TDialogService::OpenDocument(const QString& path)
 {
     Q_UNUSED(path);

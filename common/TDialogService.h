@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+class QDialog;
 
 /// Dialog result codes, as the message functions return them.
 enum class TDialogResult { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
@@ -37,6 +40,15 @@ public:
     /// Asks for a file to save to, starting at initialPath; asks before an
     /// existing file is overwritten; empty when the user cancelled.
     virtual QString AskSaveFileName(const QString& initialPath, const QString& filter, const QString& defaultSuffix) = 0;
+
+    /// Asks which one of the choices (what to export or print); the index
+    /// chosen, or -1 when the user cancelled. Services without a window
+    /// answer -1.
+    virtual int AskChoice(const QString& caption, const QString& text, const QStringList& choices, int preselected);
+    /// Runs a modal dialog the window made (the report of an import to
+    /// confirm, a print preview); true when the user accepted it. Services
+    /// without a window run nothing and answer false.
+    virtual bool RunDialog(QDialog& dialog);
 
     /// Opens a local file in the desktop's program for its type (the help in
     /// the browser); false when nothing could open it. Services without a

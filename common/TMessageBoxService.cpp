@@ -3,11 +3,16 @@
 #include "common/TFrmError.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QUrl>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -112,12 +117,47 @@ QString TMessageBoxService::AskSaveFileName(const QString& initialPath, const QS
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(defaultSuffix);
+    // A name typed without a suffix takes the one of the type chosen.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, defaultSuffix](const QString& chosen) {
+        const qsizetype open = chosen.lastIndexOf(u'(');
+        const QString glob = open < 0 || !chosen.endsWith(u')') ? QString() : chosen.mid(open + 1).chopped(1);
+        const bool single = glob.startsWith(QStringLiteral("*.")) && glob.indexOf(u'*', 1) < 0 && !glob.contains(u' ');
+        dialog.setDefaultSuffix(single ? glob.mid(2) : defaultSuffix);
+    });
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
     if (!initialPath.isEmpty())
         dialog.selectFile(initialPath);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().first();
+}
+
+int TMessageBoxService::AskChoice(const QString& caption, const QString& text, const QStringList& choices,
+                                  int preselected)
+{
+    QDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(caption);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(text, &dialog));
+    auto* group = new QButtonGroup(&dialog);
+    for (int i = 0; i < choices.size(); ++i) {
+        auto* radio = new QRadioButton(choices[i], &dialog);
+        radio->setChecked(i == preselected || (i == 0 && (preselected < 0 || preselected >= choices.size())));
+        group->addButton(radio, i);
+        layout->addWidget(radio);
+    }
+    auto* buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(QStringLiteral("Storno"), QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    return dialog.exec() == QDialog::Accepted ? group->checkedId() : -1;
+}
+
+bool TMessageBoxService::RunDialog(QDialog& dialog)
+{
+    return dialog.exec() == QDialog::Accepted;
 }
 
 bool TMessageBoxService::OpenDocument(const QString& path)

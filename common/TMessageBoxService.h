@@ -11,6 +11,8 @@ public:
     QString AskOpenFileName(const QString& filter, const QString& defaultSuffix) override;
     QString AskOpenFileNameIn(const QString& folder, const QString& filter, const QString& defaultSuffix) override;
     QString AskSaveFileName(const QString& initialPath, const QString& filter, const QString& defaultSuffix) override;
+    int AskChoice(const QString& caption, const QString& text, const QStringList& choices, int preselected) override;
+    bool RunDialog(QDialog& dialog) override;
     bool OpenDocument(const QString& path) override;
 
     /// "a|*.x;*.y|b|*.z" as Qt names filters: "a (*.x *.y);;b (*.z)".

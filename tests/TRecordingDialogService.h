@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <functional>
 
 /// Records every box instead of showing it and answers from a script;
 /// installed for its lifetime.
@@ -50,6 +51,18 @@ public:
         return DocumentOpens;
     }
 
+    int AskChoice(const QString& caption, const QString& text, const QStringList& choices, int preselected) override
+    {
+        Choices.append({caption, text, choices, preselected});
+        return ChoiceAnswers.isEmpty() ? preselected : ChoiceAnswers.takeFirst();
+    }
+
+    bool RunDialog(QDialog& dialog) override
+    {
+        ++DialogsRun;
+        return OnDialog ? OnDialog(dialog) : false;
+    }
+
     QStringList Texts() const
     {
         QStringList texts;
@@ -65,6 +78,13 @@ public:
         QString DefaultSuffix;
     };
 
+    struct TChoice {
+        QString Caption;
+        QString Text;
+        QStringList Choices;
+        int Preselected = -1;
+    };
+
     QList<TBox> Boxes;
     /// Answers to the boxes, in order; OK when none is left.
     QList<TDialogResult> Answers;
@@ -76,6 +96,14 @@ public:
     /// Documents the desktop was asked to open, and whether that works.
     QStringList Documents;
     bool DocumentOpens = true;
+    QList<TChoice> Choices;
+    /// Indexes the choices answer, in order; the preselected one when none is left.
+    QList<int> ChoiceAnswers;
+    /// Dialogs run; OnDialog looks at each and answers (accepted or not);
+    /// without it every dialog is cancelled. Declared only, so that the tests
+    /// of the core need no widgets.
+    int DialogsRun = 0;
+    std::function<bool(QDialog&)> OnDialog;
 
 private:
     TDialogService* FPrevious = nullptr;

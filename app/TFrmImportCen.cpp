@@ -1,0 +1,215 @@
+#include "app/TFrmImportCen.h"
+
+#include "document/TKalkulaDokument.h"
+#include "document/XmlNodeAccess.h"
+
+#include <QAbstractTableModel>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <functional>
+
+namespace {
+
+/// A list of the report read when shown: a sheet of 160,000 rows costs only
+/// the rows on screen.
+class TZpravaModel final : public QAbstractTableModel {
+public:
+    using TBunka = std::function<QString(int row, int column)>;
+
+    TZpravaModel(QStringList hlavicky, int radku, std::initializer_list<int> cisla, TBunka bunka, QObject* parent)
+        : QAbstractTableModel(parent)
+        , FHlavicky(std::move(hlavicky))
+        , FRadku(radku)
+        , FBunka(std::move(bunka))
+    {
+        for (const int column : cisla)
+            FCisla |= 1u << column;
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : FRadku; }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(FHlavicky.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid())
+            return {};
+        if (role == Qt::DisplayRole)
+            return FBunka(index.row(), index.column());
+        if (role == Qt::TextAlignmentRole && (FCisla >> index.column() & 1u) != 0)
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+            return FHlavicky.value(section);
+        return {};
+    }
+
+private:
+    QStringList FHlavicky;
+    int FRadku = 0;
+    quint32 FCisla = 0; // a bit for each right-aligned column
+    TBunka FBunka;
+};
+
+QTableView* Tabulka(QAbstractItemModel* model, QWidget* parent)
+{
+    auto* view = new QTableView(parent);
+    view->setModel(model);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setWordWrap(false);
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setDefaultSectionSize(20);
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->horizontalHeader()->setStretchLastSection(true);
+    return view;
+}
+
+} // namespace
+
+TFrmImportCen::TFrmImportCen(const TImportCen::TZprava& zprava, TKalkulaDokument& dokument, QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FrmImportCen"));
+    setWindowTitle(QStringLiteral("Import cen"));
+    resize(820, 500);
+    const QLocale locale = QLocale::system();
+    const auto cislo = [locale](double value) { return locale.toString(value, 'f', QLocale::FloatingPointShortest); };
+    const TRekapitulace& rekapitulace = dokument.Rekapitulace();
+    // Object, bill and part of a tree row, as the lists show them.
+    const auto umisteni = [&rekapitulace](int dil, int column) {
+        static const TRekapitulace::TDruh druhy[] = {TRekapitulace::TDruh::Objekt, TRekapitulace::TDruh::Soupis,
+                                                     TRekapitulace::TDruh::Dil};
+        const int r = rekapitulace.Predek(dil, druhy[column]);
+        return r < 0 ? QString() : rekapitulace.Cislo(r);
+    };
+
+    auto* layout = new QVBoxLayout(this);
+    FSouhrn = new QLabel(this);
+    FSouhrn->setObjectName(QStringLiteral("LblSouhrn"));
+    FSouhrn->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QStringList lines;
+    lines << QStringLiteral("Sešit: %1, list \"%2\", záhlaví na řádku %3")
+                 .arg(QFileInfo(zprava.Sesit).fileName(), zprava.List)
+                 .arg(zprava.RadekZahlavi);
+    lines << QStringLiteral("Řádků s údaji: %1, spárovaných s položkou: %2 (cena beze změny: %3, bez ceny: %4)")
+                 .arg(zprava.Radku)
+                 .arg(zprava.Sparovanych)
+                 .arg(zprava.BezZmeny)
+                 .arg(zprava.BezCeny);
+    lines << QStringLiteral("Cen ke změně: %1").arg(zprava.Zmeny.size());
+    lines << QStringLiteral("Řádků bez položky: %1, nepoužitelných buněk: %2")
+                 .arg(zprava.Nesparovane.size())
+                 .arg(zprava.Chyby.size());
+    lines << QStringLiteral("Položek bez řádku v sešitu: %1 z %2, bez ceny po zápisu: %3")
+                 .arg(zprava.PolozekBezRadku)
+                 .arg(zprava.Polozek)
+                 .arg(zprava.Neocenene.size());
+    FSouhrn->setText(lines.join(u'\n'));
+    layout->addWidget(FSouhrn);
+
+    FSeznamy = new QTabWidget(this);
+    FSeznamy->setObjectName(QStringLiteral("pgSeznamy"));
+    const auto& zmeny = zprava.Zmeny;
+    FSeznamy->addTab(
+        Tabulka(new TZpravaModel(
+                    {QStringLiteral("Řádek"), QStringLiteral("Objekt"), QStringLiteral("Soupis"), QStringLiteral("Díl"),
+                     QStringLiteral("Číslo"), QStringLiteral("Název"), QStringLiteral("Cena/MJ nyní"),
+                     QStringLiteral("Cena/MJ ze sešitu")},
+                    static_cast<int>(zmeny.size()), {0, 6, 7},
+                    [&zmeny, umisteni, cislo](int row, int column) {
+                        const TImportCen::TZmenaCeny& z = zmeny[static_cast<size_t>(row)];
+                        switch (column) {
+                        case 0:
+                            return QString::number(z.Radek);
+                        case 1:
+                        case 2:
+                        case 3:
+                            return umisteni(z.Dil, column - 1);
+                        case 4:
+                            return GetAttributeText(z.Polozka, "Cislo");
+                        case 5:
+                            return GetAttributeText(z.Polozka, "Nazev");
+                        case 6:
+                            return cislo(z.Puvodni);
+                        default:
+                            return cislo(z.Nova);
+                        }
+                    },
+                    this),
+                this),
+        QStringLiteral("Změny cen (%1)").arg(zmeny.size()));
+    const auto& nesparovane = zprava.Nesparovane;
+    FSeznamy->addTab(Tabulka(new TZpravaModel({QStringLiteral("Řádek"), QStringLiteral("Označení"),
+                                               QStringLiteral("Důvod")},
+                                              static_cast<int>(nesparovane.size()), {0},
+                                              [&nesparovane](int row, int column) {
+                                                  const auto& n = nesparovane[static_cast<size_t>(row)];
+                                                  return column == 0   ? QString::number(n.Radek)
+                                                         : column == 1 ? n.Oznaceni
+                                                                       : n.Duvod;
+                                              },
+                                              this),
+                             this),
+                     QStringLiteral("Řádky bez položky (%1)").arg(nesparovane.size()));
+    const auto& chyby = zprava.Chyby;
+    FSeznamy->addTab(Tabulka(new TZpravaModel({QStringLiteral("Řádek"), QStringLiteral("Sloupec"),
+                                               QStringLiteral("Obsah"), QStringLiteral("Důvod")},
+                                              static_cast<int>(chyby.size()), {0},
+                                              [&chyby](int row, int column) {
+                                                  const auto& c = chyby[static_cast<size_t>(row)];
+                                                  switch (column) {
+                                                  case 0:
+                                                      return QString::number(c.Radek);
+                                                  case 1:
+                                                      return c.Sloupec;
+                                                  case 2:
+                                                      return c.Obsah;
+                                                  default:
+                                                      return c.Duvod;
+                                                  }
+                                              },
+                                              this),
+                             this),
+                     QStringLiteral("Nepoužitelné buňky (%1)").arg(chyby.size()));
+    const auto& neocenene = zprava.Neocenene;
+    FSeznamy->addTab(Tabulka(new TZpravaModel({QStringLiteral("Objekt"), QStringLiteral("Soupis"),
+                                               QStringLiteral("Díl"), QStringLiteral("Číslo"), QStringLiteral("Název")},
+                                              static_cast<int>(neocenene.size()), {},
+                                              [&neocenene, umisteni](int row, int column) {
+                                                  const auto& n = neocenene[static_cast<size_t>(row)];
+                                                  if (column < 3)
+                                                      return umisteni(n.Dil, column);
+                                                  return GetAttributeText(n.Polozka, column == 3 ? "Cislo" : "Nazev");
+                                              },
+                                              this),
+                             this),
+                     QStringLiteral("Bez ceny po zápisu (%1)").arg(neocenene.size()));
+    layout->addWidget(FSeznamy, 1);
+
+    auto* buttons = new QDialogButtonBox(this);
+    FZapsat = buttons->addButton(QStringLiteral("Zapsat ceny"), QDialogButtonBox::AcceptRole);
+    FZapsat->setObjectName(QStringLiteral("btnZapsat"));
+    FZapsat->setEnabled(!zmeny.empty());
+    FZapsat->setDefault(!zmeny.empty());
+    buttons->addButton(QStringLiteral("Storno"), QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+QTableView* TFrmImportCen::Seznam(int index) const
+{
+    return qobject_cast<QTableView*>(FSeznamy->widget(index));
+}
