@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -62,7 +63,9 @@ private:
     TBunka FBunka;
 };
 
-QTableView* Tabulka(QAbstractItemModel* model, QWidget* parent)
+/// A list whose text column (a name, a reason) takes the room the narrow
+/// columns of numbers leave, so that the dialog needs no scrolling sideways.
+QTableView* Tabulka(QAbstractItemModel* model, int textColumn, QWidget* parent)
 {
     auto* view = new QTableView(parent);
     view->setModel(model);
@@ -72,7 +75,13 @@ QTableView* Tabulka(QAbstractItemModel* model, QWidget* parent)
     view->verticalHeader()->hide();
     view->verticalHeader()->setDefaultSectionSize(20);
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    view->horizontalHeader()->setStretchLastSection(true);
+    QHeaderView* header = view->horizontalHeader();
+    for (int column = 0; column < model->columnCount(); ++column) {
+        // An item's number has nine digits and more.
+        const int least = model->headerData(column, Qt::Horizontal).toString() == u"Číslo" ? 100 : 70;
+        header->resizeSection(column, std::max(least, header->sectionSizeHint(column)));
+    }
+    header->setSectionResizeMode(textColumn, QHeaderView::Stretch);
     return view;
 }
 
@@ -148,7 +157,7 @@ TFrmImportCen::TFrmImportCen(const TImportCen::TZprava& zprava, TKalkulaDokument
                         }
                     },
                     this),
-                this),
+                5, this),
         QStringLiteral("Změny cen (%1)").arg(zmeny.size()));
     const auto& nesparovane = zprava.Nesparovane;
     FSeznamy->addTab(Tabulka(new TZpravaModel({QStringLiteral("Řádek"), QStringLiteral("Označení"),
@@ -161,7 +170,7 @@ TFrmImportCen::TFrmImportCen(const TImportCen::TZprava& zprava, TKalkulaDokument
                                                                        : n.Duvod;
                                               },
                                               this),
-                             this),
+                             2, this),
                      QStringLiteral("Řádky bez položky (%1)").arg(nesparovane.size()));
     const auto& chyby = zprava.Chyby;
     FSeznamy->addTab(Tabulka(new TZpravaModel({QStringLiteral("Řádek"), QStringLiteral("Sloupec"),
@@ -181,7 +190,7 @@ TFrmImportCen::TFrmImportCen(const TImportCen::TZprava& zprava, TKalkulaDokument
                                                   }
                                               },
                                               this),
-                             this),
+                             3, this),
                      QStringLiteral("Nepoužitelné buňky (%1)").arg(chyby.size()));
     const auto& neocenene = zprava.Neocenene;
     FSeznamy->addTab(Tabulka(new TZpravaModel({QStringLiteral("Objekt"), QStringLiteral("Soupis"),
@@ -194,7 +203,7 @@ TFrmImportCen::TFrmImportCen(const TImportCen::TZprava& zprava, TKalkulaDokument
                                                   return GetAttributeText(n.Polozka, column == 3 ? "Cislo" : "Nazev");
                                               },
                                               this),
-                             this),
+                             4, this),
                      QStringLiteral("Bez ceny po zápisu (%1)").arg(neocenene.size()));
     layout->addWidget(FSeznamy, 1);
 

@@ -907,7 +907,7 @@ QString TFrmMain::NavrhCesty(int radek, const QString& suffix) const
                 c = u'_';
         name += u'_' + cislo;
     }
-    return file.dir().filePath(name + u'.' + suffix);
+    return QDir(file.absolutePath()).filePath(name + u'.' + suffix);
 }
 
 void TFrmMain::actExportExecute()

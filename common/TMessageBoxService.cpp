@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -125,8 +126,13 @@ QString TMessageBoxService::AskSaveFileName(const QString& initialPath, const QS
         dialog.setDefaultSuffix(single ? glob.mid(2) : defaultSuffix);
     });
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
-    if (!initialPath.isEmpty())
-        dialog.selectFile(initialPath);
+    if (!initialPath.isEmpty()) {
+        // The folder shown and the bare name typed over: a whole path in the
+        // name field would be read against the folder the dialog shows.
+        const QFileInfo initial(initialPath);
+        dialog.setDirectory(initial.absolutePath());
+        dialog.selectFile(initial.fileName());
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().first();
