@@ -5,7 +5,7 @@
 #include "document/TKalkulaDokument.h"
 #include "document/XmlNodeAccess.h"
 #include "exchange/EVymena.h"
-#include "exchange/TCteniCisla.h"
+#include "document/TCteniCisla.h"
 #include "exchange/TRozsah.h"
 #include "exchange/TSesit.h"
 

@@ -6,7 +6,7 @@
 #include "document/TKalkulaDokument.h"
 #include "document/XmlNodeAccess.h"
 #include "exchange/EVymena.h"
-#include "exchange/TCteniCisla.h"
+#include "document/TCteniCisla.h"
 #include "exchange/TExport.h"
 #include "exchange/TImportCen.h"
 #include "exchange/TRozsah.h"

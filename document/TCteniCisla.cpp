@@ -1,4 +1,4 @@
-#include "exchange/TCteniCisla.h"
+#include "document/TCteniCisla.h"
 
 #include "document/NumberText.h"
 
@@ -16,6 +16,12 @@ bool JeMezera(QChar c)
 
 bool TCteniCisla::Precti(QStringView text, const QLocale& locale, double* value)
 {
+    QString s;
+    return Ocisti(text, locale, &s) && PrectiCisty(std::move(s), value);
+}
+
+bool TCteniCisla::Ocisti(QStringView text, const QLocale& locale, QString* cisty)
+{
     const QString group = locale.groupSeparator();
     const QString minus = locale.negativeSign();
     // A group separator that is no separator of decimals (an apostrophe, a
@@ -32,6 +38,12 @@ bool TCteniCisla::Precti(QStringView text, const QLocale& locale, double* value)
             return false;
         s += c;
     }
+    *cisty = std::move(s);
+    return true;
+}
+
+bool TCteniCisla::PrectiCisty(QString s, double* value)
+{
     if (s.isEmpty())
         return false;
     const qsizetype dots = s.count(u'.');
