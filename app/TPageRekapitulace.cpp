@@ -19,20 +19,6 @@ QTableWidgetItem* Cell(const QString& text, bool number)
     return item;
 }
 
-QString Nazev(TRekapitulace::TDruh druh)
-{
-    switch (druh) {
-    case TRekapitulace::TDruh::Stavba:
-        return QStringLiteral("Stavba");
-    case TRekapitulace::TDruh::Objekt:
-        return QStringLiteral("Objekt");
-    case TRekapitulace::TDruh::Soupis:
-        return QStringLiteral("Soupis");
-    default:
-        return QStringLiteral("Díl");
-    }
-}
-
 } // namespace
 
 TPageRekapitulace::TPageRekapitulace(TKalkulaDokument& dokument, QWidget* parent)
@@ -107,7 +93,8 @@ void TPageRekapitulace::Vypln(const TRekapitulace& rekapitulace)
         return;
     }
     FTitulek->setText(QStringLiteral("%1 %2 %3")
-                          .arg(Nazev(rekapitulace.Druh(FRadek)), rekapitulace.Cislo(FRadek), rekapitulace.Nazev(FRadek)));
+                          .arg(TRekapitulace::NazevDruhu(rekapitulace.Druh(FRadek)), rekapitulace.Cislo(FRadek),
+                               rekapitulace.Nazev(FRadek)));
     const TRekapitulace::TSoucty s = rekapitulace.Soucty(FRadek);
     QList<std::pair<QString, QString>> rows{
         {QStringLiteral("Položky"), Penize(s.Polozky.Cislo())},

@@ -1,5 +1,7 @@
 #include "document/TRejstrik.h"
 
+#include "document/TJmenoPrvku.h"
+
 #include <QChar>
 #include <QList>
 #include <array>
@@ -58,17 +60,6 @@ char* PridejUtf8(char32_t c, char* o)
         *o++ = static_cast<char>(0x80 | (c & 0x3F));
     }
     return o;
-}
-
-/// True when the name, in upper case, is the upper-case text.
-bool JeJmeno(const char* name, const char* upper)
-{
-    for (; *name && *upper; ++name, ++upper) {
-        const char c = (*name >= 'a' && *name <= 'z') ? static_cast<char>(*name - 'a' + 'A') : *name;
-        if (c != *upper)
-            return false;
-    }
-    return *name == *upper;
 }
 
 /// Folds a zero-terminated text onto out.
@@ -150,9 +141,11 @@ void TRejstrik::Zaznam(const pugi::xml_node& polozka, std::string& out, size_t* 
         if (node.type() != pugi::node_element)
             continue;
         const char* name = node.name();
-        if (JeJmeno(name, "POLOZKA") || JeJmeno(name, "ZATRIDENI") || JeJmeno(name, "ON") || JeJmeno(name, "DIL"))
+        const TJmenoPrvku::TJmeno jmeno = TJmenoPrvku::Urci(name);
+        if (jmeno == TJmenoPrvku::TJmeno::Polozka || jmeno == TJmenoPrvku::TJmeno::Zatrideni
+            || jmeno == TJmenoPrvku::TJmeno::On || jmeno == TJmenoPrvku::TJmeno::Dil)
             continue;
-        if (JeJmeno(name, "PPOPIS")) {
+        if (TJmenoPrvku::JeJmeno(name, "PPOPIS")) {
             const pugi::xml_node text = node.first_child();
             if (text.type() == pugi::node_pcdata || text.type() == pugi::node_cdata) {
                 Pridej(text.value(), out);

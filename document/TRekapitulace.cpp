@@ -1,6 +1,7 @@
 #include "document/TRekapitulace.h"
 
 #include "document/NumberText.h"
+#include "document/TJmenoPrvku.h"
 #include "document/TNodeList.h"
 #include "document/TRecordTable.h"
 #include "document/TRekapitulaceListener.h"
@@ -13,41 +14,7 @@
 
 namespace {
 
-/// The element kinds the walks tell apart.
-enum class TJmeno { Jine, Stavba, Objekt, Soupis, Dil, Polozka, Vymera, Zatrideni, On };
-
-/// True when the name, in upper case, is the upper-case text.
-bool JeJmeno(const char* name, const char* upper)
-{
-    for (; *name && *upper; ++name, ++upper) {
-        const char c = (*name >= 'a' && *name <= 'z') ? static_cast<char>(*name - 'a' + 'A') : *name;
-        if (c != *upper)
-            return false;
-    }
-    return *name == *upper;
-}
-
-TJmeno Jmeno(const char* n)
-{
-    // Element names count in upper case. Most names the walk meets are told
-    // apart by their first letter.
-    switch (n[0] & ~0x20) {
-    case 'S':
-        return JeJmeno(n, "STAVBA") ? TJmeno::Stavba : JeJmeno(n, "SOUPIS") ? TJmeno::Soupis : TJmeno::Jine;
-    case 'O':
-        return JeJmeno(n, "OBJEKT") ? TJmeno::Objekt : JeJmeno(n, "ON") ? TJmeno::On : TJmeno::Jine;
-    case 'D':
-        return JeJmeno(n, "DIL") ? TJmeno::Dil : TJmeno::Jine;
-    case 'P':
-        return JeJmeno(n, "POLOZKA") ? TJmeno::Polozka : TJmeno::Jine;
-    case 'V':
-        return JeJmeno(n, "VYMERA") ? TJmeno::Vymera : TJmeno::Jine;
-    case 'Z':
-        return JeJmeno(n, "ZATRIDENI") ? TJmeno::Zatrideni : TJmeno::Jine;
-    default:
-        return TJmeno::Jine;
-    }
-}
+using TJmeno = TJmenoPrvku::TJmeno;
 
 /// Reads memory ahead of a walk that moves forward through it, so that the
 /// next elements are in the cache when the walk reaches them: pugixml
@@ -189,7 +156,7 @@ void TRekapitulace::SestavRadky(const TRecordTable& tree, const TNodeList& nodes
         rodice[static_cast<size_t>(r)] = tree.Value(r, parentField).toString();
         const int node = tree.Value(r, nodeField).toInt();
         const pugi::xml_node prvek = node >= 0 && node < nodes.Count() ? nodes.GetNode(node) : pugi::xml_node();
-        switch (Jmeno(prvek.name())) {
+        switch (TJmenoPrvku::Urci(prvek.name())) {
         case TJmeno::Stavba:
             radek.Druh = TDruh::Stavba;
             break;
@@ -267,7 +234,7 @@ void TRekapitulace::Projdi(const pugi::xml_node& root, const QHash<const void*, 
         const char* name = prvek.name();
         uzly.Pred(prvek.internal_object());
         text.Pred(name);
-        const TJmeno j = Jmeno(name);
+        const TJmeno j = TJmenoPrvku::Urci(name);
         if (j == TJmeno::Polozka && dil >= 0) {
             TZaznam& z = FZaznamy.emplace_back();
             z.Prvek = prvek;
@@ -515,6 +482,21 @@ QString TRekapitulace::Cislo(int radek) const
 QString TRekapitulace::Nazev(int radek) const
 {
     return radek >= 0 && radek < PocetRadku() ? FRadky[static_cast<size_t>(radek)].Nazev : QString();
+}
+
+QString TRekapitulace::NazevDruhu(TDruh druh)
+{
+    switch (druh) {
+    case TDruh::Stavba:
+        return QStringLiteral("Stavba");
+    case TDruh::Objekt:
+        return QStringLiteral("Objekt");
+    case TDruh::Soupis:
+        return QStringLiteral("Soupis");
+    case TDruh::Dil:
+        break;
+    }
+    return QStringLiteral("Díl");
 }
 
 int TRekapitulace::Predek(int radek, TDruh druh) const

@@ -102,6 +102,8 @@ public:
     /// The element's Cislo and Nazev, whole.
     QString Cislo(int radek) const;
     QString Nazev(int radek) const;
+    /// A row's kind as a heading names it ("Stavba", "Objekt", "Soupis", "Díl").
+    static QString NazevDruhu(TDruh druh);
     /// The row itself or its nearest ancestor of that kind; -1 when none.
     int Predek(int radek, TDruh druh) const;
     /// The first row with the key, as the tree resolves keys; -1 when none.

@@ -510,7 +510,7 @@ void TExport::Xlsx(TKalkulaDokument& dokument, const QString& path, int radek)
         const TRekapitulace::TDruh druh = rek.Druh(r);
         const int uroven = std::min(rozsah.Uroven(r), 3);
         const bool tucny = uroven == 0;
-        z.Text(rekapitulace, radekListu, 0, TRozsah::NazevDruhu(druh), tucny ? tucne : nullptr);
+        z.Text(rekapitulace, radekListu, 0, TRekapitulace::NazevDruhu(druh), tucny ? tucne : nullptr);
         z.Text(rekapitulace, radekListu, 1, rek.Cislo(r), tucny ? tucne : nullptr);
         z.Text(rekapitulace, radekListu, 2, rek.Nazev(r), odsazeni[uroven]);
         z.Text(rekapitulace, radekListu, sKlic, rek.Klic(r));

@@ -1,37 +1,13 @@
 #include "exchange/TRozsah.h"
 
+#include "document/TJmenoPrvku.h"
 #include "document/TKalkulaDokument.h"
 #include "document/XmlNodeAccess.h"
 #include "exchange/EVymena.h"
 
 #include <QHash>
 
-namespace {
-
-enum class TJmeno { Jine, Stavba, Objekt, Soupis, Dil, Polozka, Vymera, Zatrideni, On };
-
-TJmeno Jmeno(const pugi::xml_node& prvek)
-{
-    // Most names the walk meets are told apart by their first letter.
-    switch (prvek.name()[0] & ~0x20) {
-    case 'S':
-        return NameIs(prvek, "STAVBA") ? TJmeno::Stavba : NameIs(prvek, "SOUPIS") ? TJmeno::Soupis : TJmeno::Jine;
-    case 'O':
-        return NameIs(prvek, "OBJEKT") ? TJmeno::Objekt : NameIs(prvek, "ON") ? TJmeno::On : TJmeno::Jine;
-    case 'D':
-        return NameIs(prvek, "DIL") ? TJmeno::Dil : TJmeno::Jine;
-    case 'P':
-        return NameIs(prvek, "POLOZKA") ? TJmeno::Polozka : TJmeno::Jine;
-    case 'V':
-        return NameIs(prvek, "VYMERA") ? TJmeno::Vymera : TJmeno::Jine;
-    case 'Z':
-        return NameIs(prvek, "ZATRIDENI") ? TJmeno::Zatrideni : TJmeno::Jine;
-    default:
-        return TJmeno::Jine;
-    }
-}
-
-} // namespace
+using TJmeno = TJmenoPrvku::TJmeno;
 
 TRozsah::TRozsah(TKalkulaDokument& dokument, int radek)
     : FDokument(dokument)
@@ -77,7 +53,7 @@ void TRozsah::NajdiPolozky(TKalkulaDokument& dokument)
     };
     std::vector<TKrok> stack;
     auto zpracuj = [&](const pugi::xml_node& prvek, bool strom, int dil) {
-        const TJmeno j = Jmeno(prvek);
+        const TJmeno j = TJmenoPrvku::Urci(prvek.name());
         if (j == TJmeno::Polozka && dil >= 0 && FObsahuje[static_cast<size_t>(dil)])
             poDilech[static_cast<size_t>(dil)].push_back(prvek);
         const bool radkovy
@@ -175,23 +151,8 @@ QString TRozsah::Popis() const
 {
     if (FRadek < 0)
         return QStringLiteral("celá stavba");
-    return CisloANazev(NazevDruhu(FRekapitulace.Druh(FRadek)).toLower(),
+    return CisloANazev(TRekapitulace::NazevDruhu(FRekapitulace.Druh(FRadek)).toLower(),
                        CisloANazev(FRekapitulace.Cislo(FRadek), FRekapitulace.Nazev(FRadek)));
-}
-
-QString TRozsah::NazevDruhu(TRekapitulace::TDruh druh)
-{
-    switch (druh) {
-    case TRekapitulace::TDruh::Stavba:
-        return QStringLiteral("Stavba");
-    case TRekapitulace::TDruh::Objekt:
-        return QStringLiteral("Objekt");
-    case TRekapitulace::TDruh::Soupis:
-        return QStringLiteral("Soupis");
-    case TRekapitulace::TDruh::Dil:
-        break;
-    }
-    return QStringLiteral("Díl");
 }
 
 QString TRozsah::CisloANazev(const QString& cislo, const QString& nazev)

@@ -44,8 +44,6 @@ public:
     /// "celá stavba", or the row's kind, Cislo and Nazev ("soupis 01 Stavební část").
     QString Popis() const;
 
-    /// A row's kind as a heading names it ("Stavba", "Objekt", "Soupis", "Díl").
-    static QString NazevDruhu(TRekapitulace::TDruh druh);
     /// Cislo and Nazev joined with a space, either may be empty.
     static QString CisloANazev(const QString& cislo, const QString& nazev);
 

@@ -212,7 +212,7 @@ private:
             const TRekapitulace::TSoucty s = FRek.Soucty(r);
             const int uroven = FRozsah.Uroven(r);
             Radek(SloupceRekapitulace,
-                  {FRek.Cislo(r), TRozsah::CisloANazev(TRozsah::NazevDruhu(FRek.Druh(r)), FRek.Nazev(r)),
+                  {FRek.Cislo(r), TRozsah::CisloANazev(TRekapitulace::NazevDruhu(FRek.Druh(r)), FRek.Nazev(r)),
                    Penize(s.Zaklad), Penize(s.Dph), Penize(s.Celkem)},
                   uroven <= 1 ? FTucne : FPismo, ZalomitRekapitulaci, std::min(uroven, 3) * 3 * FMm, uroven == 0);
         }
@@ -221,7 +221,7 @@ private:
         for (const int koren : FRozsah.Koreny()) {
             const TRekapitulace::TSoucty s = FRek.Soucty(koren);
             Mezera(4);
-            Text(TRozsah::CisloANazev(TRozsah::NazevDruhu(FRek.Druh(koren)),
+            Text(TRozsah::CisloANazev(TRekapitulace::NazevDruhu(FRek.Druh(koren)),
                                       TRozsah::CisloANazev(FRek.Cislo(koren), FRek.Nazev(koren))),
                  FPodnadpis);
             if (!s.VedlejsiNaklady.JeNula())
