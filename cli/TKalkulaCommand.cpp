@@ -1,6 +1,5 @@
 #include "cli/TKalkulaCommand.h"
 
-#include "cli/CommandText.h"
 #include "cli/TPrintingDialogService.h"
 #include "common/TDialogService.h"
 #include "document/EXmlError.h"
@@ -48,15 +47,14 @@ QString FieldText(const TRecordTable& table, int row, int field)
     case TFieldType::Integer:
         return QString::number(value.toInt());
     default:
-        return Cell(value.toString());
+        return TCommand::Cell(value.toString());
     }
 }
 
 } // namespace
 
 TKalkulaCommand::TKalkulaCommand(std::FILE* out, std::FILE* err)
-    : FOut(out)
-    , FErr(err)
+    : TCommand(out, err)
 {
 }
 
@@ -127,24 +125,6 @@ int TKalkulaCommand::Run(const QStringList& arguments)
         return Check(arguments[1], arguments[3]);
     Usage(FErr);
     return 2;
-}
-
-bool TKalkulaCommand::Load(TKalkulaDokument& dokument, const QString& path)
-{
-    try {
-        dokument.OtevriSoubor(path);
-        return true;
-    } catch (const EXmlError& e) {
-        std::fprintf(FErr, "%s\n", e.Message().toUtf8().constData());
-    }
-    return false;
-}
-
-void TKalkulaCommand::PrintRow(const QStringList& cells)
-{
-    const QByteArray line = cells.join(u'\t').toUtf8();
-    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), FOut);
-    std::fputc('\n', FOut);
 }
 
 int TKalkulaCommand::Tree(const QString& path)

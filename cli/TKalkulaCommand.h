@@ -1,13 +1,12 @@
 #pragma once
 
-#include <QStringList>
-#include <cstdio>
+#include "cli/TCommand.h"
 
 class TKalkulaDokument;
 
 /// The headless command: prints what the viewer would load and show, for
 /// scripts and for measuring. Exit codes: 0 done, 1 file not loaded, 2 usage.
-class TKalkulaCommand final {
+class TKalkulaCommand final : private TCommand {
 public:
     TKalkulaCommand(std::FILE* out, std::FILE* err);
 
@@ -21,10 +20,5 @@ private:
     int Unpriced(const QString& path);
     /// export, prices and pdf: kalkula-vymena beside this program takes over the process.
     int Predej(const QStringList& arguments);
-    bool Load(TKalkulaDokument& dokument, const QString& path);
     void Usage(std::FILE* to);
-    void PrintRow(const QStringList& cells);
-
-    std::FILE* FOut;
-    std::FILE* FErr;
 };

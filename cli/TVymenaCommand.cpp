@@ -1,6 +1,5 @@
 #include "cli/TVymenaCommand.h"
 
-#include "cli/CommandText.h"
 #include "cli/TPrintingDialogService.h"
 #include "document/EXmlError.h"
 #include "document/NumberText.h"
@@ -47,8 +46,7 @@ private:
 } // namespace
 
 TVymenaCommand::TVymenaCommand(std::FILE* out, std::FILE* err)
-    : FOut(out)
-    , FErr(err)
+    : TCommand(out, err)
 {
 }
 
@@ -71,24 +69,6 @@ int TVymenaCommand::Run(const QStringList& arguments)
         return Pdf(arguments);
     Usage();
     return 2;
-}
-
-bool TVymenaCommand::Load(TKalkulaDokument& dokument, const QString& path)
-{
-    try {
-        dokument.OtevriSoubor(path);
-        return true;
-    } catch (const EXmlError& e) {
-        std::fprintf(FErr, "%s\n", e.Message().toUtf8().constData());
-    }
-    return false;
-}
-
-void TVymenaCommand::PrintRow(const QStringList& cells)
-{
-    const QByteArray line = cells.join(u'\t').toUtf8();
-    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), FOut);
-    std::fputc('\n', FOut);
 }
 
 int TVymenaCommand::Soupis(TKalkulaDokument& dokument, const QString& key)

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QStringList>
-#include <cstdio>
+#include "cli/TCommand.h"
 
 class TKalkulaDokument;
 
@@ -10,7 +9,7 @@ class TKalkulaDokument;
 /// hands them to, so that the other commands do without those libraries.
 /// Exit codes as kalkula's: 0 done, 1 a file not loaded, a sheet not read or
 /// an output not written, 2 usage.
-class TVymenaCommand final {
+class TVymenaCommand final : private TCommand {
 public:
     TVymenaCommand(std::FILE* out, std::FILE* err);
 
@@ -20,12 +19,7 @@ private:
     int Export(const QStringList& arguments);
     int Prices(const QStringList& arguments);
     int Pdf(const QStringList& arguments);
-    bool Load(TKalkulaDokument& dokument, const QString& path);
     /// The tree row of a bill's KeyID for --soupis; -1 and a message when it is none.
     int Soupis(TKalkulaDokument& dokument, const QString& key);
     void Usage();
-    void PrintRow(const QStringList& cells);
-
-    std::FILE* FOut;
-    std::FILE* FErr;
 };
