@@ -193,13 +193,8 @@ bool TKalkulaDokument::ZapisJCenu(int record, double unitPrice)
     if (!item)
         return false;
     const double price = unitPrice * quantity;
-    // A number past the largest double would be written as text no reader takes.
-    if (!std::isfinite(unitPrice) || !std::isfinite(price))
-        RaiseNotice(QStringLiteral("Cena je mimo rozsah čísel, hodnota nezapsána"));
     TZmena zmena;
-    Zapis(item, "JCena", CisloNaText(unitPrice), zmena);
-    Zapis(item, "Cena", CisloNaText(price), zmena);
-    FRekapitulace.PrvekZmenen(item);
+    ZapisCeny(item, unitPrice, price, zmena);
     FPol.SetValue(record, FPol.FieldIndex(u"JCena"), unitPrice);
     FPol.SetValue(record, FPol.FieldIndex(u"Cena"), price);
     NastavZmenu(true);
@@ -215,17 +210,23 @@ bool TKalkulaDokument::ZapisJCenuPolozky(pugi::xml_node item, double unitPrice)
     if (TextNaCislo(GetAttributeText(item, "JCena"), 0) == unitPrice)
         return true;
     const double price = unitPrice * TextNaCislo(GetAttributeText(item, "Mnozstvi"), 0);
-    if (!std::isfinite(unitPrice) || !std::isfinite(price))
-        RaiseNotice(QStringLiteral("Cena je mimo rozsah čísel, hodnota nezapsána"));
     TZmena zmena;
-    Zapis(item, "JCena", CisloNaText(unitPrice), zmena);
-    Zapis(item, "Cena", CisloNaText(price), zmena);
-    FRekapitulace.PrvekZmenen(item);
+    ZapisCeny(item, unitPrice, price, zmena);
     ObnovZaznamy(item);
     NastavZmenu(true);
     if (OnZmena)
         OnZmena(zmena);
     return true;
+}
+
+void TKalkulaDokument::ZapisCeny(pugi::xml_node item, double unitPrice, double price, TZmena& zmena)
+{
+    // A number past the largest double would be written as text no reader takes.
+    if (!std::isfinite(unitPrice) || !std::isfinite(price))
+        RaiseNotice(QStringLiteral("Cena je mimo rozsah čísel, hodnota nezapsána"));
+    Zapis(item, "JCena", CisloNaText(unitPrice), zmena);
+    Zapis(item, "Cena", CisloNaText(price), zmena);
+    FRekapitulace.PrvekZmenen(item);
 }
 
 bool TKalkulaDokument::ZapisObchNazev(int record, const QString& text)

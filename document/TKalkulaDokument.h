@@ -130,6 +130,9 @@ private:
     pugi::xml_node ElementProZapis(TRecordTable& table, int record, const char* kind);
     /// Writes one attribute and notes what it was.
     void Zapis(pugi::xml_node element, const char* name, const QString& text, TZmena& zmena);
+    /// An item's JCena and Cena written and the totals told; a price past
+    /// the largest number is refused with a notice before anything is written.
+    void ZapisCeny(pugi::xml_node item, double unitPrice, double price, TZmena& zmena);
     /// The records showing the element take its attributes again.
     void ObnovZaznamy(const pugi::xml_node& element);
 
