@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TTestFiles.h"
 #include "app/TFrmMain.h"
 #include "treelist/TTreeTableModel.h"
 
@@ -12,6 +13,20 @@
 
 /// Drives the main window as a user does.
 namespace TWindowDriver {
+
+/// Writes the file, shows the window active (so that keys reach its focused
+/// widget) and opens the file in it; the path, empty when a step failed.
+inline QString OpenFile(TFrmMain& window, const QString& path, const QByteArray& xml)
+{
+    if (!TTestFiles::WriteFile(path, xml))
+        return {};
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        return {};
+    window.OtevriSoubor(path);
+    return path;
+}
 
 /// Focuses the tree row with the key, as a click does.
 inline void Focus(TFrmMain& window, const QString& key)

@@ -90,15 +90,7 @@ void TstEditors::init()
 
 QString TstEditors::Open(TFrmMain& window)
 {
-    const QString path = FDir.filePath(QStringLiteral("stavba%1.Kalkula").arg(++FFiles));
-    if (!WriteFile(path, Fixture))
-        return {};
-    window.show();
-    window.activateWindow();
-    if (!QTest::qWaitForWindowActive(&window))
-        return {};
-    window.OtevriSoubor(path);
-    return path;
+    return OpenFile(window, FDir.filePath(QStringLiteral("stavba%1.Kalkula").arg(++FFiles)), Fixture);
 }
 
 void TstEditors::editorExits_data()

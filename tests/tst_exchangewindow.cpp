@@ -115,14 +115,7 @@ void TstExchangeWindow::init()
 
 QString TstExchangeWindow::Open(TFrmMain& window)
 {
-    const QString path = FDir.filePath(QStringLiteral("stavba%1.Kalkula").arg(++FFiles));
-    if (!WriteFile(path, Fixture))
-        return {};
-    window.show();
-    window.activateWindow();
-    if (!QTest::qWaitForWindowActive(&window))
-        return {};
-    window.OtevriSoubor(path);
+    const QString path = OpenFile(window, FDir.filePath(QStringLiteral("stavba%1.Kalkula").arg(++FFiles)), Fixture);
     // Only what the test does counts, not the open asked for at the start.
     if (auto* dialogs = dynamic_cast<TRecordingDialogService*>(&TDialogService::Instance()))
         dialogs->FileDialogs.clear();

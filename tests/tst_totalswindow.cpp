@@ -134,15 +134,7 @@ void TstTotalsWindow::init()
 
 QString TstTotalsWindow::Open(TFrmMain& window, const QByteArray& xml)
 {
-    const QString path = FDir.filePath(QStringLiteral("stavba%1.Kalkula").arg(++FFiles));
-    if (!WriteFile(path, xml))
-        return {};
-    window.show();
-    window.activateWindow();
-    if (!QTest::qWaitForWindowActive(&window))
-        return {};
-    window.OtevriSoubor(path);
-    return path;
+    return OpenFile(window, FDir.filePath(QStringLiteral("stavba%1.Kalkula").arg(++FFiles)), xml);
 }
 
 /// Types a unit price into a row of the items grid and confirms it.

@@ -93,15 +93,7 @@ void TstUndo::init()
 
 QString TstUndo::Open(TFrmMain& window)
 {
-    const QString path = FDir.filePath(QStringLiteral("stavba%1.Kalkula").arg(++FFiles));
-    if (!WriteFile(path, Fixture))
-        return {};
-    window.show();
-    window.activateWindow();
-    if (!QTest::qWaitForWindowActive(&window))
-        return {};
-    window.OtevriSoubor(path);
-    return path;
+    return OpenFile(window, FDir.filePath(QStringLiteral("stavba%1.Kalkula").arg(++FFiles)), Fixture);
 }
 
 void TstUndo::undoAndRedoPutBackTheExactFile_data()
