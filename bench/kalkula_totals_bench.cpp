@@ -62,15 +62,15 @@ int main(int argc, char* argv[])
     TRekapitulace& rekapitulace = dokument.Rekapitulace();
     QElapsedTimer timer;
 
-    // The open builds the totals; the build alone, on the same tree, is
-    // what they add to it.
+    // The open leaves the totals to their first use; that build is what
+    // they add to it.
     std::vector<double> open, build;
     for (int i = 0; i < runs; ++i) {
         timer.start();
         dokument.OtevriSoubor(path);
         open.push_back(timer.nsecsElapsed() / 1e6);
         timer.start();
-        rekapitulace.Sestav(dokument.Document().DocumentElement(), dokument.Tree(), dokument.NodeList());
+        dokument.Rekapitulace();
         build.push_back(timer.nsecsElapsed() / 1e6);
     }
     const double openMs = Median(open), buildMs = Median(build);
@@ -87,6 +87,7 @@ int main(int argc, char* argv[])
     }
 
     // Edits in the largest part: each price typed, written and followed.
+    dokument.Rekapitulace();
     int largestRow = -1;
     int most = -1;
     for (const int row : rekapitulace.Poradi()) {
@@ -116,6 +117,7 @@ int main(int argc, char* argv[])
     // The first search folds the texts of all items; measured on a fresh
     // open, then the folding alone.
     dokument.OtevriSoubor(path);
+    dokument.Rekapitulace();
     timer.start();
     const size_t firstFound = rekapitulace.Hledej(QStringLiteral("Hloubení rýh")).size();
     const double firstMs = timer.nsecsElapsed() / 1e6;
@@ -130,12 +132,12 @@ int main(int argc, char* argv[])
                               QStringLiteral("vykopku zeminy"), QStringLiteral("porotherm")};
     std::printf("%s (%.1f MB), median of %d runs\n", qPrintable(QFileInfo(path).fileName()),
                 QFileInfo(path).size() / 1e6, runs);
-    std::printf("  open with totals          %8.1f ms\n", openMs);
-    std::printf("  totals build              %8.1f ms  = %.1f %% of the open without them (target <= 10 %%)\n", buildMs,
-                100 * buildMs / (openMs - buildMs));
+    std::printf("  open (totals at first use) %7.1f ms\n", openMs);
+    std::printf("  totals build at first use %8.1f ms  = %.1f %% of the open (target <= 10 %%)\n", buildMs,
+                100 * buildMs / openMs);
     if (!openCheck.empty())
         std::printf("  open + structure check    %8.1f ms; the build is %.1f %% of it\n", Median(openCheck),
-                    100 * buildMs / (Median(openCheck) - buildMs));
+                    100 * buildMs / Median(openCheck));
     std::printf("  price written and totals  %8.2f us  (99 %% below %.2f us), %zu edits\n", Median(write),
                 Percentile99(write), write.size());
     std::printf("  totals update alone       %8.2f us  (99 %% below %.2f us; target well under 1 ms)\n", Median(update),
