@@ -158,7 +158,11 @@ int TVymenaCommand::Prices(const QStringList& arguments)
         }
         const int zapsano = TImportCen::Zapis(dokument, zprava);
         dokument.Document().SaveToFile(out);
-        std::fprintf(FOut, "Zapsáno %d cen do %s.\n", zapsano, out.toUtf8().constData());
+        // Czech counts: 1 cena, 2-4 ceny, 0 and 5 on cen.
+        const char* const veta = zapsano == 1 ? "Zapsána %d cena do %s.\n"
+            : zapsano >= 2 && zapsano <= 4    ? "Zapsány %d ceny do %s.\n"
+                                              : "Zapsáno %d cen do %s.\n";
+        std::fprintf(FOut, veta, zapsano, out.toUtf8().constData());
     } catch (const EVymena& e) {
         std::fprintf(FErr, "%s\n", e.Zprava().toUtf8().constData());
         return 1;

@@ -150,7 +150,7 @@ void TstExchangeCommand::pricesPrintsTheReportAndSaves()
     QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^CHYBA\\t"))),
              QStringList{QStringLiteral("CHYBA\t4\tB\tdrahé\tnení číslo")});
     QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^NEOCENENO\\t"))).size(), 2);
-    QVERIFY(lines.last().contains(QStringLiteral("Zapsáno 1 cen do ")));
+    QVERIFY(lines.last().contains(QStringLiteral("Zapsána 1 cena do ")));
 
     // Only the item's JCena and Cena differ from the file.
     QByteArray expected = TTestFiles::ReadFile(Sample());
