@@ -109,9 +109,9 @@ TFrmImportCen::TFrmImportCen(const TImportCen::TZprava& zprava, TKalkulaDokument
     FSouhrn->setObjectName(QStringLiteral("LblSouhrn"));
     FSouhrn->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QStringList lines;
+    // In one call: a sheet named "%1" must stay as it is.
     lines << QStringLiteral("Sešit: %1, list \"%2\", záhlaví na řádku %3")
-                 .arg(QFileInfo(zprava.Sesit).fileName(), zprava.List)
-                 .arg(zprava.RadekZahlavi);
+                 .arg(QFileInfo(zprava.Sesit).fileName(), zprava.List, QString::number(zprava.RadekZahlavi));
     lines << QStringLiteral("Řádků s údaji: %1, spárovaných s položkou: %2 (cena beze změny: %3, bez ceny: %4)")
                  .arg(zprava.Radku)
                  .arg(zprava.Sparovanych)

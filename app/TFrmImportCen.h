@@ -21,6 +21,7 @@ class TFrmImportCen final : public QDialog {
 
 public:
     TFrmImportCen(const TImportCen::TZprava& zprava, TKalkulaDokument& dokument, QWidget* parent = nullptr);
+    TFrmImportCen(TImportCen::TZprava&&, TKalkulaDokument&, QWidget* = nullptr) = delete;
 
     QLabel* Souhrn() const { return FSouhrn; }
     QTabWidget* Seznamy() const { return FSeznamy; }

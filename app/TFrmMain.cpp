@@ -24,6 +24,7 @@
 #include "common/EUpozorneniAbort.h"
 #include "exchange/EVymena.h"
 #include "exchange/TExport.h"
+#include "exchange/TRozsah.h"
 #include "exchange/TTisk.h"
 #include "common/Messages.h"
 #include "common/PendingEdits.h"
@@ -890,7 +891,8 @@ int TFrmMain::ZvolRozsah(const QString& caption, const QString& text)
     const int choice = TDialogService::Instance().AskChoice(
         caption, text,
         {QStringLiteral("Celá stavba"),
-         QStringLiteral("Soupis %1 %2").arg(rekapitulace.Cislo(soupis), rekapitulace.Nazev(soupis)).trimmed()},
+         TRozsah::CisloANazev(QStringLiteral("Soupis"),
+                              TRozsah::CisloANazev(rekapitulace.Cislo(soupis), rekapitulace.Nazev(soupis)))},
         1);
     return choice < 0 ? -2 : choice == 0 ? -1 : soupis;
 }
@@ -964,16 +966,16 @@ void TFrmMain::actTiskExecute()
     if (radek < -1)
         return;
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageLayout(TTisk::Stranka());
     printer.setDocName(QFileInfo(NavrhCesty(radek, QStringLiteral("pdf"))).completeBaseName());
+    // The preview paints while it is shown: a box in the middle of that would
+    // come back into it, so the reason waits until it is closed.
+    QString chyba;
     QPrintPreviewDialog preview(&printer, this);
     preview.setObjectName(QStringLiteral("FrmNahledTisku"));
     preview.setWindowTitle(QStringLiteral("Náhled tisku"));
     preview.resize(900, 700);
-    // The preview paints while it is shown: a box in the middle of that would
-    // come back into it, so the reason waits until it is closed.
-    QString chyba;
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter* target) {
+    connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter* target) {
         try {
             TTisk::Vykresli(*target, FDokument, radek);
         } catch (const EVymena& e) {

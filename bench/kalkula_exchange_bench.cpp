@@ -87,12 +87,24 @@ int main(int argc, char* argv[])
         TExport::Xlsx(dokument, changed);
     }
 
-    std::vector<double> readSame, readCsv, readChanged, apply;
-    size_t matched = 0, changes = 0, written = 0;
+    std::vector<double> readSame, readCsv, readChanged, apply, undo;
+    size_t matched = 0, changes = 0, written = 0, focused = 0;
     for (int i = 0; i < runs; ++i) {
         TKalkulaDokument dokument;
         dokument.OtevriSoubor(path);
-        dokument.Rekapitulace();
+        TRekapitulace& rekapitulace = dokument.Rekapitulace();
+        // The largest part focused, as in the window: its grid follows every
+        // price written and taken back.
+        int largest = -1;
+        for (const int row : rekapitulace.Poradi())
+            if (rekapitulace.Druh(row) == TRekapitulace::TDruh::Dil
+                && (largest < 0 || rekapitulace.Soucty(row).Polozek > rekapitulace.Soucty(largest).Polozek))
+                largest = row;
+        if (largest >= 0)
+            dokument.NactiDil(dokument.NodeList().GetNode(dokument.Tree().Value(largest, 7).toInt()));
+        focused = static_cast<size_t>(dokument.Pol().RecordCount());
+        std::vector<TZmena> zmeny;
+        dokument.OnZmena = [&zmeny](const TZmena& zmena) { zmeny.push_back(zmena); };
         timer.start();
         const TImportCen::TZprava same = TImportCen::Nacti(xlsx, dokument);
         readSame.push_back(timer.nsecsElapsed() / 1e9);
@@ -107,6 +119,11 @@ int main(int argc, char* argv[])
         timer.start();
         written = static_cast<size_t>(TImportCen::Zapis(dokument, zprava));
         apply.push_back(timer.nsecsElapsed() / 1e9);
+        // The window's undo of the import: every change taken back.
+        timer.start();
+        for (auto z = zmeny.rbegin(); z != zmeny.rend(); ++z)
+            dokument.Obnov(*z, true);
+        undo.push_back(timer.nsecsElapsed() / 1e9);
     }
 
     std::printf("%s (%.1f MB, %zu items), median of %d runs\n", qPrintable(QFileInfo(path).fileName()),
@@ -119,7 +136,9 @@ int main(int argc, char* argv[])
                 Median(readSame), matched);
     std::printf("  import CSV, same prices        %7.2f s\n", Median(readCsv));
     std::printf("  import XLSX, every price new   %7.2f s  report of %zu changes\n", Median(readChanged), changes);
-    std::printf("    and their writing            %7.2f s  %zu prices written; together %.2f s (target <= 10 s)\n",
-                Median(apply), written, Median(readChanged) + Median(apply));
+    std::printf("    and their writing            %7.2f s  %zu prices written, a part of %zu items focused; together "
+                "%.2f s (target <= 10 s)\n",
+                Median(apply), written, focused, Median(readChanged) + Median(apply));
+    std::printf("    and their undo               %7.2f s\n", Median(undo));
     return 0;
 }

@@ -2,10 +2,10 @@
 // hostile shapes: each shape at three sizes, each twice the one before. Linear
 // work takes about twice as long per doubling; a quadratic path four times.
 // Prints the times and the growth per doubling, and judges a shape by the
-// growth over both doublings, per doubling: "nelineární" over 3. A single
-// doubling may jump past 3 where the data stops fitting in the processor's
-// cache (a 500,000-deep chain does, here); a quadratic path grows four times
-// at every doubling.
+// growth over both doublings, per doubling: "nelineární" over 3, or a last
+// doubling over 3.5. A single doubling may jump past 3 where the data stops
+// fitting in the processor's cache (a 500,000-deep chain does, here); a
+// quadratic path grows four times at every doubling.
 #include "common/TDialogService.h"
 #include "document/TKalkulaDokument.h"
 #include "document/XmlNodeAccess.h"
@@ -160,7 +160,9 @@ int main(int argc, char** argv)
                 first = total;
             // Over both doublings, per doubling.
             const double overall = step == 2 && first > 0 ? std::sqrt(total / first) : 0;
-            const bool ok = step < 2 || overall <= 3.0;
+            // A path that turns quadratic only at the largest size still
+            // shows in its last doubling.
+            const bool ok = step < 2 || (overall <= 3.0 && growth <= 3.5);
             linear = linear && ok;
             const QByteArray verdict = step < 2
                 ? QByteArray()

@@ -317,13 +317,21 @@ void TKalkulaDokument::ObnovZaznamy(const pugi::xml_node& element)
 {
     // Only records whose links are good: after the node list moved, a number
     // may name this element while the record shows another one.
-    auto follow = [&](TRecordTable& table, bool linksValid, std::initializer_list<const char*> fields) {
+    auto follow = [&](TRecordTable& table, bool linksValid, TRadkyPrvku& radky,
+                      std::initializer_list<const char*> fields) {
         if (!linksValid)
             return;
-        for (int row = 0; row < table.RecordCount(); ++row) {
-            const QVariant link = table.Value(row, table.NodeField());
-            if (link.isNull() || FNodeList.At(link.toInt()) != element)
-                continue;
+        if (radky.Generation != table.Generation()) {
+            radky.Radky.clear();
+            for (int row = 0; row < table.RecordCount(); ++row) {
+                const QVariant link = table.Value(row, table.NodeField());
+                if (!link.isNull())
+                    radky.Radky.insert(FNodeList.At(link.toInt()).internal_object(), row);
+            }
+            radky.Generation = table.Generation();
+        }
+        const int row = radky.Radky.value(element.internal_object(), -1);
+        if (row >= 0) {
             for (const char* field : fields) {
                 const int index = table.FieldIndex(QString::fromLatin1(field));
                 const QString text = GetAttributeText(element, field);
@@ -335,9 +343,9 @@ void TKalkulaDokument::ObnovZaznamy(const pugi::xml_node& element)
         }
     };
     if (NameIs(element, "POLOZKA"))
-        follow(FPol, FPolLinksValid, {"JCena", "Cena", "ObchNazev"});
+        follow(FPol, FPolLinksValid, FPolRadky, {"JCena", "Cena", "ObchNazev"});
     else if (NameIs(element, "ON"))
-        follow(FVRN, FVRNLinksValid, {"Cena"});
+        follow(FVRN, FVRNLinksValid, FVRNRadky, {"Cena"});
 }
 
 void TKalkulaDokument::NastavZmenu(bool modified)

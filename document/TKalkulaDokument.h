@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <functional>
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 
@@ -149,6 +150,15 @@ private:
     // False while the node list has moved under the records of vtPol / vtVRN.
     bool FPolLinksValid = true;
     bool FVRNLinksValid = true;
+    /// The rows of vtPol / vtVRN by their element, for the writes that do not
+    /// come from a row (an import of prices, undo): built at the first such
+    /// write after a reload, so that thousands of them cost one pass.
+    struct TRadkyPrvku {
+        quint64 Generation = ~quint64(0);
+        QHash<const void*, int> Radky;
+    };
+    TRadkyPrvku FPolRadky;
+    TRadkyPrvku FVRNRadky;
     QStringList FZatrideniFilter; // the chain, from the item's entry up
     QSet<QString> FZatrideniAccepted; // the same, for the filter's lookups
     QString FFileName;

@@ -38,9 +38,11 @@ void TRecordTable::BeginReload()
 
 void TRecordTable::EndReload()
 {
-    if (--FReloads == 0)
-        for (TRecordTableListener* listener : FListeners)
-            listener->TableReloaded(*this);
+    if (--FReloads != 0)
+        return;
+    ++FGeneration;
+    for (TRecordTableListener* listener : FListeners)
+        listener->TableReloaded(*this);
 }
 
 void TRecordTable::Changed(int row)

@@ -37,6 +37,9 @@ public:
     /// outermost bracket.
     void BeginReload();
     void EndReload();
+    /// Counts the reloads that ended: what was built from the records (a
+    /// lookup by element) is good while the count stays the same.
+    quint64 Generation() const { return FGeneration; }
     /// A bracket for a scope.
     class TReload final {
     public:
@@ -104,6 +107,7 @@ private:
     QString FName;
     std::vector<TRecordTableListener*> FListeners;
     int FReloads = 0;
+    quint64 FGeneration = 0;
     std::vector<TFieldDef> FFields;
     std::vector<QByteArray> FNamesUtf8;
     int FNodeField = -1;

@@ -331,8 +331,16 @@ int TTisk::Vykresli(QPagedPaintDevice& zarizeni, TKalkulaDokument& dokument, int
         throw EVymena(QStringLiteral("Na zařízení tisku nelze kreslit."));
     TSazba sazba(zarizeni, &painter, rozsah, pocitani.Stran());
     sazba.Sazej();
-    painter.end();
+    // A printer reports a job it could not send only here.
+    if (!painter.end())
+        throw EVymena(QStringLiteral("Tisk se nepodařilo dokončit."));
     return sazba.Stran();
+}
+
+QPageLayout TTisk::Stranka()
+{
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 12, 15, 12),
+                       QPageLayout::Millimeter);
 }
 
 void TTisk::Pdf(const QString& path, TKalkulaDokument& dokument, int radek)
@@ -341,8 +349,7 @@ void TTisk::Pdf(const QString& path, TKalkulaDokument& dokument, int radek)
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter pdf(&buffer);
-        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 12, 15, 12),
-                                      QPageLayout::Millimeter));
+        pdf.setPageLayout(Stranka());
         pdf.setResolution(600);
         pdf.setCreator(QStringLiteral("KalkulaViewer " KALKULA_VERSION));
         const TRozsah rozsah(dokument, radek);

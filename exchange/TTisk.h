@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPageLayout>
 #include <QString>
 
 class QPagedPaintDevice;
@@ -20,4 +21,7 @@ public:
     static int Vykresli(QPagedPaintDevice& zarizeni, TKalkulaDokument& dokument, int radek = -1);
     /// A PDF on A4 paper, written whole or not at all (EVymena with the reason).
     static void Pdf(const QString& path, TKalkulaDokument& dokument, int radek = -1);
+    /// A4 upright with the margins of the PDF: a printer set so breaks its
+    /// pages where the PDF does.
+    static QPageLayout Stranka();
 };

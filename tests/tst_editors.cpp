@@ -61,6 +61,7 @@ private Q_SLOTS:
     void editorExits();
     void typedNumbers_data();
     void typedNumbers();
+    void twoPastedCellsAreNoNumber();
     void saveClosesTheOpenEditor();
     void closingWithATypedValueAsks();
     void destroyingWithAnOpenEditorWritesNothing();
@@ -227,6 +228,7 @@ void TstEditors::typedNumbers_data()
     QTest::newRow("grouped with a space, decimal comma") << "1 234,50" << "1234.5";
     QTest::newRow("grouped with a space, decimal point") << "1 234.5" << "1234.5";
     QTest::newRow("grouped with a no-break space") << QStringLiteral("1\u00A0234,50") << "1234.5";
+    QTest::newRow("grouped with a thin space") << QStringLiteral("1\u2009234,50") << "1234.5";
     QTest::newRow("point and comma") << "1.234,5" << "1234.5";
     QTest::newRow("negative with exponent") << "-1,5e3" << "-1500";
     QTest::newRow("sign only") << "-" << "";
@@ -274,6 +276,30 @@ void TstEditors::typedNumbers()
     QCOMPARE(window.Dokument().Document().SaveToData(), original);
     QVERIFY(!window.Dokument().Modified());
     QCOMPARE(dialogs.Texts(), QStringList{QStringLiteral("\"%1\" není číslo, hodnota nebyla zapsána").arg(typed)});
+}
+
+void TstEditors::twoPastedCellsAreNoNumber()
+{
+    // Two cells of a spreadsheet pasted into one editor: not 1234.
+    TRecordingDialogService dialogs;
+    TFrmMain window{QString()};
+    QVERIFY(!Open(window).isEmpty());
+    const QByteArray original = window.Dokument().Document().SaveToData();
+    Focus(window, QStringLiteral("D3"));
+    auto* model = static_cast<TRecordTableModel*>(window.TvPol()->model());
+    const QModelIndex index = model->index(0, model->ColumnOf(QStringLiteral("tvPolJCena")));
+    window.TvPol()->setFocus();
+    window.TvPol()->setCurrentIndex(index);
+    window.TvPol()->edit(index);
+    QLineEdit* editor = Editor(window.TvPol());
+    QVERIFY(editor);
+    const QString before = editor->text();
+    editor->insert(QStringLiteral("12\t34"));
+    QCOMPARE(editor->text(), before);
+    QTest::keyClick(editor, Qt::Key_Return);
+    RunPosted();
+    QCOMPARE(window.Dokument().Document().SaveToData(), original);
+    QVERIFY(!window.Dokument().Modified());
 }
 
 void TstEditors::saveClosesTheOpenEditor()

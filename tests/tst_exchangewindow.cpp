@@ -254,7 +254,8 @@ void TstExchangeWindow::importedPricesAreOneStepOfUndo()
         changes = report->Seznam(0)->model()->rowCount();
         tab = report->Seznamy()->tabText(0);
         canWrite = report->Zapsat()->isEnabled();
-        return true;
+        report->Zapsat()->click(); // as the user confirms
+        return report->result() == QDialog::Accepted;
     };
     window.ActImportCen()->trigger();
 
@@ -295,6 +296,15 @@ void TstExchangeWindow::importedPricesAreOneStepOfUndo()
              0.0);
     window.ActRedo()->trigger();
     QVERIFY(!window.Dokument().Modified());
+
+    // With another part focused, taking the import back leaves its rows alone.
+    Focus(window, QStringLiteral("D6"));
+    QCOMPARE(pol->rowCount(), 1);
+    window.ActUndo()->trigger();
+    QCOMPARE(window.Dokument().Document().SaveToData(), original);
+    QCOMPARE(pol->index(0, pol->ColumnOf(QStringLiteral("tvPolJCena"))).data(TRecordTableModel::ValueRole).toDouble(),
+             0.0);
+    QCOMPARE(pol->index(0, pol->ColumnOf(QStringLiteral("tvPolCislo"))).data().toString(), QStringLiteral("338171113"));
 }
 
 void TstExchangeWindow::importWritesNothingUnlessConfirmed_data()
@@ -380,23 +390,32 @@ void TstExchangeWindow::printAndPdf()
                  && !text.contains(QStringLiteral("Hloubení rýh")) && text.contains(QStringLiteral("Strana 1 z")),
              qPrintable(text));
 
-    // The whole construction in the preview, painted as it would print.
+    // The whole construction in the preview, set up as the PDF is and painted
+    // onto a PDF printer as its print button would paint onto a printer.
     dialogs.ChoiceAnswers << 0;
     const QString printed = FDir.filePath(QStringLiteral("tisk.pdf"));
     QString name;
+    QPageLayout layout;
+    QString document;
     dialogs.OnDialog = [&](QDialog& dialog) {
         name = dialog.objectName();
         auto* preview = qobject_cast<QPrintPreviewDialog*>(&dialog);
         if (!preview)
             return false;
+        layout = preview->printer()->pageLayout();
+        document = preview->printer()->docName();
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(printed);
+        printer.setPageLayout(layout);
         Q_EMIT preview->paintRequested(&printer);
         return true;
     };
     window.ActTisk()->trigger();
     QCOMPARE(name, QStringLiteral("FrmNahledTisku"));
+    QVERIFY(layout.pageSize().isEquivalentTo(QPageSize(QPageSize::A4)));
+    QCOMPARE(layout.margins(QPageLayout::Millimeter), QMarginsF(15, 12, 15, 12));
+    QCOMPARE(document, QStringLiteral("stavba%1").arg(FFiles));
     text = PdfText(printed);
     QVERIFY2(text.contains(QStringLiteral("Hloubení rýh")) && text.contains(QStringLiteral("Osazení sloupků")),
              qPrintable(text));

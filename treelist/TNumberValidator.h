@@ -3,9 +3,10 @@
 #include <QLocale>
 #include <QValidator>
 
-/// Takes a number as the user writes it in his locale: its group separator,
-/// a plain or no-break space between digit groups, "," or "." as the decimal
-/// separator, a sign and an exponent. Keystrokes that can never make a number
+/// Takes a number as the user writes it in his locale, read as TCteniCisla
+/// reads it: its group separator, a plain, no-break or thin space between
+/// digit groups, "," or "." as the decimal separator, a sign and an exponent;
+/// a tab never. Keystrokes that can never make a number
 /// are refused; a text on its way to one ("-", "1e") is intermediate, so the
 /// editor holding it does not close.
 class TNumberValidator final : public QValidator {
