@@ -2,6 +2,7 @@
 
 #include "TTestFiles.h"
 #include "app/TFrmMain.h"
+#include "treelist/TRecordTableModel.h"
 #include "treelist/TTreeTableModel.h"
 
 #include <QCoreApplication>
@@ -71,6 +72,18 @@ inline QLineEdit* Editor(QTableView* grid)
         if (candidate->isVisible())
             return candidate;
     return nullptr;
+}
+
+/// Opens the editor of a cell of the items grid, the cell focused as a click
+/// focuses it; the editor, or nullptr.
+inline QLineEdit* EditPolCell(TFrmMain& window, int row, const QString& column)
+{
+    TRecordTableModel* model = window.PolModel();
+    const QModelIndex index = model->index(row, model->ColumnOf(column));
+    window.TvPol()->setFocus();
+    window.TvPol()->setCurrentIndex(index);
+    window.TvPol()->edit(index);
+    return Editor(window.TvPol());
 }
 
 } // namespace TWindowDriver

@@ -247,12 +247,7 @@ void TstEditors::typedNumbers()
     QVERIFY(!Open(window).isEmpty());
     const QByteArray original = window.Dokument().Document().SaveToData();
     Focus(window, QStringLiteral("D3"));
-    auto* model = static_cast<TRecordTableModel*>(window.TvPol()->model());
-    const QModelIndex index = model->index(0, model->ColumnOf(QStringLiteral("tvPolJCena")));
-    window.TvPol()->setFocus();
-    window.TvPol()->setCurrentIndex(index);
-    window.TvPol()->edit(index);
-    QLineEdit* editor = Editor(window.TvPol());
+    QLineEdit* editor = EditPolCell(window, 0, QStringLiteral("tvPolJCena"));
     QVERIFY(editor);
     QCOMPARE(editor->selectedText(), editor->text()); // typing replaces the value
     QVERIFY(editor->alignment() & Qt::AlignRight);
@@ -286,12 +281,7 @@ void TstEditors::twoPastedCellsAreNoNumber()
     QVERIFY(!Open(window).isEmpty());
     const QByteArray original = window.Dokument().Document().SaveToData();
     Focus(window, QStringLiteral("D3"));
-    auto* model = static_cast<TRecordTableModel*>(window.TvPol()->model());
-    const QModelIndex index = model->index(0, model->ColumnOf(QStringLiteral("tvPolJCena")));
-    window.TvPol()->setFocus();
-    window.TvPol()->setCurrentIndex(index);
-    window.TvPol()->edit(index);
-    QLineEdit* editor = Editor(window.TvPol());
+    QLineEdit* editor = EditPolCell(window, 0, QStringLiteral("tvPolJCena"));
     QVERIFY(editor);
     const QString before = editor->text();
     editor->insert(QStringLiteral("12\t34"));
@@ -308,12 +298,7 @@ void TstEditors::saveClosesTheOpenEditor()
     TFrmMain window{QString()};
     const QString path = Open(window);
     Focus(window, QStringLiteral("D3"));
-    auto* model = static_cast<TRecordTableModel*>(window.TvPol()->model());
-    const QModelIndex index = model->index(1, model->ColumnOf(QStringLiteral("tvPolJCena")));
-    window.TvPol()->setFocus();
-    window.TvPol()->setCurrentIndex(index);
-    window.TvPol()->edit(index);
-    QLineEdit* editor = Editor(window.TvPol());
+    QLineEdit* editor = EditPolCell(window, 1, QStringLiteral("tvPolJCena"));
     QVERIFY(editor);
     editor->selectAll();
     TypeText(editor, QStringLiteral("7"));
@@ -332,12 +317,7 @@ void TstEditors::closingWithATypedValueAsks()
     TFrmMain window{QString()};
     QVERIFY(!Open(window).isEmpty());
     Focus(window, QStringLiteral("D3"));
-    auto* model = static_cast<TRecordTableModel*>(window.TvPol()->model());
-    const QModelIndex index = model->index(0, model->ColumnOf(QStringLiteral("tvPolJCena")));
-    window.TvPol()->setFocus();
-    window.TvPol()->setCurrentIndex(index);
-    window.TvPol()->edit(index);
-    TypeText(Editor(window.TvPol()), QStringLiteral("99"));
+    TypeText(EditPolCell(window, 0, QStringLiteral("tvPolJCena")), QStringLiteral("99"));
     dialogs.Answers << TDialogResult::Cancel;
     QVERIFY(!window.close());
     QCOMPARE(dialogs.Texts(), QStringList{QStringLiteral("Došlo ke změně souboru, chcete změny uložit")});

@@ -140,12 +140,7 @@ QString TstTotalsWindow::Open(TFrmMain& window, const QByteArray& xml)
 /// Types a unit price into a row of the items grid and confirms it.
 void TstTotalsWindow::TypePrice(TFrmMain& window, int row, const QString& text)
 {
-    auto* model = window.PolModel();
-    const QModelIndex index = model->index(row, model->ColumnOf(QStringLiteral("tvPolJCena")));
-    window.TvPol()->setFocus();
-    window.TvPol()->setCurrentIndex(index);
-    window.TvPol()->edit(index);
-    QLineEdit* editor = Editor(window.TvPol());
+    QLineEdit* editor = EditPolCell(window, row, QStringLiteral("tvPolJCena"));
     QVERIFY(editor);
     TypeText(editor, text);
     QTest::keyClick(editor, Qt::Key_Return);
