@@ -2,6 +2,8 @@
 // `xmllint --noout` (in turns), and in process the load, the focus of the
 // largest part (items, classification, first item's quantity lines) and the
 // save. Prints medians and the ratios the README quotes.
+#include "Statistics.h"
+#include "TSilentDialogs.h"
 #include "common/TDialogService.h"
 #include "document/TKalkulaDokument.h"
 #include "document/TSchemaValidator.h"
@@ -55,21 +57,6 @@ TProcessRun Spawn(const std::vector<std::string>& command)
     posix_spawn_file_actions_destroy(&actions);
     return run;
 }
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-class TSilentDialogs final : public TDialogService {
-public:
-    TDialogResult MessageBox(const QString&, const QString&, TIcon, TButtons) override { return TDialogResult::Ok; }
-    void ErrorWindow(const QString& message, const QString&) override { MessageBox({}, message, {}, {}); }
-    QString AskOpenFileName(const QString&, const QString&) override { return {}; }
-    QString AskSaveFileName(const QString&, const QString&, const QString&) override { return {}; }
-};
 
 struct TResult {
     double Tree = 0, Xmllint = 0, Load = 0, Focus = 0, FocusItems = 0, Save = 0, OpenCheck = 0, XmllintSchema = 0;

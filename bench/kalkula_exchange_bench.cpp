@@ -2,6 +2,8 @@
 // prices back: a workbook whose prices are the file's (every row matched,
 // nothing to write) and one whose every price differs (every price written
 // through the write-back, Cena and the totals following). Prints medians.
+#include "Statistics.h"
+#include "TSilentDialogs.h"
 #include "common/TDialogService.h"
 #include "document/NumberText.h"
 #include "document/TKalkulaDokument.h"
@@ -17,25 +19,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
-
-namespace {
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-class TSilentDialogs final : public TDialogService {
-public:
-    TDialogResult MessageBox(const QString&, const QString&, TIcon, TButtons) override { return TDialogResult::Ok; }
-    void ErrorWindow(const QString& message, const QString&) override { MessageBox({}, message, {}, {}); }
-    QString AskOpenFileName(const QString&, const QString&) override { return {}; }
-    QString AskSaveFileName(const QString&, const QString&, const QString&) override { return {}; }
-};
-
-} // namespace
 
 int main(int argc, char* argv[])
 {

@@ -1,6 +1,7 @@
 // Measures a click on the largest part in the real window (offscreen): the
 // reading into the record tables and the reset of the grids' models, the
 // first item's lines and classification included. Median of several clicks.
+#include "TSilentDialogs.h"
 #include "app/TApplication.h"
 #include "app/TFrmMain.h"
 #include "common/TDialogService.h"
@@ -12,18 +13,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
-
-namespace {
-
-class TSilentDialogs final : public TDialogService {
-public:
-    TDialogResult MessageBox(const QString&, const QString&, TIcon, TButtons) override { return TDialogResult::Ok; }
-    void ErrorWindow(const QString&, const QString&) override {}
-    QString AskOpenFileName(const QString&, const QString&) override { return {}; }
-    QString AskSaveFileName(const QString&, const QString&, const QString&) override { return {}; }
-};
-
-} // namespace
 
 int main(int argc, char* argv[])
 {

@@ -1,6 +1,8 @@
 // The open of a file in the real window (offscreen), until the tree is shown,
 // the structure check has run and editing is enabled, against the whole
 // `kalkula check` process on the same file, in turns. Medians of several runs.
+#include "Statistics.h"
+#include "TSilentDialogs.h"
 #include "app/TApplication.h"
 #include "app/TFrmMain.h"
 #include "common/TDialogService.h"
@@ -10,25 +12,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
-
-namespace {
-
-class TSilentDialogs final : public TDialogService {
-public:
-    TDialogResult MessageBox(const QString&, const QString&, TIcon, TButtons) override { return TDialogResult::Ok; }
-    void ErrorWindow(const QString&, const QString&) override {}
-    QString AskOpenFileName(const QString&, const QString&) override { return {}; }
-    QString AskSaveFileName(const QString&, const QString&, const QString&) override { return {}; }
-};
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-} // namespace
 
 int main(int argc, char* argv[])
 {

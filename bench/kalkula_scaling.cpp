@@ -6,6 +6,7 @@
 // doubling over 3.5. A single doubling may jump past 3 where the data stops
 // fitting in the processor's cache (a 500,000-deep chain does, here); a
 // quadratic path grows four times at every doubling.
+#include "TSilentDialogs.h"
 #include "common/TDialogService.h"
 #include "document/TKalkulaDokument.h"
 #include "document/XmlNodeAccess.h"
@@ -21,15 +22,6 @@
 #include <vector>
 
 namespace {
-
-/// Boxes would stop the measurement: they are counted, not shown.
-class TSilentDialogs final : public TDialogService {
-public:
-    TDialogResult MessageBox(const QString&, const QString&, TIcon, TButtons) override { return TDialogResult::Ok; }
-    void ErrorWindow(const QString&, const QString&) override {}
-    QString AskOpenFileName(const QString&, const QString&) override { return {}; }
-    QString AskSaveFileName(const QString&, const QString&, const QString&) override { return {}; }
-};
 
 struct TShape {
     const char* Name;

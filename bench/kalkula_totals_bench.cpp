@@ -2,6 +2,8 @@
 // edit's update of the totals, and searches (the first one folds the texts).
 // Prints medians and the construction's totals, which an independent sum of
 // the file's attributes can be held against.
+#include "Statistics.h"
+#include "TSilentDialogs.h"
 #include "common/TDialogService.h"
 #include "document/TKalkulaDokument.h"
 #include "document/TSchemaValidator.h"
@@ -14,33 +16,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
-
-namespace {
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-/// The value 99 of 100 measurements stay below: unlike the maximum, not the
-/// one edit the system took the processor away from.
-double Percentile99(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() * 99 / 100];
-}
-
-class TSilentDialogs final : public TDialogService {
-public:
-    TDialogResult MessageBox(const QString&, const QString&, TIcon, TButtons) override { return TDialogResult::Ok; }
-    void ErrorWindow(const QString& message, const QString&) override { MessageBox({}, message, {}, {}); }
-    QString AskOpenFileName(const QString&, const QString&) override { return {}; }
-    QString AskSaveFileName(const QString&, const QString&, const QString&) override { return {}; }
-};
-
-} // namespace
 
 int main(int argc, char* argv[])
 {
