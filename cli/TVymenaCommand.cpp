@@ -71,14 +71,17 @@ int TVymenaCommand::Run(const QStringList& arguments)
     return 2;
 }
 
-int TVymenaCommand::Soupis(TKalkulaDokument& dokument, const QString& key)
+int TVymenaCommand::Rozsah(TKalkulaDokument& dokument, const std::map<QString, QString>& volby)
 {
+    const auto soupis = volby.find(QStringLiteral("--soupis"));
+    if (soupis == volby.end())
+        return -1;
     const TRekapitulace& rekapitulace = dokument.Rekapitulace();
-    const int row = rekapitulace.Radek(key);
+    const int row = rekapitulace.Radek(soupis->second);
     if (row < 0 || rekapitulace.Druh(row) != TRekapitulace::TDruh::Soupis) {
         std::fprintf(FErr, "Klíč %s není klíčem soupisu ve stromu souboru (viz kalkula tree)\n",
-                     key.toUtf8().constData());
-        return -1;
+                     soupis->second.toUtf8().constData());
+        return -2;
     }
     return row;
 }
@@ -96,8 +99,8 @@ int TVymenaCommand::Export(const QStringList& arguments)
     TKalkulaDokument dokument;
     if (!Load(dokument, arguments[1]))
         return 1;
-    int row = -1;
-    if (volby.count(QStringLiteral("--soupis")) && (row = Soupis(dokument, volby[QStringLiteral("--soupis")])) < 0)
+    const int row = Rozsah(dokument, volby);
+    if (row < -1)
         return 2;
     try {
         if (volby.count(QStringLiteral("--xlsx")))
@@ -190,8 +193,8 @@ int TVymenaCommand::Pdf(const QStringList& arguments)
     TKalkulaDokument dokument;
     if (!Load(dokument, arguments[1]))
         return 1;
-    int row = -1;
-    if (volby.count(QStringLiteral("--soupis")) && (row = Soupis(dokument, volby[QStringLiteral("--soupis")])) < 0)
+    const int row = Rozsah(dokument, volby);
+    if (row < -1)
         return 2;
     try {
         TTisk::Pdf(volby[QStringLiteral("-o")], dokument, row);

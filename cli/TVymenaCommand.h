@@ -2,6 +2,8 @@
 
 #include "cli/TCommand.h"
 
+#include <map>
+
 class TKalkulaDokument;
 
 /// The commands that read or write spreadsheets and print: kalkula export,
@@ -19,7 +21,8 @@ private:
     int Export(const QStringList& arguments);
     int Prices(const QStringList& arguments);
     int Pdf(const QStringList& arguments);
-    /// The tree row of a bill's KeyID for --soupis; -1 and a message when it is none.
-    int Soupis(TKalkulaDokument& dokument, const QString& key);
+    /// What --soupis names: -1 without it (the whole construction), the tree
+    /// row of the bill with that KeyID, or -2 and a message when it is none.
+    int Rozsah(TKalkulaDokument& dokument, const std::map<QString, QString>& volby);
     void Usage();
 };
