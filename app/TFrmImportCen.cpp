@@ -100,8 +100,7 @@ TFrmImportCen::TFrmImportCen(const TImportCen::TZprava& zprava, TKalkulaDokument
     const auto umisteni = [&rekapitulace](int dil, int column) {
         static const TRekapitulace::TDruh druhy[] = {TRekapitulace::TDruh::Objekt, TRekapitulace::TDruh::Soupis,
                                                      TRekapitulace::TDruh::Dil};
-        const int r = rekapitulace.Predek(dil, druhy[column]);
-        return r < 0 ? QString() : rekapitulace.Cislo(r);
+        return rekapitulace.Cislo(rekapitulace.Predek(dil, druhy[column])); // empty for none
     };
 
     auto* layout = new QVBoxLayout(this);

@@ -59,11 +59,9 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -192,13 +190,10 @@ void TFrmMain::CreateActions()
                     QStringLiteral("Náhled tisku soupisu nebo celé stavby"), 21, {QKeySequence(Qt::CTRL | Qt::Key_P)});
     FActPdf = make(QStringLiteral("actPdf"), QStringLiteral("Uložit PDF..."),
                    QStringLiteral("Uložit soupis nebo celou stavbu do PDF"), 22);
-    FActSave->setEnabled(false);
-    FActSaveAs->setEnabled(false);
+    PovolSoubor(false);
     FActKontrola->setEnabled(false);
     FActKontrolaOceneni->setEnabled(false);
     FActHledat->setEnabled(false);
-    for (QAction* action : {FActExport, FActImportCen, FActTisk, FActPdf})
-        action->setEnabled(false);
     FActUndo->setEnabled(false);
     FActRedo->setEnabled(false);
     FUndo = new QUndoStack(this);
@@ -715,18 +710,12 @@ void TFrmMain::OtevriSoubor(const QString& path)
     if (loadError) {
         // The empty document of a failed file must never be saved over it,
         // nor exported or printed as if it were the file.
-        FActSave->setEnabled(false);
-        FActSaveAs->setEnabled(false);
-        for (QAction* action : {FActExport, FActImportCen, FActTisk, FActPdf})
-            action->setEnabled(false);
+        PovolSoubor(false);
     } else {
-        FActSave->setEnabled(true);
-        FActSaveAs->setEnabled(true);
+        PovolSoubor(true);
         FActKontrola->setEnabled(true);
         FActKontrolaOceneni->setEnabled(true);
         FActHledat->setEnabled(true);
-        for (QAction* action : {FActExport, FActImportCen, FActTisk, FActPdf})
-            action->setEnabled(true);
     }
     // Contact data can be written only into a contractor that exists.
     FFrameZhotovitel->SetEditable(FFrameZhotovitel->Tag() >= 0);
@@ -748,10 +737,7 @@ void TFrmMain::OtevriSoubor(const QString& path)
         // disk since, say): what it said counts as a failed open.
         FDokument.VymazData();
         FDokument.Document().Clear();
-        FActSave->setEnabled(false);
-        FActSaveAs->setEnabled(false);
-        for (QAction* action : {FActExport, FActImportCen, FActTisk, FActPdf})
-            action->setEnabled(false);
+        PovolSoubor(false);
     }
     FEditingEnabled = true;
     if (loadError)
@@ -882,6 +868,12 @@ void TFrmMain::actOAplikaciExecute()
     about.exec();
 }
 
+void TFrmMain::PovolSoubor(bool povolit)
+{
+    for (QAction* action : {FActSave, FActSaveAs, FActExport, FActImportCen, FActTisk, FActPdf})
+        action->setEnabled(povolit);
+}
+
 int TFrmMain::ZvolRozsah(const QString& caption, const QString& text)
 {
     TRekapitulace& rekapitulace = FDokument.Rekapitulace();
@@ -897,13 +889,13 @@ int TFrmMain::ZvolRozsah(const QString& caption, const QString& text)
     return choice < 0 ? -2 : choice == 0 ? -1 : soupis;
 }
 
-QString TFrmMain::NavrhCesty(int radek, const QString& suffix) const
+QString TFrmMain::NavrhCesty(int radek, const QString& suffix)
 {
     const QFileInfo file(FDokument.FileName());
     QString name = file.completeBaseName();
     if (radek >= 0) {
         // A bill's number may hold what a file name cannot.
-        QString cislo = const_cast<TKalkulaDokument&>(FDokument).Rekapitulace().Cislo(radek);
+        QString cislo = FDokument.Rekapitulace().Cislo(radek);
         for (QChar& c : cislo)
             if (QStringLiteral("/\\:*?\"<>|").contains(c) || c.isSpace())
                 c = u'_';

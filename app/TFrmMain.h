@@ -25,7 +25,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QTabWidget;
 class QTableView;
-class QTreeView;
 class TFrameKontakt;
 class TRecordTableModel;
 class TTreeTableModel;
@@ -160,9 +159,11 @@ private:
     /// for the whole construction (asked only when a bill is focused), -2 when
     /// the user cancelled.
     int ZvolRozsah(const QString& caption, const QString& text);
+    /// Save, Save As, export, import and print: what needs a file that loaded.
+    void PovolSoubor(bool povolit);
     /// The open file's path with another suffix, and the bill's number when
     /// one is chosen: where a file dialog for an export starts.
-    QString NavrhCesty(int radek, const QString& suffix) const;
+    QString NavrhCesty(int radek, const QString& suffix);
     void StartOpen();
     /// The structure check's result, from a thread of its own.
     struct TKontrola {

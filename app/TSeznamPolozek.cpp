@@ -32,10 +32,8 @@ public:
         if (role != Qt::DisplayRole || !index.isValid() || !FRekapitulace)
             return {};
         const TRekapitulace::TNalez& n = FNalezy[static_cast<size_t>(index.row())];
-        auto predek = [&](TRekapitulace::TDruh druh) {
-            const int r = FRekapitulace->Predek(n.Dil, druh);
-            return r < 0 ? QString() : FRekapitulace->Cislo(r);
-        };
+        // An ancestor that is missing has the empty number.
+        auto predek = [&](TRekapitulace::TDruh druh) { return FRekapitulace->Cislo(FRekapitulace->Predek(n.Dil, druh)); };
         switch (index.column()) {
         case 0:
             return predek(TRekapitulace::TDruh::Objekt);
