@@ -31,9 +31,6 @@ public:
     /// for a query without words.
     std::vector<char> Hledej(const QString& dotaz) const;
 
-    /// Bytes the folded texts take.
-    size_t Velikost() const { return FText.size(); }
-
 private:
     struct TOprava {
         std::string Text;

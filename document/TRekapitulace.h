@@ -92,6 +92,15 @@ public:
     int PocetRadku() const { return static_cast<int>(FRadky.size()); }
     /// Every row in the order the tree shows them, parents before children.
     const std::vector<int>& Poradi() const { return FPoradi; }
+    /// f(element, part row) for every item the totals count: part by part in
+    /// the tree's order, within a part in the order its focus lists them.
+    template <typename F> void ProKazdouPolozku(F f) const
+    {
+        for (const int index : FPolozkyVPoradi) {
+            const TZaznam& z = FZaznamy[static_cast<size_t>(index)];
+            f(z.Prvek, z.Radek);
+        }
+    }
     /// The row's children in order; -1 gives the top-level rows.
     const std::vector<int>& Deti(int radek) const;
     /// The parent row as the tree finds it (the first row with the parent

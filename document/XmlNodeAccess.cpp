@@ -1,5 +1,6 @@
 #include "document/XmlNodeAccess.h"
 
+#include "document/TJmenoPrvku.h"
 #include "document/TXmlDocument.h"
 
 pugi::xml_node GetRootElement(TXmlDocument& document, const QString& name)
@@ -31,13 +32,5 @@ QString GetElementText(const pugi::xml_node& element)
 
 bool NameIs(const pugi::xml_node& node, const char* upperName)
 {
-    if (node.type() != pugi::node_element)
-        return false;
-    const char* name = node.name();
-    for (; *name && *upperName; ++name, ++upperName) {
-        const char c = (*name >= 'a' && *name <= 'z') ? static_cast<char>(*name - 'a' + 'A') : *name;
-        if (c != *upperName)
-            return false;
-    }
-    return *name == *upperName;
+    return node.type() == pugi::node_element && TJmenoPrvku::JeJmeno(node.name(), upperName);
 }

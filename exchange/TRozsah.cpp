@@ -1,13 +1,9 @@
 #include "exchange/TRozsah.h"
 
-#include "document/TJmenoPrvku.h"
 #include "document/TKalkulaDokument.h"
 #include "document/XmlNodeAccess.h"
 #include "exchange/EVymena.h"
 
-#include <QHash>
-
-using TJmeno = TJmenoPrvku::TJmeno;
 
 TRozsah::TRozsah(TKalkulaDokument& dokument, int radek)
     : FDokument(dokument)
@@ -31,66 +27,11 @@ TRozsah::TRozsah(TKalkulaDokument& dokument, int radek)
         if (FObsahuje[static_cast<size_t>(r)])
             FRadky.push_back(r);
     }
-    NajdiPolozky(dokument);
-}
-
-void TRozsah::NajdiPolozky(TKalkulaDokument& dokument)
-{
-    // The walk of the totals, for items only: the load's walk goes below the
-    // upper levels, a part's focus below the part and its items but not into
-    // parts, classification, costs or quantity lines nested in it. An item
-    // belongs to the row of the part element the load made a row of.
-    QHash<const void*, int> radekPrvku;
-    for (int r = 0; r < FRekapitulace.PocetRadku(); ++r)
-        if (const pugi::xml_node prvek = Prvek(r))
-            radekPrvku.insert(prvek.internal_object(), r);
-
-    std::vector<std::vector<pugi::xml_node>> poDilech(static_cast<size_t>(FRekapitulace.PocetRadku()));
-    struct TKrok {
-        pugi::xml_node Dalsi;
-        bool Strom;
-        int Dil;
-    };
-    std::vector<TKrok> stack;
-    auto zpracuj = [&](const pugi::xml_node& prvek, bool strom, int dil) {
-        const TJmeno j = TJmenoPrvku::Urci(prvek.name());
-        if (j == TJmeno::Polozka && dil >= 0 && FObsahuje[static_cast<size_t>(dil)])
-            poDilech[static_cast<size_t>(dil)].push_back(prvek);
-        const bool radkovy
-            = strom && (j == TJmeno::Stavba || j == TJmeno::Objekt || j == TJmeno::Soupis || j == TJmeno::Dil);
-        const int radek = radkovy ? radekPrvku.value(prvek.internal_object(), -1) : -1;
-        const bool strom2 = strom && j != TJmeno::Dil && j != TJmeno::Polozka && j != TJmeno::Vymera
-            && j != TJmeno::Zatrideni && j != TJmeno::On;
-        const int dil2 = j == TJmeno::Dil && radek >= 0 ? radek
-            : dil >= 0 && j != TJmeno::Dil && j != TJmeno::Zatrideni && j != TJmeno::On && j != TJmeno::Vymera
-            ? dil
-            : -1;
-        const pugi::xml_node first = prvek.first_child();
-        if (first && (strom2 || dil2 >= 0))
-            stack.push_back({first, strom2, dil2});
-    };
-    const pugi::xml_node root = dokument.Document().DocumentElement();
-    if (root.type() != pugi::node_element)
-        return;
-    zpracuj(root, true, -1);
-    while (!stack.empty()) {
-        TKrok& krok = stack.back();
-        if (!krok.Dalsi) {
-            stack.pop_back();
-            continue;
-        }
-        const pugi::xml_node node = krok.Dalsi;
-        krok.Dalsi = node.next_sibling();
-        if (node.type() == pugi::node_element)
-            zpracuj(node, krok.Strom, krok.Dil); // copies: the stack may move
-    }
-    size_t pocet = 0;
-    for (const auto& polozky : poDilech)
-        pocet += polozky.size();
-    FPolozky.reserve(pocet);
-    for (const int r : FRadky)
-        for (const pugi::xml_node& prvek : poDilech[static_cast<size_t>(r)])
-            FPolozky.push_back({prvek, r});
+    // The items as the totals walked them: the same membership and order.
+    FRekapitulace.ProKazdouPolozku([this](const pugi::xml_node& prvek, int dil) {
+        if (FObsahuje[static_cast<size_t>(dil)])
+            FPolozky.push_back({prvek, dil});
+    });
 }
 
 bool TRozsah::Obsahuje(int radek) const

@@ -48,8 +48,6 @@ public:
     static QString CisloANazev(const QString& cislo, const QString& nazev);
 
 private:
-    void NajdiPolozky(TKalkulaDokument& dokument);
-
     TKalkulaDokument& FDokument;
     const TRekapitulace& FRekapitulace;
     int FRadek;
