@@ -1,7 +1,6 @@
 #include "cli/TKalkulaCommand.h"
 
 #include "cli/TPrintingDialogService.h"
-#include "common/TDialogService.h"
 #include "document/EXmlError.h"
 #include "document/NumberText.h"
 #include "document/TKalkulaDokument.h"
@@ -130,7 +129,6 @@ int TKalkulaCommand::Run(const QStringList& arguments)
 int TKalkulaCommand::Tree(const QString& path)
 {
     TPrintingDialogService dialogs(FErr);
-    TDialogService* previous = TDialogService::SetInstance(&dialogs);
     TKalkulaDokument dokument;
     const bool loaded = Load(dokument, path);
     if (loaded) {
@@ -139,14 +137,12 @@ int TKalkulaCommand::Tree(const QString& path)
             PrintRow({FieldText(tree, row, 0), FieldText(tree, row, 1), FieldText(tree, row, 2),
                       FieldText(tree, row, 4), FieldText(tree, row, 5)});
     }
-    TDialogService::SetInstance(previous);
     return loaded ? 0 : 1;
 }
 
 int TKalkulaCommand::Items(const QString& path)
 {
     TPrintingDialogService dialogs(FErr);
-    TDialogService* previous = TDialogService::SetInstance(&dialogs);
     TKalkulaDokument dokument;
     const bool loaded = Load(dokument, path);
     if (loaded) {
@@ -177,7 +173,6 @@ int TKalkulaCommand::Items(const QString& path)
             }
         }
     }
-    TDialogService::SetInstance(previous);
     return loaded ? 0 : 1;
 }
 
@@ -216,7 +211,6 @@ int TKalkulaCommand::Check(const QString& path, const QString& schema)
 int TKalkulaCommand::Totals(const QString& path)
 {
     TPrintingDialogService dialogs(FErr);
-    TDialogService* previous = TDialogService::SetInstance(&dialogs);
     TKalkulaDokument dokument;
     const bool loaded = Load(dokument, path);
     if (loaded) {
@@ -236,14 +230,12 @@ int TKalkulaCommand::Totals(const QString& path)
         if (mimoRozsah > 0)
             std::fprintf(FErr, "Částky od 10^15 výše nejsou v součtech zahrnuty (%d)\n", mimoRozsah);
     }
-    TDialogService::SetInstance(previous);
     return loaded ? 0 : 1;
 }
 
 int TKalkulaCommand::Unpriced(const QString& path)
 {
     TPrintingDialogService dialogs(FErr);
-    TDialogService* previous = TDialogService::SetInstance(&dialogs);
     TKalkulaDokument dokument;
     const bool loaded = Load(dokument, path);
     bool complete = true;
@@ -274,7 +266,6 @@ int TKalkulaCommand::Unpriced(const QString& path)
                       chybi.join(u',')});
         }
     }
-    TDialogService::SetInstance(previous);
     return loaded && complete ? 0 : 1;
 }
 

@@ -2,7 +2,13 @@
 
 TPrintingDialogService::TPrintingDialogService(std::FILE* err)
     : FErr(err)
+    , FPrevious(SetInstance(this))
 {
+}
+
+TPrintingDialogService::~TPrintingDialogService()
+{
+    SetInstance(FPrevious);
 }
 
 TDialogResult TPrintingDialogService::MessageBox(const QString&, const QString& text, TIcon, TButtons)

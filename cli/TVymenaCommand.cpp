@@ -28,21 +28,6 @@ bool Volby(const QStringList& arguments, const QStringList& known, std::map<QStr
     return true;
 }
 
-/// Sets the dialog service for a command's lifetime.
-class TDialogy final {
-public:
-    explicit TDialogy(TDialogService* service)
-        : FPrevious(TDialogService::SetInstance(service))
-    {
-    }
-    ~TDialogy() { TDialogService::SetInstance(FPrevious); }
-    TDialogy(const TDialogy&) = delete;
-    TDialogy& operator=(const TDialogy&) = delete;
-
-private:
-    TDialogService* FPrevious;
-};
-
 } // namespace
 
 TVymenaCommand::TVymenaCommand(std::FILE* out, std::FILE* err)
@@ -95,7 +80,6 @@ int TVymenaCommand::Export(const QStringList& arguments)
         return 2;
     }
     TPrintingDialogService dialogs(FErr);
-    TDialogy dialogy(&dialogs);
     TKalkulaDokument dokument;
     if (!Load(dokument, arguments[1]))
         return 1;
@@ -123,7 +107,6 @@ int TVymenaCommand::Prices(const QStringList& arguments)
     }
     const QString out = volby[QStringLiteral("-o")];
     TPrintingDialogService dialogs(FErr);
-    TDialogy dialogy(&dialogs);
     TKalkulaDokument dokument;
     if (!Load(dokument, arguments[1]))
         return 1;
@@ -189,7 +172,6 @@ int TVymenaCommand::Pdf(const QStringList& arguments)
         return 2;
     }
     TPrintingDialogService dialogs(FErr);
-    TDialogy dialogy(&dialogs);
     TKalkulaDokument dokument;
     if (!Load(dokument, arguments[1]))
         return 1;

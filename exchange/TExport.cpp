@@ -90,18 +90,6 @@ std::vector<TCislaDilu> CislaDilu(const TRozsah& rozsah)
     return cisla;
 }
 
-/// The target written from bytes, atomically; EVymena with the reason.
-void ZapisSoubor(const QString& path, const char* data, size_t size)
-{
-    try {
-        TAtomicFile file(path);
-        file.Write(data, size);
-        file.Commit();
-    } catch (const EXmlError& e) {
-        throw EVymena(QStringLiteral("Soubor %1 nelze zapsat: %2").arg(path, e.Reason()));
-    }
-}
-
 // ---------------------------------------------------------------- CSV
 
 void PridejBunku(QByteArray& radek, const char* text, size_t n)
@@ -561,4 +549,15 @@ void TExport::Xlsx(TKalkulaDokument& dokument, const QString& path, int radek)
         throw EVymena(QStringLiteral("Sešit %1 nelze vytvořit: %2").arg(path, hotovy.errorString()));
     const QByteArray bajty = hotovy.readAll();
     ZapisSoubor(path, bajty.constData(), static_cast<size_t>(bajty.size()));
+}
+
+void TExport::ZapisSoubor(const QString& path, const char* data, size_t size)
+{
+    try {
+        TAtomicFile file(path);
+        file.Write(data, size);
+        file.Commit();
+    } catch (const EXmlError& e) {
+        throw EVymena(QStringLiteral("Soubor %1 nelze zapsat: %2").arg(path, e.Reason()));
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 
 class TKalkulaDokument;
 
@@ -26,4 +27,8 @@ public:
 
     /// The item columns' headers as both files write them (the XLSX adds KlicDilu).
     static QStringList Sloupce();
+
+    /// The bytes as the file at path, atomically, as every output of the
+    /// exchange is written (the PDF too); EVymena with the reason.
+    static void ZapisSoubor(const QString& path, const char* data, size_t size);
 };

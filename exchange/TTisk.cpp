@@ -1,11 +1,10 @@
 #include "exchange/TTisk.h"
 
-#include "document/EXmlError.h"
 #include "document/NumberText.h"
-#include "document/TAtomicFile.h"
 #include "document/TKalkulaDokument.h"
 #include "document/XmlNodeAccess.h"
 #include "exchange/EVymena.h"
+#include "exchange/TExport.h"
 #include "exchange/TRozsah.h"
 
 #include <QBuffer>
@@ -356,11 +355,5 @@ void TTisk::Pdf(const QString& path, TKalkulaDokument& dokument, int radek)
         pdf.setTitle(rozsah.Stavba() + QStringLiteral(" – ") + rozsah.Popis());
         Vykresli(pdf, dokument, radek);
     }
-    try {
-        TAtomicFile file(path);
-        file.Write(buffer.data());
-        file.Commit();
-    } catch (const EXmlError& e) {
-        throw EVymena(QStringLiteral("Soubor %1 nelze zapsat: %2").arg(path, e.Reason()));
-    }
+    TExport::ZapisSoubor(path, buffer.data().constData(), static_cast<size_t>(buffer.data().size()));
 }
