@@ -1,4 +1,5 @@
 #include "TGuiTestMain.h"
+#include "TRecordingDialogService.h"
 #include "treelist/THeaderColumn.h"
 #include "treelist/TfrmZobrazitPole.h"
 
@@ -7,7 +8,6 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QScreen>
 #include <QStandardItemModel>
 #include <QTreeView>
@@ -135,12 +135,12 @@ using TSectionMoves = QList<QPair<int, int>>; // visual from, to
 /// Runs ShowFieldChooser with a modal run that does the actions instead of a user.
 void ShowDriven(QList<TTreeListColumn*> columns, const TActions& actions)
 {
-    const TfrmZobrazitPole::TModalRun previous = TfrmZobrazitPole::SetModalRun([&actions](QDialog& dialog) {
+    TRecordingDialogService dialogs;
+    dialogs.OnDialog = [&actions](QDialog& dialog) {
         dialog.show();
         actions(static_cast<TfrmZobrazitPole&>(dialog));
-        return dialog.result();
-    });
-    const auto restore = qScopeGuard([&previous] { TfrmZobrazitPole::SetModalRun(previous); });
+        return dialog.result() == QDialog::Accepted;
+    };
     ShowFieldChooser(std::move(columns));
 }
 

@@ -1,4 +1,5 @@
 #include "TGuiTestMain.h"
+#include "TRecordingDialogService.h"
 #include "treelist/TFrmPrgOutput.h"
 
 #include <QAction>
@@ -9,7 +10,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 
@@ -20,12 +20,12 @@ using TWindowActions = std::function<void(TFrmPrgOutput&)>;
 /// Runs ShowTextWindow with a modal run that does the actions instead of a user.
 void ShowDriven(const QString& caption, const QStringList& lines, const TWindowActions& actions)
 {
-    const TFrmPrgOutput::TModalRun previous = TFrmPrgOutput::SetModalRun([&actions](QDialog& window) {
+    TRecordingDialogService dialogs;
+    dialogs.OnDialog = [&actions](QDialog& window) {
         window.show();
         actions(static_cast<TFrmPrgOutput&>(window));
-        return window.result();
-    });
-    const auto restore = qScopeGuard([&previous] { TFrmPrgOutput::SetModalRun(previous); });
+        return window.result() == QDialog::Accepted;
+    };
     ShowTextWindow(caption, lines);
 }
 

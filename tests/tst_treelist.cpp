@@ -1,4 +1,5 @@
 #include "TGuiTestMain.h"
+#include "TRecordingDialogService.h"
 #include "common/TKeyState.h"
 #include "common/TPopupMenuXP.h"
 #include "document/TRecordTable.h"
@@ -611,14 +612,14 @@ void TstTreeList::fieldChooser()
         tree.Load();
 
     TChooserSeen seen;
-    const TfrmZobrazitPole::TModalRun previous = TfrmZobrazitPole::SetModalRun([&](QDialog& dialog) {
+    TRecordingDialogService dialogs;
+    dialogs.OnDialog = [&](QDialog& dialog) {
         auto& chooser = static_cast<TfrmZobrazitPole&>(dialog);
         chooser.show();
         seen = {Texts(chooser.LbOriginal()), Texts(chooser.LbSelected()), true};
         actions(chooser);
-        return chooser.result();
-    });
-    const auto restore = qScopeGuard([&previous] { TfrmZobrazitPole::SetModalRun(previous); });
+        return chooser.result() == QDialog::Accepted;
+    };
     QVERIFY(Choose(RightClickHeader(tree.View, 0), QStringLiteral("Zobrazit pole...")));
 
     QVERIFY(seen.Shown);
@@ -893,13 +894,13 @@ void TstTreeList::viewDefinition()
 
     QString caption;
     QStringList shown;
-    const TFrmPrgOutput::TModalRun previous = TFrmPrgOutput::SetModalRun([&](QDialog& window) {
+    TRecordingDialogService dialogs;
+    dialogs.OnDialog = [&](QDialog& window) {
         auto& output = static_cast<TFrmPrgOutput&>(window);
         caption = output.windowTitle();
         shown = output.MemText()->toPlainText().split(u'\n');
-        return QDialog::Rejected;
-    });
-    const auto restore = qScopeGuard([&previous] { TFrmPrgOutput::SetModalRun(previous); });
+        return false;
+    };
     QVERIFY(Choose(RightClickHeader(tree.View, 0, true), QStringLiteral("Zobrazit definici pohledu...")));
 
     QCOMPARE(caption, QStringLiteral("Definice pohledu"));

@@ -1,5 +1,7 @@
 #include "treelist/TFrmPrgOutput.h"
 
+#include "common/TDialogService.h"
+
 #include <QAction>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -7,13 +9,6 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QVBoxLayout>
-#include <utility>
-
-namespace {
-
-TFrmPrgOutput::TModalRun GModalRun;
-
-} // namespace
 
 TFrmPrgOutput::TFrmPrgOutput(QWidget* parent)
     : QDialog(parent,
@@ -89,11 +84,6 @@ void TFrmPrgOutput::popSelectAllClick()
     FMemText->selectAll();
 }
 
-TFrmPrgOutput::TModalRun TFrmPrgOutput::SetModalRun(TModalRun run)
-{
-    return std::exchange(GModalRun, std::move(run));
-}
-
 void ShowTextWindow(const QString& caption, const QStringList& lines)
 {
     auto* window = new TFrmPrgOutput;
@@ -101,5 +91,5 @@ void ShowTextWindow(const QString& caption, const QStringList& lines)
     const auto release = qScopeGuard([window] { window->deleteLater(); });
     window->setWindowTitle(caption);
     window->SetLines(lines);
-    GModalRun ? GModalRun(*window) : window->exec();
+    TDialogService::Instance().RunDialog(*window);
 }

@@ -2,7 +2,6 @@
 
 #include <QDialog>
 #include <QStringList>
-#include <functional>
 
 class QAction;
 class QMenu;
@@ -16,17 +15,10 @@ class TFrmPrgOutput final : public QDialog {
     Q_OBJECT
 
 public:
-    /// How ShowTextWindow runs the window and gets its result.
-    using TModalRun = std::function<int(QDialog&)>;
-
     explicit TFrmPrgOutput(QWidget* parent = nullptr);
 
     /// Replaces the text by these lines.
     void SetLines(const QStringList& lines);
-
-    /// Replaces how ShowTextWindow runs the window (empty: exec()), so that a
-    /// test can drive it; returns the previous one.
-    static TModalRun SetModalRun(TModalRun run);
 
     QPlainTextEdit* MemText() const { return FMemText; }
     QWidget* PnlButton() const { return FPnlButton; }
@@ -49,5 +41,6 @@ private:
 };
 
 /// Shows the lines under the caption in a modal text window and returns when
-/// the window is closed. The lines are copied.
+/// the window is closed. The lines are copied. The window is run through the
+/// dialog service, so that a test can drive it.
 void ShowTextWindow(const QString& caption, const QStringList& lines);

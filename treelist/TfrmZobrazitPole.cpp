@@ -1,5 +1,7 @@
 #include "treelist/TfrmZobrazitPole.h"
 
+#include "common/TDialogService.h"
+
 #include <QCollator>
 #include <QEvent>
 #include <QLabel>
@@ -10,8 +12,6 @@
 #include <utility>
 
 namespace {
-
-TfrmZobrazitPole::TModalRun GModalRun;
 
 constexpr int ItemHeight = 13;
 
@@ -331,19 +331,13 @@ bool TfrmZobrazitPole::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-TfrmZobrazitPole::TModalRun TfrmZobrazitPole::SetModalRun(TModalRun run)
-{
-    return std::exchange(GModalRun, std::move(run));
-}
-
 void ShowFieldChooser(QList<TTreeListColumn*> columns)
 {
     auto* dialog = new TfrmZobrazitPole;
     // Released once its pending events are done, however this ends.
     const auto release = qScopeGuard([dialog] { dialog->deleteLater(); });
     dialog->LoadColumns(std::move(columns));
-    const int result = GModalRun ? GModalRun(*dialog) : dialog->exec();
-    if (result != QDialog::Accepted)
+    if (!TDialogService::Instance().RunDialog(*dialog))
         return;
     dialog->ApplyColumns();
 }

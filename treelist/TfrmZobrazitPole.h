@@ -4,7 +4,6 @@
 
 #include <QDialog>
 #include <QList>
-#include <functional>
 
 class QLabel;
 class QListWidget;
@@ -17,9 +16,6 @@ class TfrmZobrazitPole final : public QDialog {
     Q_OBJECT
 
 public:
-    /// How ShowFieldChooser runs the dialog and gets its result.
-    using TModalRun = std::function<int(QDialog&)>;
-
     explicit TfrmZobrazitPole(QWidget* parent = nullptr);
 
     /// Fills the lists: visible columns go to the right in the order of their
@@ -33,10 +29,6 @@ public:
     bool CanMoveDown() const;
     /// False when nothing is selected; else whether the selection is one block.
     static bool IsSelectionContiguous(const QListWidget* listBox);
-
-    /// Replaces how ShowFieldChooser runs the dialog (empty: exec()), so that a
-    /// test can drive it; returns the previous one.
-    static TModalRun SetModalRun(TModalRun run);
 
     QListWidget* LbOriginal() const { return FLbOriginal; }
     QListWidget* LbSelected() const { return FLbSelected; }
@@ -88,5 +80,6 @@ private:
 };
 
 /// Lets the user choose which of the columns are visible and in which order;
-/// applies the choice on OK, leaves the columns alone otherwise.
+/// applies the choice on OK, leaves the columns alone otherwise. The dialog is
+/// run through the dialog service, so that a test can drive it.
 void ShowFieldChooser(QList<TTreeListColumn*> columns);
