@@ -31,17 +31,22 @@ QPlainTextEdit* ReadOnlyMemo(const QString& name, QWidget* parent)
     return memo;
 }
 
+void GridLook(QTableView* view)
+{
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->verticalHeader()->setDefaultSectionSize(20);
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->hide();
+    view->setWordWrap(false);
+}
+
 QTableView* MakeGrid(const QString& name, TRecordTableModel* model, QWidget* parent)
 {
     auto* grid = new QTableView(parent);
     grid->setObjectName(name);
     grid->setModel(model);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->verticalHeader()->setDefaultSectionSize(20);
-    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid->verticalHeader()->hide();
-    grid->setWordWrap(false);
+    GridLook(grid);
     grid->setTabKeyNavigation(false);
     grid->setItemDelegate(new TGridDelegate(grid));
     const QList<TRecordTableModel::TColumn>& columns = model->Columns();

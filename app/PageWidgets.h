@@ -17,8 +17,11 @@ namespace PageWidgets {
 QLineEdit* ReadOnlyField(const QString& name, QWidget* parent);
 QPlainTextEdit* ReadOnlyMemo(const QString& name, QWidget* parent);
 
-/// A grid over a record table model: whole rows selected, fixed row height,
-/// the columns' widths and hidden columns, the focused cell framed.
+/// Rows of one height without a row header, cells unwrapped, whole rows
+/// selected one at a time: how every grid and list of the window looks.
+void GridLook(QTableView* view);
+/// A grid over a record table model in that look, with the columns' widths
+/// and hidden columns, the focused cell framed.
 QTableView* MakeGrid(const QString& name, TRecordTableModel* model, QWidget* parent);
 /// A price editor that tells the user when what he left was no number.
 TNumberDelegate* NumberDelegate(QTableView* grid);

@@ -1,5 +1,6 @@
 #include "app/TFrmImportCen.h"
 
+#include "app/PageWidgets.h"
 #include "document/TKalkulaDokument.h"
 #include "document/XmlNodeAccess.h"
 
@@ -70,11 +71,7 @@ QTableView* Tabulka(QAbstractItemModel* model, int textColumn, QWidget* parent)
     auto* view = new QTableView(parent);
     view->setModel(model);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setWordWrap(false);
-    view->verticalHeader()->hide();
-    view->verticalHeader()->setDefaultSectionSize(20);
-    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    PageWidgets::GridLook(view);
     QHeaderView* header = view->horizontalHeader();
     for (int column = 0; column < model->columnCount(); ++column) {
         // An item's number has nine digits and more.

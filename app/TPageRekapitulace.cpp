@@ -1,5 +1,6 @@
 #include "app/TPageRekapitulace.h"
 
+#include "app/PageWidgets.h"
 #include "document/TKalkulaDokument.h"
 #include "document/XmlNodeAccess.h"
 
@@ -52,10 +53,8 @@ TPageRekapitulace::TPageRekapitulace(TKalkulaDokument& dokument, QWidget* parent
     FDeti->setHorizontalHeaderLabels({QStringLiteral("Číslo"), QStringLiteral("Název"), QStringLiteral("Základ bez DPH"),
                                       QStringLiteral("DPH"), QStringLiteral("Celkem s DPH"), QStringLiteral("Položek"),
                                       QStringLiteral("Neoceněných"), QStringLiteral("Bez obch. názvu")});
-    FDeti->verticalHeader()->hide();
-    FDeti->verticalHeader()->setDefaultSectionSize(20);
     FDeti->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    FDeti->setSelectionBehavior(QAbstractItemView::SelectRows);
+    PageWidgets::GridLook(FDeti);
     // The figures as wide as they need, the name what is left, yet readable.
     FDeti->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     FDeti->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Interactive);

@@ -1,5 +1,6 @@
 #include "app/TSeznamPolozek.h"
 
+#include "app/PageWidgets.h"
 #include "document/XmlNodeAccess.h"
 
 #include <QAbstractTableModel>
@@ -77,12 +78,7 @@ TSeznamPolozek::TSeznamPolozek(QWidget* parent)
 {
     setModel(new TNalezyModel(this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setWordWrap(false);
-    verticalHeader()->hide();
-    verticalHeader()->setDefaultSectionSize(20);
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    PageWidgets::GridLook(this);
     horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
     for (int column : {0, 1, 2, 3})
         setColumnWidth(column, 90);
