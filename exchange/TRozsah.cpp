@@ -4,7 +4,6 @@
 #include "document/XmlNodeAccess.h"
 #include "exchange/EVymena.h"
 
-
 TRozsah::TRozsah(TKalkulaDokument& dokument, int radek)
     : FDokument(dokument)
     , FRekapitulace(dokument.Rekapitulace())
