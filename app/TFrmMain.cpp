@@ -655,9 +655,10 @@ void TFrmMain::VlozSloupec()
         }
     });
     FUndo->endMacro();
+    // Counts after a colon: Czech nouns take another form for 1, 2–4 and 5+.
     if (fits < sloupec.Hodnoty.size())
-        ShowWarning(QStringLiteral("Vkládaný sloupec má %1 řádků, pod vybraným řádkem jich je jen %2.\r\n"
-                                   "Vloženo bylo %2 hodnot, zbylých %3 ne.")
+        ShowWarning(QStringLiteral("Vkládaný sloupec je delší než řádky od vybraného řádku dolů.\r\n"
+                                   "Hodnot ve sloupci: %1, vloženo: %2, nevloženo: %3.")
                         .arg(sloupec.Hodnoty.size())
                         .arg(fits)
                         .arg(sloupec.Hodnoty.size() - fits));

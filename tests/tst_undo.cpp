@@ -311,8 +311,8 @@ void TstUndo::pasteLongerThanTheRowsLeft()
     window.VlozSloupec();
     QCOMPARE(Attribute(window, "//POLOZKA[@UID='P2']", "JCena"), QStringLiteral("1"));
     QCOMPARE(Attribute(window, "//POLOZKA[@UID='P3']", "JCena"), QStringLiteral("2"));
-    QCOMPARE(dialogs.Texts(), QStringList{QStringLiteral("Vkládaný sloupec má 4 řádků, pod vybraným řádkem jich je "
-                                                         "jen 2.\r\nVloženo bylo 2 hodnot, zbylých 2 ne.")});
+    QCOMPARE(dialogs.Texts(), QStringList{QStringLiteral("Vkládaný sloupec je delší než řádky od vybraného řádku "
+                                                         "dolů.\r\nHodnot ve sloupci: 4, vloženo: 2, nevloženo: 2.")});
 }
 
 void TstUndo::shortcutsRunTheActions()
