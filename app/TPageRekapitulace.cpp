@@ -77,9 +77,11 @@ void TPageRekapitulace::Zobraz(int radek)
     Vypln(rekapitulace);
 }
 
-QString TPageRekapitulace::Penize(double castka) const
+QString TPageRekapitulace::Penize(const TCastka& castka) const
 {
-    const QString text = QLocale::system().toString(castka, 'f', 2);
+    // Rounded as the totals round, on the exact amount: its double may lie
+    // just below a half cent (1016986.325 would show as …,32).
+    const QString text = QLocale::system().toString(castka.Zaokrouhleno(2).Cislo(), 'f', 2);
     return FMena.isEmpty() ? text : text + u' ' + FMena;
 }
 
@@ -96,19 +98,19 @@ void TPageRekapitulace::Vypln(const TRekapitulace& rekapitulace)
                                rekapitulace.Nazev(FRadek)));
     const TRekapitulace::TSoucty s = rekapitulace.Soucty(FRadek);
     QList<std::pair<QString, QString>> rows{
-        {QStringLiteral("Položky"), Penize(s.Polozky.Cislo())},
-        {QStringLiteral("Vedlejší náklady"), Penize(s.VedlejsiNaklady.Cislo())},
-        {QStringLiteral("Ostatní náklady"), Penize(s.OstatniNaklady.Cislo())},
-        {QStringLiteral("Základ bez DPH"), Penize(s.Zaklad.Cislo())},
+        {QStringLiteral("Položky"), Penize(s.Polozky)},
+        {QStringLiteral("Vedlejší náklady"), Penize(s.VedlejsiNaklady)},
+        {QStringLiteral("Ostatní náklady"), Penize(s.OstatniNaklady)},
+        {QStringLiteral("Základ bez DPH"), Penize(s.Zaklad)},
     };
     const QLocale locale = QLocale::system();
     for (const TRekapitulace::TSazba& sazba : s.Sazby)
         rows.append({QStringLiteral("DPH %1 % ze základu %2")
                          .arg(locale.toString(sazba.Sazba.Cislo(), 'f', QLocale::FloatingPointShortest),
-                              Penize(sazba.Zaklad.Cislo())),
-                     Penize(sazba.Dph.Cislo())});
-    rows.append({QStringLiteral("DPH celkem"), Penize(s.Dph.Cislo())});
-    rows.append({QStringLiteral("Celkem s DPH"), Penize(s.Celkem.Cislo())});
+                              Penize(sazba.Zaklad)),
+                     Penize(sazba.Dph)});
+    rows.append({QStringLiteral("DPH celkem"), Penize(s.Dph)});
+    rows.append({QStringLiteral("Celkem s DPH"), Penize(s.Celkem)});
     rows.append({QStringLiteral("Počet položek"), locale.toString(s.Polozek)});
     rows.append({QStringLiteral("Neoceněných položek"), locale.toString(s.Neocenenych)});
     rows.append({QStringLiteral("Položek bez povinného obchodního názvu"), locale.toString(s.BezObchNazvu)});
@@ -124,8 +126,8 @@ void TPageRekapitulace::Vypln(const TRekapitulace& rekapitulace)
     for (int i = 0; i < static_cast<int>(deti.size()); ++i) {
         const int dite = deti[static_cast<size_t>(i)];
         const TRekapitulace::TSoucty d = rekapitulace.Soucty(dite);
-        const QStringList cells{rekapitulace.Cislo(dite), rekapitulace.Nazev(dite),   Penize(d.Zaklad.Cislo()),
-                                Penize(d.Dph.Cislo()),     Penize(d.Celkem.Cislo()), locale.toString(d.Polozek),
+        const QStringList cells{rekapitulace.Cislo(dite), rekapitulace.Nazev(dite),   Penize(d.Zaklad),
+                                Penize(d.Dph),     Penize(d.Celkem), locale.toString(d.Polozek),
                                 locale.toString(d.Neocenenych), locale.toString(d.BezObchNazvu)};
         for (int column = 0; column < cells.size(); ++column)
             FDeti->setItem(i, column, Cell(cells[column], column >= 2));

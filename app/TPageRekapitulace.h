@@ -6,6 +6,7 @@
 
 class QLabel;
 class QTableWidget;
+class TCastka;
 class TKalkulaDokument;
 
 /// "Rekapitulace": the totals of the focused tree row (construction, object,
@@ -33,7 +34,7 @@ public:
 
 private:
     void Vypln(const TRekapitulace& rekapitulace);
-    QString Penize(double castka) const;
+    QString Penize(const TCastka& castka) const;
 
     TKalkulaDokument& FDokument;
     int FRadek = -1;

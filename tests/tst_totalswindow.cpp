@@ -62,6 +62,14 @@ const QByteArray Priced = R"(<?xml version="1.0" encoding="UTF-8"?>
 </DIL></SOUPIS></OBJEKT></STAVBA></Kalkula>
 )";
 
+// A base of 1,016,986.325: the double the sum converts to lies below it.
+const QByteArray HalfCent = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Kalkula Mena="CZK"><STAVBA Cislo="S"><OBJEKT Cislo="O"><SOUPIS Cislo="R"><DIL Cislo="1">
+ <POLOZKA PoradoveCislo="1" Nazev="A" Mnozstvi="1" JCena="1016986" Cena="1016986" SazbaDPH="21"/>
+ <POLOZKA PoradoveCislo="2" Nazev="B" Mnozstvi="2.5" JCena="0.13" Cena="0.325" SazbaDPH="21"/>
+</DIL></SOUPIS></OBJEKT></STAVBA></Kalkula>
+)";
+
 /// Money as the page shows it: the user's number format and the currency.
 QString Money(double value)
 {
@@ -108,6 +116,7 @@ private Q_SLOTS:
     void init();
     void pageShowsTheFocusedRow_data();
     void pageShowsTheFocusedRow();
+    void halfCentsShowAsTheTotalsRoundThem();
     void pageFollowsATypedPriceAndItsUndo();
     void completenessListJumpsToTheCellToFill();
     void nothingMissingIsSaid();
@@ -220,6 +229,25 @@ void TstTotalsWindow::pageShowsTheFocusedRow()
     QCOMPARE(ReadFile(path), before); // nothing of it is written
     QVERIFY(!window.Dokument().Modified());
     QVERIFY(dialogs.Boxes.isEmpty());
+}
+
+void TstTotalsWindow::halfCentsShowAsTheTotalsRoundThem()
+{
+    // Half away from zero on the exact sum, as kalkula totals and the print
+    // show it: 1016986.325 → 1016986.33; VAT 213567.12825 → 213567.13.
+    TRecordingDialogService dialogs;
+    TFrmMain window{QString()};
+    QVERIFY(!Open(window, HalfCent).isEmpty());
+    for (const QString& key : {QStringLiteral("D3"), QStringLiteral("STAVBA")}) {
+        Focus(window, key);
+        const TPageRekapitulace* page = window.PageRekapitulace();
+        QCOMPARE(Figure(page, "Položky"), Money(1016986.33));
+        QCOMPARE(Figure(page, "Základ bez DPH"), Money(1016986.33));
+        QCOMPARE(Figure(page, QStringLiteral("DPH 21 % ze základu %1").arg(Money(1016986.33))), Money(213567.13));
+        QCOMPARE(Figure(page, "Celkem s DPH"), Money(1230553.46));
+    }
+    QCOMPARE(Row(window.PageRekapitulace()->Deti(), 0).join(u'|'),
+             "O||" + Money(1016986.33) + '|' + Money(213567.13) + '|' + Money(1230553.46) + "|2|0|0");
 }
 
 void TstTotalsWindow::pageFollowsATypedPriceAndItsUndo()
