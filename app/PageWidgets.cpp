@@ -2,6 +2,7 @@
 
 #include "common/Messages.h"
 #include "treelist/TGridDelegate.h"
+#include "treelist/TMrizka.h"
 #include "treelist/TNumberDelegate.h"
 #include "treelist/TRecordTableModel.h"
 
@@ -43,7 +44,7 @@ void GridLook(QTableView* view)
 
 QTableView* MakeGrid(const QString& name, TRecordTableModel* model, QWidget* parent)
 {
-    auto* grid = new QTableView(parent);
+    auto* grid = new TMrizka(parent);
     grid->setObjectName(name);
     grid->setModel(model);
     GridLook(grid);

@@ -21,7 +21,8 @@ QPlainTextEdit* ReadOnlyMemo(const QString& name, QWidget* parent);
 /// selected one at a time: how every grid and list of the window looks.
 void GridLook(QTableView* view);
 /// A grid over a record table model in that look, with the columns' widths
-/// and hidden columns, the focused cell framed.
+/// and hidden columns, the focused cell framed; a click in the selected row
+/// opens the cell's editor at once (TMrizka).
 QTableView* MakeGrid(const QString& name, TRecordTableModel* model, QWidget* parent);
 /// A price editor that tells the user when what he left was no number.
 TNumberDelegate* NumberDelegate(QTableView* grid);

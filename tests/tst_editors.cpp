@@ -67,6 +67,7 @@ private Q_SLOTS:
     void destroyingWithAnOpenEditorWritesNothing();
     void tabBarKeysReachOnlyTheRowsPages();
     void clickInTheSameRowReadsNothingAgain();
+    void typingRightAfterAClickInTheSelectedRow();
     void staleRecordWritesNothing();
     void focusedCellIsFramed();
     void numbersOfTheTreeAreVisible();
@@ -380,6 +381,50 @@ void TstEditors::clickInTheSameRowReadsNothingAgain()
     QCOMPARE(window.TvPol()->currentIndex().row(), 2);
     QCOMPARE(window.Dokument().NodeList().Count(), entries);
     QCOMPARE(window.Tree()->IncSearchItem(), 0); // incremental search stays on "Číslo"
+}
+
+void TstEditors::typingRightAfterAClickInTheSelectedRow()
+{
+    // The keys typed at once after the click are the price of the clicked
+    // row: none goes to the grid's incremental search, none to another row.
+    TRecordingDialogService dialogs;
+    TFrmMain window{QString()};
+    const QString path = Open(window);
+    QVERIFY(!path.isEmpty());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    Focus(window, QStringLiteral("D3"));
+    QTableView* grid = window.TvPol();
+    auto* model = window.PolModel();
+    const int jcena = model->ColumnOf(QStringLiteral("tvPolJCena"));
+    grid->setFocus();
+    grid->setCurrentIndex(model->index(0, jcena));
+    grid->scrollTo(model->index(1, jcena));
+
+    // A row not selected: the click selects it and opens nothing.
+    const QPoint cell = grid->visualRect(model->index(1, jcena)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+    QCOMPARE(grid->currentIndex().row(), 1);
+    QVERIFY(!Editor(grid));
+
+    // Its row selected: the click opens the editor, and the keys go into it.
+    QTest::qWait(QApplication::doubleClickInterval() + 50); // not a double click
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+    for (const QString& key : {QStringLiteral("1"), QStringLiteral("2")}) {
+        QLineEdit* editor = Editor(grid);
+        TypeText(editor ? static_cast<QWidget*>(editor) : grid, key);
+    }
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QLineEdit* editor = Editor(grid);
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QStringLiteral("12"));
+    QCOMPARE(grid->currentIndex().row(), 1);
+    QTest::keyClick(editor, Qt::Key_Return);
+    RunPosted();
+    const pugi::xml_node dom = window.Dokument().Document().Dom();
+    QCOMPARE(GetAttributeText(dom.select_node("//POLOZKA[@UID='P2']").node(), "JCena"), QStringLiteral("12"));
+    QCOMPARE(GetAttributeText(dom.select_node("//POLOZKA[@UID='P1']").node(), "JCena"), QStringLiteral("12.50"));
+    QCOMPARE(GetAttributeText(dom.select_node("//POLOZKA[@UID='P3']").node(), "JCena"), QStringLiteral("1"));
 }
 
 void TstEditors::staleRecordWritesNothing()

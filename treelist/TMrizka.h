@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QTableView>
+
+/// The window's grids: a table view whose click in a cell of the selected
+/// row opens that cell's editor at once. The view would open it only after
+/// a double-click interval; keys typed meanwhile went to its incremental
+/// search, which could move to another row, and the late editor then opened
+/// there and took the next key as the price of the wrong item.
+class TMrizka final : public QTableView {
+    Q_OBJECT
+
+public:
+    explicit TMrizka(QWidget* parent = nullptr);
+
+protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+};
