@@ -40,12 +40,22 @@ TFrameKontakt::TFrameKontakt(QWidget* parent)
 
 bool TFrameKontakt::eventFilter(QObject* watched, QEvent* event)
 {
+    const qsizetype i = FFields.indexOf(static_cast<QLineEdit*>(watched));
+    if (i < 0)
+        return QWidget::eventFilter(watched, event);
     // Escape takes back what was typed since the field was filled or confirmed.
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        const qsizetype i = FFields.indexOf(static_cast<QLineEdit*>(watched));
-        if (i >= 0 && FFields[i]->isModified()) {
-            FFields[i]->setText(FValues[i]);
-            FFields[i]->setModified(false);
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
+        && FFields[i]->isModified()) {
+        FFields[i]->setText(FValues[i]);
+        FFields[i]->setModified(false);
+        return true;
+    }
+    // With nothing typed since, undo and redo are the file's: the field would
+    // take the keys for its own history and write that as a new change.
+    if (event->type() == QEvent::ShortcutOverride && !FFields[i]->isModified()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)) {
+            event->ignore();
             return true;
         }
     }

@@ -66,6 +66,7 @@ private Q_SLOTS:
     void undoAndRedoPutBackTheExactFile();
     void savedStateIsTheCleanOne();
     void openingAnotherFileEmptiesTheStack();
+    void undoKeysInAContractorField();
     void pastedColumn_data();
     void pastedColumn();
     void pasteIntoTheGrid();
@@ -223,6 +224,50 @@ void TstUndo::openingAnotherFileEmptiesTheStack()
     QCOMPARE(window.Dokument().FileName(), second);
     QCOMPARE(window.Undo()->count(), 0);
     QVERIFY(!window.ActUndo()->isEnabled());
+}
+
+void TstUndo::undoKeysInAContractorField()
+{
+    // Confirmed, the value is the file's: Ctrl+Z in the field still focused
+    // takes back the write, and Ctrl+Y puts it back; while typing, Ctrl+Z is
+    // the field's own and the file stays.
+    TRecordingDialogService dialogs;
+    TFrmMain window{QString()};
+    QVERIFY(!Open(window).isEmpty());
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    Focus(window, QStringLiteral("STAVBA"));
+    window.PgStavba()->setCurrentWidget(window.Page("tabZhotovitel"));
+    const QByteArray original = window.Dokument().Document().SaveToData();
+    QLineEdit* field = window.FrameZhotovitel()->Field(QStringLiteral("Email"));
+    field->setFocus();
+    QCOMPARE(QApplication::focusWidget(), field);
+    QTest::keyClicks(field, QStringLiteral("a@b.cz"));
+    QTest::keyClick(field, Qt::Key_Return);
+    RunPosted();
+    QCOMPARE(Attribute(window, "//SUBJEKT", "Email"), QStringLiteral("a@b.cz"));
+    const QByteArray written = window.Dokument().Document().SaveToData();
+
+    QTest::keySequence(field, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    RunPosted();
+    QCOMPARE(window.Dokument().Document().SaveToData(), original);
+    QCOMPARE(field->text(), QString());
+    QVERIFY(!window.Dokument().Modified());
+    QTest::keySequence(field, QKeySequence(Qt::CTRL | Qt::Key_Y));
+    RunPosted();
+    QCOMPARE(window.Dokument().Document().SaveToData(), written);
+    QCOMPARE(field->text(), QStringLiteral("a@b.cz"));
+
+    QTest::keyClicks(field, QStringLiteral("x"));
+    QTest::keySequence(field, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    RunPosted();
+    QCOMPARE(field->text(), QStringLiteral("a@b.cz"));
+    QCOMPARE(window.Dokument().Document().SaveToData(), written);
+    QVERIFY(window.ActUndo()->isEnabled());
+    field->clearFocus(); // left: the field's own undo restored the value, nothing to write
+    RunPosted();
+    QCOMPARE(window.Dokument().Document().SaveToData(), written);
 }
 
 void TstUndo::pastedColumn_data()
