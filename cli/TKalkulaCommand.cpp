@@ -122,6 +122,9 @@ int TKalkulaCommand::Run(const QStringList& arguments)
         return Check(arguments[1], QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Kalkula.xsd")));
     if (arguments.size() == 4 && arguments[0] == u"check" && arguments[2] == u"--schema")
         return Check(arguments[1], arguments[3]);
+    static const QStringList commands{"tree", "items", "check", "totals", "unpriced"};
+    if (!arguments.isEmpty() && !commands.contains(arguments[0]))
+        std::fprintf(FErr, "Neznámý příkaz: %s\n", arguments[0].toLocal8Bit().constData());
     Usage(FErr);
     return 2;
 }

@@ -183,7 +183,7 @@ void TstKalkulaCommand::exitCodes_data()
     QTest::newRow("help") << QStringList{"--help"} << 0 << "Použití: kalkula tree SOUBOR" << "";
     QTest::newRow("version") << QStringList{"--version"} << 0 << "kalkula 1.0.0.0\n" << "";
     QTest::newRow("no arguments") << QStringList{} << 2 << "" << "Použití:";
-    QTest::newRow("unknown command") << QStringList{"strom", "x"} << 2 << "" << "Použití:";
+    QTest::newRow("unknown command") << QStringList{"strom", "x"} << 2 << "" << "Neznámý příkaz: strom\nPoužití:";
     QTest::newRow("file missing") << QStringList{"tree"} << 2 << "" << "Použití:";
     QTest::newRow("missing file") << QStringList{"tree", "/neexistuje/stavba.Kalkula"} << 1 << ""
                                   << "Soubor \"/neexistuje/stavba.Kalkula\" nelze otevřít";
