@@ -124,7 +124,7 @@ int TKalkulaCommand::Run(const QStringList& arguments)
         return Check(arguments[1], arguments[3]);
     static const QStringList commands{"tree", "items", "check", "totals", "unpriced"};
     if (!arguments.isEmpty() && !commands.contains(arguments[0]))
-        std::fprintf(FErr, "Neznámý příkaz: %s\n", arguments[0].toLocal8Bit().constData());
+        std::fprintf(FErr, "Neznámý příkaz: %s\n", arguments[0].toUtf8().constData());
     Usage(FErr);
     return 2;
 }
