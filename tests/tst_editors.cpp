@@ -389,10 +389,7 @@ void TstEditors::typingRightAfterAClickInTheSelectedRow()
     // row: none goes to the grid's incremental search, none to another row.
     TRecordingDialogService dialogs;
     TFrmMain window{QString()};
-    const QString path = Open(window);
-    QVERIFY(!path.isEmpty());
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(!Open(window).isEmpty()); // shown: the clicks find their cells
     Focus(window, QStringLiteral("D3"));
     QTableView* grid = window.TvPol();
     auto* model = window.PolModel();

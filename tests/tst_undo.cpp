@@ -233,10 +233,7 @@ void TstUndo::undoKeysInAContractorField()
     // the field's own and the file stays.
     TRecordingDialogService dialogs;
     TFrmMain window{QString()};
-    QVERIFY(!Open(window).isEmpty());
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(!Open(window).isEmpty()); // shown and active: the keys reach the field
     Focus(window, QStringLiteral("STAVBA"));
     window.PgStavba()->setCurrentWidget(window.Page("tabZhotovitel"));
     const QByteArray original = window.Dokument().Document().SaveToData();
