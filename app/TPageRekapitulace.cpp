@@ -81,7 +81,7 @@ QString TPageRekapitulace::Penize(const TCastka& castka) const
 {
     // Rounded as the totals round, on the exact amount: its double may lie
     // just below a half cent (1016986.325 would show as …,32).
-    const QString text = QLocale::system().toString(castka.Zaokrouhleno(2).Cislo(), 'f', 2);
+    const QString text = castka.Lokalne(QLocale::system());
     return FMena.isEmpty() ? text : text + u' ' + FMena;
 }
 

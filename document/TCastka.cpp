@@ -3,6 +3,7 @@
 #include "document/NumberText.h"
 
 #include <QByteArray>
+#include <QLocale>
 #include <cmath>
 #include <limits>
 
@@ -235,12 +236,11 @@ double TCastka::Cislo() const
     return static_cast<double>(whole) + static_cast<double>(fraction) / static_cast<double>(Jednotka);
 }
 
-bool TCastka::Dph(const TCastka& zaklad, const TCastka& sazba, TCastka* dph)
+namespace {
+
+/// |a| × |b| as four 64-bit limbs, most significant first.
+void Soucin(TUInt a, TUInt b, quint64 (&limbs)[4])
 {
-    // In units: VAT = base × rate / 10^(12 + 2), in cents that over 10^10:
-    // base × rate / 10^24, from a 256-bit product.
-    const TUInt a = Velikost(zaklad.FJednotky);
-    const TUInt b = Velikost(sazba.FJednotky);
     const quint64 a0 = static_cast<quint64>(a), a1 = static_cast<quint64>(a >> 64);
     const quint64 b0 = static_cast<quint64>(b), b1 = static_cast<quint64>(b >> 64);
     const TUInt p00 = static_cast<TUInt>(a0) * b0;
@@ -249,23 +249,99 @@ bool TCastka::Dph(const TCastka& zaklad, const TCastka& sazba, TCastka* dph)
     const TUInt p11 = static_cast<TUInt>(a1) * b1;
     const TUInt middle = (p00 >> 64) + static_cast<quint64>(p01) + static_cast<quint64>(p10);
     const TUInt high = (middle >> 64) + (p01 >> 64) + (p10 >> 64) + p11;
-    quint64 limbs[4] = {static_cast<quint64>(high >> 64), static_cast<quint64>(high), static_cast<quint64>(middle),
-                        static_cast<quint64>(p00)};
-    constexpr quint64 Billion = 1000000000000ull; // 10^12
-    Vydel(limbs, Billion);
-    const quint64 remainder = Vydel(limbs, Billion);
+    limbs[0] = static_cast<quint64>(high >> 64);
+    limbs[1] = static_cast<quint64>(high);
+    limbs[2] = static_cast<quint64>(middle);
+    limbs[3] = static_cast<quint64>(p00);
+}
+
+constexpr quint64 Bilion = 1000000000000ull; // 10^12
+
+} // namespace
+
+bool TCastka::Dph(const TCastka& zaklad, const TCastka& sazba, TCastka* dph)
+{
+    // In units: VAT = base × rate / 10^(12 + 2), in cents that over 10^10:
+    // base × rate / 10^24, from a 256-bit product.
+    quint64 limbs[4];
+    Soucin(Velikost(zaklad.FJednotky), Velikost(sazba.FJednotky), limbs);
+    Vydel(limbs, Bilion);
+    const quint64 remainder = Vydel(limbs, Bilion);
     // The rest is at least half a cent when the upper 12 digits of the
     // 24-digit remainder are at least 5 × 10^11.
     TUInt cents = (static_cast<TUInt>(limbs[2]) << 64) | limbs[3];
     const TUInt limit = static_cast<TUInt>(Mocnina(28));
     if (limbs[0] || limbs[1] || cents >= limit)
         return false;
-    if (remainder >= Billion / 2)
+    if (remainder >= Bilion / 2)
         ++cents;
     const TInt units = static_cast<TInt>(cents) * Mocnina(Mist - 2);
     const bool negative = (zaklad.FJednotky < 0) != (sazba.FJednotky < 0);
     *dph = TCastka(negative ? -units : units);
     return true;
+}
+
+bool TCastka::Krat(const TCastka& a, const TCastka& b, TCastka* soucin, bool* presne)
+{
+    // In units: a × b / 10^12, rounded half away from zero at the twelfth place.
+    quint64 limbs[4];
+    Soucin(Velikost(a.FJednotky), Velikost(b.FJednotky), limbs);
+    const quint64 remainder = Vydel(limbs, Bilion);
+    TUInt units = (static_cast<TUInt>(limbs[2]) << 64) | limbs[3];
+    if (limbs[0] || limbs[1] || units >= static_cast<TUInt>(Mez))
+        return false;
+    if (remainder >= Bilion / 2)
+        ++units;
+    if (units >= static_cast<TUInt>(Mez))
+        return false;
+    if (presne)
+        *presne = remainder == 0;
+    const bool negative = (a.FJednotky < 0) != (b.FJednotky < 0);
+    *soucin = TCastka(negative ? -static_cast<TInt>(units) : static_cast<TInt>(units));
+    return true;
+}
+
+TCastka TCastka::ZCisla(double cislo, bool* mimoRozsah)
+{
+    // Fifteen digits give back the decimal text every double read from a
+    // text of at most fifteen digits came from, so a price typed, read or
+    // stored as "1273.725" is that amount here too, not the binary number
+    // just below it.
+    if (!std::isfinite(cislo)) {
+        if (mimoRozsah)
+            *mimoRozsah = true;
+        return TCastka();
+    }
+    const QByteArray text = CisloNaText(cislo).toLatin1();
+    return ZTextu(text.constData(), static_cast<size_t>(text.size()), nullptr, mimoRozsah);
+}
+
+QString TCastka::PresnyText() const
+{
+    QString text = Text(Mist);
+    while (text.endsWith(u'0'))
+        text.chop(1);
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    return text;
+}
+
+QString TCastka::Lokalne(const QLocale& locale, int mist) const
+{
+    mist = mist < 0 ? 0 : mist > Mist ? Mist : mist;
+    const QString c = Text(mist); // "-1234.50"
+    const bool negative = c.startsWith(u'-');
+    const qsizetype tecka = c.indexOf(u'.');
+    const QStringView cele = QStringView(c).mid(negative ? 1 : 0, (tecka < 0 ? c.size() : tecka) - (negative ? 1 : 0));
+    QString text;
+    bool ok = false;
+    const qlonglong hodnota = cele.toLongLong(&ok);
+    // The locale groups the whole part; a magnitude past 64 bits keeps its digits.
+    text = ok ? locale.toString(hodnota) : cele.toString();
+    if (tecka >= 0)
+        text += locale.decimalPoint() + c.mid(tecka + 1);
+    // The negative part of the grid's mask is "-" and the same digits.
+    return negative ? u'-' + text : text;
 }
 
 char* toString(const TCastka& castka)

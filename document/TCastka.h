@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+
+class QLocale;
 #include <compare>
 #include <cstddef>
 
@@ -26,19 +28,31 @@ public:
     static TCastka ZTextu(const char* text, size_t length, bool* nenulova = nullptr, bool* mimoRozsah = nullptr);
     /// The same for a text (tests, typed values); 0 when out of range.
     static TCastka ZTextu(QStringView text);
+    /// The amount a double stands for: the decimal of its fifteen significant
+    /// digits, so that a number read from "1273.725" is 1273.725 exactly and
+    /// rounds up. 0 and mimoRozsah for 10^15 or more, an infinity or NaN.
+    static TCastka ZCisla(double cislo, bool* mimoRozsah = nullptr);
 
     /// The amount rounded half away from zero to that many places (0 to 12).
     TCastka Zaokrouhleno(int mist) const;
     /// The amount rounded half away from zero, with "." and exactly that many
     /// places, no grouping: "-1234.50".
     QString Text(int mist = 2) const;
-    /// The nearest double, for display in a locale.
+    /// Every place that is not 0, "." and no grouping: "1234.5", "-3".
+    QString PresnyText() const;
+    /// Rounded as Text, with the locale's grouping and decimal point and "-"
+    /// before the digits: "1 234,50". A zero shows no sign.
+    QString Lokalne(const QLocale& locale, int mist = 2) const;
+    /// The nearest double, for a spreadsheet cell or a chart.
     double Cislo() const;
     bool JeNula() const { return FJednotky == 0; }
 
     /// The VAT of a base at a rate in percent, base × rate / 100 rounded half
     /// away from zero to 0.01, exactly; false when it would leave 128 bits.
     static bool Dph(const TCastka& zaklad, const TCastka& sazba, TCastka* dph);
+    /// a × b rounded half away from zero to twelve places; false when the
+    /// magnitude would be 10^15 or more. presne: no place was lost.
+    static bool Krat(const TCastka& a, const TCastka& b, TCastka* soucin, bool* presne = nullptr);
 
     TCastka& operator+=(const TCastka& other)
     {

@@ -3,6 +3,7 @@
 #include "common/EUpozorneniAbort.h"
 #include "common/Messages.h"
 #include "document/NumberText.h"
+#include "document/TRozsahCen.h"
 #include "document/XmlNodeAccess.h"
 
 #include <QFileInfo>
@@ -188,13 +189,11 @@ bool TKalkulaDokument::ZapisJCenu(int record, double unitPrice)
     // rewrite "12.50" as "12.5" or recompute a stored price.
     if (FPol.Value(record, FPol.FieldIndex(u"JCena")).toDouble() == unitPrice)
         return true;
-    const double quantity = FPol.Value(record, FPol.FieldIndex(u"Mnozstvi")).toDouble(); // empty reads 0
     pugi::xml_node item = ElementProZapis(FPol, record, "POLOZKA");
     if (!item)
         return false;
-    const double price = unitPrice * quantity;
     TZmena zmena;
-    ZapisCeny(item, unitPrice, price, zmena);
+    const double price = ZapisCeny(item, unitPrice, zmena);
     FPol.SetValue(record, FPol.FieldIndex(u"JCena"), unitPrice);
     FPol.SetValue(record, FPol.FieldIndex(u"Cena"), price);
     NastavZmenu(true);
@@ -209,9 +208,8 @@ bool TKalkulaDokument::ZapisJCenuPolozky(pugi::xml_node item, double unitPrice)
         return false;
     if (TextNaCislo(GetAttributeText(item, "JCena"), 0) == unitPrice)
         return true;
-    const double price = unitPrice * TextNaCislo(GetAttributeText(item, "Mnozstvi"), 0);
     TZmena zmena;
-    ZapisCeny(item, unitPrice, price, zmena);
+    ZapisCeny(item, unitPrice, zmena);
     ObnovZaznamy(item);
     NastavZmenu(true);
     if (OnZmena)
@@ -219,14 +217,22 @@ bool TKalkulaDokument::ZapisJCenuPolozky(pugi::xml_node item, double unitPrice)
     return true;
 }
 
-void TKalkulaDokument::ZapisCeny(pugi::xml_node item, double unitPrice, double price, TZmena& zmena)
+double TKalkulaDokument::ZapisCeny(pugi::xml_node item, double unitPrice, TZmena& zmena)
 {
-    // A number past the largest double would be written as text no reader takes.
-    if (!std::isfinite(unitPrice) || !std::isfinite(price))
-        RaiseNotice(QStringLiteral("Cena je mimo rozsah čísel, hodnota nezapsána"));
+    // The price is quantity × unit price exactly, from the quantity's text:
+    // as a product of doubles, 1.5 × 849.15 is 1273.72499…, which a reopened
+    // file and the totals round otherwise than the grid right after typing.
+    const pugi::xml_attribute quantity = item.attribute("Mnozstvi");
+    TCastka price;
+    QString reason;
+    if (!TRozsahCen::CenaPolozky(unitPrice, quantity.value(), std::strlen(quantity.value()), &price, &reason))
+        RaiseNotice(QStringLiteral("Cenu %1 nelze zapsat: %2. Hodnota nebyla zapsána.")
+                        .arg(CisloNaText(unitPrice), reason));
+    const QString priceText = price.PresnyText();
     Zapis(item, "JCena", CisloNaText(unitPrice), zmena);
-    Zapis(item, "Cena", CisloNaText(price), zmena);
+    Zapis(item, "Cena", priceText, zmena);
     FRekapitulace.PrvekZmenen(item);
+    return TextNaCislo(priceText, 0);
 }
 
 bool TKalkulaDokument::ZapisObchNazev(int record, const QString& text)
@@ -254,8 +260,9 @@ bool TKalkulaDokument::ZapisCenuVRN(int record, double price)
     pugi::xml_node cost = ElementProZapis(FVRN, record, "ON");
     if (!cost)
         return false;
-    if (!std::isfinite(price))
-        RaiseNotice(QStringLiteral("Cena je mimo rozsah čísel, hodnota nezapsána"));
+    if (const QString reason = TRozsahCen::Duvod(price); !reason.isEmpty())
+        RaiseNotice(QStringLiteral("Cenu %1 nelze zapsat: %2. Hodnota nebyla zapsána.")
+                        .arg(CisloNaText(price), reason));
     TZmena zmena;
     Zapis(cost, "Cena", CisloNaText(price), zmena);
     FRekapitulace.PrvekZmenen(cost);

@@ -67,7 +67,7 @@ public:
     void FiltrujZatrideni(const QString& uid);
 
     /// Writes a unit price into the item of the vtPol record: JCena, and Cena
-    /// as quantity times unit price, unrounded; the record follows. A value
+    /// as the element's Mnozstvi times unit price, exactly; the record follows. A value
     /// equal to the record's is not written (true: it is in the document).
     /// Raises the notice "Nenalezen IDOMNode, hodnota nezapsána" for a record
     /// without an element; false (nothing written) when the link cannot be
@@ -131,9 +131,10 @@ private:
     pugi::xml_node ElementProZapis(TRecordTable& table, int record, const char* kind);
     /// Writes one attribute and notes what it was.
     void Zapis(pugi::xml_node element, const char* name, const QString& text, TZmena& zmena);
-    /// An item's JCena and Cena written and the totals told; a price past
-    /// the largest number is refused with a notice before anything is written.
-    void ZapisCeny(pugi::xml_node item, double unitPrice, double price, TZmena& zmena);
+    /// An item's JCena and Cena (quantity × unit price, exactly) written and
+    /// the totals told; returns the price. A price outside TRozsahCen is
+    /// refused with a notice before anything is written.
+    double ZapisCeny(pugi::xml_node item, double unitPrice, TZmena& zmena);
     /// The records showing the element take its attributes again.
     void ObnovZaznamy(const pugi::xml_node& element);
 

@@ -333,7 +333,9 @@ void TRekapitulace::Precti(const pugi::xml_node& prvek, bool polozka, TZaznam& z
     obchNazevAN = text(obchNazevAN);
     typ = text(typ);
     bool cenaMimo = false, sazbaMimo = false;
-    zaznam.Cena = TCastka::ZTextu(cena, std::strlen(cena), nullptr, &cenaMimo);
+    // The money rule: an item or a cost counts its stored price rounded half
+    // away from zero to the cent, so that every list adds up to its total.
+    zaznam.Cena = TCastka::ZTextu(cena, std::strlen(cena), nullptr, &cenaMimo).Zaokrouhleno(2);
     const TCastka hodnotaSazby = TCastka::ZTextu(sazba, std::strlen(sazba), nullptr, &sazbaMimo);
     zaznam.Priznaky = 0;
     zaznam.Sazba = cenaMimo || sazbaMimo ? -1 : IndexSazby(hodnotaSazby);
@@ -535,7 +537,7 @@ TRekapitulace::TSoucty TRekapitulace::Soucty(int radek) const
         s.Sazby.push_back(sazba);
     }
     std::sort(s.Sazby.begin(), s.Sazby.end(), [](const TSazba& a, const TSazba& b) { return a.Sazba < b.Sazba; });
-    s.Celkem = s.Zaklad.Zaokrouhleno(2) + s.Dph;
+    s.Celkem = s.Zaklad + s.Dph;
     return s;
 }
 

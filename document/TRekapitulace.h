@@ -23,8 +23,11 @@ class TRekapitulaceListener;
 /// An item belongs to the part whose focus reads it (the items below the
 /// DIL, not those of a part nested in it), a cost (ON) to the bill whose
 /// focus reads it (of nested bills, the innermost); a row's figures are the
-/// sums over the row and every row below it in the tree. Money is summed
-/// exactly (TCastka) and rounded to 0.01 only in the VAT and in what is shown.
+/// sums over the row and every row below it in the tree. Money follows one
+/// rule, exactly (TCastka): an item's or a cost's price is its stored Cena
+/// rounded half away from zero to 0.01; a row's base of a rate is the sum of
+/// those; its VAT of a rate is base × rate / 100 rounded the same way; its
+/// total is base plus VAT. Every view of a figure shows these.
 class TRekapitulace final {
 public:
     enum class TDruh { Stavba, Objekt, Soupis, Dil };
@@ -32,18 +35,18 @@ public:
     /// One VAT rate of a row.
     struct TSazba {
         TCastka Sazba; ///< the rate in percent ("21" and "21.0" are one rate)
-        TCastka Zaklad; ///< the base at that rate, unrounded
+        TCastka Zaklad; ///< the base at that rate, a sum of prices in cents
         TCastka Dph; ///< base × rate / 100, rounded half away from zero to 0.01
     };
 
     /// The figures of one tree row.
     struct TSoucty {
-        TCastka Polozky; ///< the stored Cena of the items
+        TCastka Polozky; ///< the items' prices (Cena rounded to 0.01)
         TCastka VedlejsiNaklady; ///< the Cena of the costs with Typ "VN"
         TCastka OstatniNaklady; ///< the Cena of every other cost
-        TCastka Zaklad; ///< the base without VAT: items and costs, unrounded
+        TCastka Zaklad; ///< the base without VAT: items and costs
         TCastka Dph; ///< the VAT of the rates, each rounded
-        TCastka Celkem; ///< the base rounded to 0.01 plus the VAT
+        TCastka Celkem; ///< the base plus the VAT
         std::vector<TSazba> Sazby; ///< ascending; a rate stays while an item or cost has it
         int Polozek = 0;
         int Neocenenych = 0; ///< items whose JCena is absent or 0

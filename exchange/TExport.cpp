@@ -10,12 +10,14 @@
 #include "exchange/TRozsah.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <xlsxwriter.h>
 
 namespace {
@@ -67,6 +69,8 @@ struct TAtributy {
     /// As the viewer reads the number: what is no number reads 0.
     double Ciselne(int i) const { return TextNaCislo(Text(i), std::strlen(Text(i)), 0); }
     TCastka Castka(int i) const { return TCastka::ZTextu(Text(i), std::strlen(Text(i))); }
+    /// The price the totals count: the stored Cena rounded to the cent.
+    TCastka CenaVCentech() const { return Castka(Cena).Zaokrouhleno(2); }
 };
 
 /// The Cislo of the object, bill and part of every part row, in UTF-8.
@@ -94,7 +98,11 @@ std::vector<TCislaDilu> CislaDilu(const TRozsah& rozsah)
 
 void PridejBunku(QByteArray& radek, const char* text, size_t n)
 {
-    bool uvozovky = false;
+    // A text a spreadsheet would take for a formula or a number ("=1+1",
+    // "+420 123 456", "@SUM") gets an apostrophe before it, in quotes, so
+    // that it shows as the text it is; the import of prices takes it off.
+    const bool vzorec = TExport::JakoVzorec(text, n);
+    bool uvozovky = vzorec;
     for (size_t i = 0; i < n && !uvozovky; ++i)
         uvozovky = text[i] == ';' || text[i] == '"' || text[i] == '\n' || text[i] == '\r';
     if (!uvozovky) {
@@ -102,6 +110,8 @@ void PridejBunku(QByteArray& radek, const char* text, size_t n)
         return;
     }
     radek.append('"');
+    if (vzorec)
+        radek.append('\'');
     for (size_t i = 0; i < n; ++i) {
         if (text[i] == '"')
             radek.append('"');
@@ -115,11 +125,24 @@ void PridejText(QByteArray& radek, const char* text)
     PridejBunku(radek, text, std::strlen(text));
 }
 
-void PridejCislo(QByteArray& radek, double cislo)
+/// A number as the file writes it, with a decimal comma: its exact digits,
+/// or, at 10^15 and beyond, as the viewer reads it.
+void PridejCislo(QByteArray& radek, const char* text)
 {
-    QByteArray text = CisloNaText(cislo).toLatin1();
-    text.replace('.', ',');
-    radek.append(text);
+    bool mimoRozsah = false;
+    const size_t delka = std::strlen(text);
+    const TCastka castka = TCastka::ZTextu(text, delka, nullptr, &mimoRozsah);
+    QByteArray cislo = (mimoRozsah ? CisloNaText(TextNaCislo(text, delka, 0)) : castka.PresnyText()).toLatin1();
+    cislo.replace('.', ',');
+    radek.append(cislo);
+}
+
+/// An amount with two places and a decimal comma.
+void PridejPenize(QByteArray& radek, const TCastka& castka)
+{
+    QByteArray cislo = castka.Text(2).toLatin1();
+    cislo.replace('.', ',');
+    radek.append(cislo);
 }
 
 // ---------------------------------------------------------------- XLSX
@@ -168,14 +191,17 @@ public:
             Selhani(FPath, chyba);
     }
 
-    void Text(lxw_worksheet* list, int radek, int sloupec, const char* text, lxw_format* format = nullptr) const
+    /// Writes a text; false when it was longer than a cell holds and was cut.
+    bool Text(lxw_worksheet* list, int radek, int sloupec, const char* text, lxw_format* format = nullptr) const
     {
         if (!*text)
-            return;
+            return true;
         lxw_error chyba = worksheet_write_string(list, static_cast<lxw_row_t>(radek), static_cast<lxw_col_t>(sloupec),
                                                  text, format);
-        if (chyba == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED) {
-            // A cell holds 32,767 characters; a longer text is cut at a character.
+        const bool cely = chyba != LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED;
+        if (!cely) {
+            // A cell holds 32,767 characters; a longer text is cut at a
+            // character, and the caller tells which.
             std::string kratsi;
             size_t znaku = 0;
             for (const char* p = text; *p && znaku < 32767; ++znaku) {
@@ -187,11 +213,12 @@ public:
                                            kratsi.c_str(), format);
         }
         Over(chyba);
+        return cely;
     }
 
-    void Text(lxw_worksheet* list, int radek, int sloupec, const QString& text, lxw_format* format = nullptr) const
+    bool Text(lxw_worksheet* list, int radek, int sloupec, const QString& text, lxw_format* format = nullptr) const
     {
-        Text(list, radek, sloupec, text.toUtf8().constData(), format);
+        return Text(list, radek, sloupec, text.toUtf8().constData(), format);
     }
 
     void Cislo(lxw_worksheet* list, int radek, int sloupec, double cislo, lxw_format* format = nullptr) const
@@ -224,26 +251,45 @@ std::string Bunka(int sloupec, int radek)
     return Sloupec(sloupec) + std::to_string(radek + 1);
 }
 
-/// A number in a formula: "." and no grouping, whatever the locale.
-std::string CisloVeVzorci(double cislo)
+/// An amount in a formula: its exact digits, "." and no grouping, whatever the locale.
+std::string CisloVeVzorci(const TCastka& cislo)
 {
-    return CisloNaText(cislo).toStdString();
-}
-
-/// Rounded half away from zero to the cent, as the spreadsheet's ROUND.
-double Zaokrouhli(double x)
-{
-    return std::round(x * 100) / 100;
+    return cislo.PresnyText().toStdString();
 }
 
 QString NazevSazby(const TCastka& sazba)
 {
-    QString text = CisloNaText(sazba.Cislo());
+    QString text = sazba.PresnyText();
     text.replace(u'.', u',');
     return QStringLiteral("Základ %1 %").arg(text);
 }
 
+/// Significant digits of an amount: a spreadsheet's double keeps fifteen.
+int PlatnychCislic(const TCastka& castka)
+{
+    QString cislice = castka.PresnyText();
+    cislice.remove(u'-');
+    cislice.remove(u'.');
+    qsizetype prvni = 0;
+    while (prvni < cislice.size() && cislice[prvni] == u'0')
+        ++prvni;
+    return static_cast<int>(cislice.size() - prvni);
+}
+
+/// The rows of a sheet, the header's included.
+constexpr int RadkuListu = 1048576;
+
 } // namespace
+
+bool TExport::JakoVzorec(const char* text, size_t n)
+{
+    return n > 0 && std::strchr("=+-@\t\r", text[0]) != nullptr && text[0] != '\0';
+}
+
+bool TExport::JakoVzorec(QStringView text)
+{
+    return !text.isEmpty() && QStringView(u"=+-@\t\r").contains(text[0]);
+}
 
 QStringList TExport::Sloupce()
 {
@@ -283,13 +329,16 @@ void TExport::Csv(TKalkulaDokument& dokument, const QString& path, int radek)
             text.append(';');
             PridejText(text, a.Text(i));
         }
-        for (const int i : {TAtributy::Mnozstvi, TAtributy::JCena, TAtributy::Cena}) {
+        for (const int i : {TAtributy::Mnozstvi, TAtributy::JCena}) {
             text.append(';');
             if (a.Ma(i))
-                PridejCislo(text, a.Ciselne(i));
+                PridejCislo(text, a.Text(i));
         }
+        // The item's price as every total counts it: the stored one in cents.
         text.append(';');
-        PridejCislo(text, a.Castka(TAtributy::SazbaDPH).Cislo());
+        PridejPenize(text, a.CenaVCentech());
+        text.append(';');
+        PridejCislo(text, a.Text(TAtributy::SazbaDPH));
         text.append(';');
         PridejText(text, a.Text(TAtributy::ObchNazev));
         text.append(';');
@@ -299,13 +348,20 @@ void TExport::Csv(TKalkulaDokument& dokument, const QString& path, int radek)
     ZapisSoubor(path, text.constData(), static_cast<size_t>(text.size()));
 }
 
-void TExport::Xlsx(TKalkulaDokument& dokument, const QString& path, int radek)
+QStringList TExport::Xlsx(TKalkulaDokument& dokument, const QString& path, int radek)
 {
     const TRozsah rozsah(dokument, radek);
     const TRekapitulace& rek = rozsah.Rekapitulace();
     const std::vector<TCislaDilu> cisla = CislaDilu(rozsah);
     const std::vector<TRozsah::TPolozka>& polozky = rozsah.Polozky();
     const int pocetRadku = rek.PocetRadku();
+    // Refused before any work: the library would fail only at the last row.
+    if (polozky.size() >= static_cast<size_t>(RadkuListu))
+        throw EVymena(QStringLiteral("Sešit %1 nelze vytvořit: položek je %2, list sešitu XLSX jich pojme nejvýše "
+                                     "%3. Exportujte jednotlivé soupisy, nebo do CSV.")
+                          .arg(path, QLocale(QLocale::Czech).toString(static_cast<qulonglong>(polozky.size())),
+                               QLocale(QLocale::Czech).toString(RadkuListu - 1)));
+    QStringList upozorneni;
 
     // The rates of the rows covered, highest first: one base column each.
     std::map<TCastka, int, std::greater<TCastka>> sazby;
@@ -319,11 +375,9 @@ void TExport::Xlsx(TKalkulaDokument& dokument, const QString& path, int radek)
     }
     const size_t pocetSazeb = poradiSazeb.size();
 
-    // What the formulas give before the spreadsheet recomputes them, and the
-    // costs the item sheet does not hold: per row and rate, the items' Cena as
-    // the sheet computes it (Mnozstvi × JCena) and as the file stores it.
-    std::vector<double> vypocteno(static_cast<size_t>(pocetRadku) * pocetSazeb, 0.0);
-    std::vector<TCastka> ulozeno(static_cast<size_t>(pocetRadku) * pocetSazeb);
+    // The costs the item sheet does not hold come from the items' prices per
+    // row and rate, as the sheet sums them.
+    std::vector<TCastka> polozkyRadku(static_cast<size_t>(pocetRadku) * pocetSazeb);
     auto mistoSazby = [&](const TCastka& sazba) {
         const auto it = sazby.find(sazba);
         return it == sazby.end() ? -1 : it->second;
@@ -355,6 +409,11 @@ void TExport::Xlsx(TKalkulaDokument& dokument, const QString& path, int radek)
     format_set_text_wrap(hlavicka);
     lxw_format* penize = workbook_add_format(wb);
     format_set_num_format(penize, "#,##0.00");
+    // A price the file stores otherwise than quantity × unit price: a
+    // constant, marked, so that the sheet's totals are still the file's.
+    lxw_format* ulozenaCena = workbook_add_format(wb);
+    format_set_num_format(ulozenaCena, "#,##0.00");
+    format_set_bg_color(ulozenaCena, 0xFCE4D6);
     lxw_format* mnozstvi = workbook_add_format(wb);
     format_set_num_format(mnozstvi, "#,##0.000");
     lxw_format* tucne = workbook_add_format(wb);
@@ -378,6 +437,7 @@ void TExport::Xlsx(TKalkulaDokument& dokument, const QString& path, int radek)
                                     s == sMnozstvi ? mnozstvi : s == sJCena || s == sCena ? penize : nullptr));
     }
     std::string vzorec;
+    int ulozenych = 0;
     for (int i = 0; i < posledni; ++i) {
         const TRozsah::TPolozka& p = polozky[static_cast<size_t>(i)];
         const TAtributy a(p.Prvek);
@@ -392,29 +452,45 @@ void TExport::Xlsx(TKalkulaDokument& dokument, const QString& path, int radek)
             z.Cislo(list, r, sPoradoveCislo, poradi);
         else
             z.Text(list, r, sPoradoveCislo, poradoveCislo);
-        z.Text(list, r, sCislo, a.Text(TAtributy::Cislo));
-        z.Text(list, r, sTyp, a.Text(TAtributy::Typ));
-        z.Text(list, r, sNazev, a.Text(TAtributy::Nazev));
-        z.Text(list, r, sMJ, a.Text(TAtributy::MJ));
+        for (const auto& [sloupec, atribut, nazev] :
+             {std::tuple{sCislo, +TAtributy::Cislo, "Cislo"}, std::tuple{sTyp, +TAtributy::Typ, "Typ"},
+              std::tuple{sNazev, +TAtributy::Nazev, "Nazev"}, std::tuple{sMJ, +TAtributy::MJ, "MJ"},
+              std::tuple{sObchNazev, +TAtributy::ObchNazev, "ObchNazev"}, std::tuple{sUID, +TAtributy::UID, "UID"}})
+            if (!z.Text(list, r, sloupec, a.Text(atribut)))
+                upozorneni << QStringLiteral("Položka %1 (%2, díl %3): text %4 je delší než 32 767 znaků, které "
+                                             "pojme buňka sešitu XLSX; v buňce %5 je zkrácený.")
+                                  .arg(QString::fromUtf8(poradoveCislo), QString::fromUtf8(a.Text(TAtributy::Cislo)),
+                                       QString::fromUtf8(c.Dil), QLatin1String(nazev),
+                                       QString::fromStdString(Bunka(sloupec, r)));
         const double m = a.Ciselne(TAtributy::Mnozstvi);
         const double j = a.Ciselne(TAtributy::JCena);
         if (a.Ma(TAtributy::Mnozstvi))
             z.Cislo(list, r, sMnozstvi, m, mnozstvi);
         if (a.Ma(TAtributy::JCena))
             z.Cislo(list, r, sJCena, j, penize);
-        vzorec = Bunka(sMnozstvi, r) + '*' + Bunka(sJCena, r);
-        z.Vzorec(list, r, sCena, vzorec, m * j, penize);
+        // The price stays a live formula wherever the stored one, in cents,
+        // is quantity × unit price in cents, and the factors' digits are
+        // what a spreadsheet's doubles hold.
+        const TCastka cena = a.CenaVCentech();
+        TCastka soucin;
+        const TCastka mnozstviPresne = a.Castka(TAtributy::Mnozstvi);
+        const TCastka jcenaPresne = a.Castka(TAtributy::JCena);
+        const bool vzorecPlati = TCastka::Krat(mnozstviPresne, jcenaPresne, &soucin)
+            && soucin.Zaokrouhleno(2) == cena && PlatnychCislic(mnozstviPresne) <= 15
+            && PlatnychCislic(jcenaPresne) <= 15 && PlatnychCislic(soucin) <= 15;
+        if (vzorecPlati) {
+            vzorec = "ROUND(" + Bunka(sMnozstvi, r) + '*' + Bunka(sJCena, r) + ",2)";
+            z.Vzorec(list, r, sCena, vzorec, cena.Cislo(), penize);
+        } else {
+            z.Cislo(list, r, sCena, cena.Cislo(), ulozenaCena);
+            ++ulozenych;
+        }
         const TCastka sazba = a.Castka(TAtributy::SazbaDPH);
         z.Cislo(list, r, sSazbaDPH, sazba.Cislo());
-        z.Text(list, r, sObchNazev, a.Text(TAtributy::ObchNazev));
-        z.Text(list, r, sUID, a.Text(TAtributy::UID));
         z.Text(list, r, sKlicDilu, c.Klic.constData());
         const int misto = mistoSazby(sazba);
-        if (misto >= 0) {
-            const size_t k = static_cast<size_t>(p.Dil) * pocetSazeb + static_cast<size_t>(misto);
-            vypocteno[k] += m * j;
-            ulozeno[k] += a.Castka(TAtributy::Cena);
-        }
+        if (misto >= 0)
+            polozkyRadku[static_cast<size_t>(p.Dil) * pocetSazeb + static_cast<size_t>(misto)] += cena;
     }
     worksheet_freeze_panes(list, 1, 0);
     z.Over(worksheet_autofilter(list, 0, 0, static_cast<lxw_row_t>(std::max(posledni, 1)), sKlicDilu));
@@ -437,6 +513,11 @@ void TExport::Xlsx(TKalkulaDokument& dokument, const QString& path, int radek)
     z.Text(rekapitulace, 1, 2, rozsah.Zhotovitel());
     z.Text(rekapitulace, 2, 0, QStringLiteral("Rozsah"));
     z.Text(rekapitulace, 2, 2, rozsah.Popis());
+    if (ulozenych > 0)
+        z.Text(rekapitulace, 3, 2,
+               QStringLiteral("Podbarvené ceny na listu Položky (%1) nejsou vzorcem: soubor u nich ukládá jinou cenu "
+                              "než množství × cenu za jednotku, a součty počítají s uloženou cenou.")
+                   .arg(ulozenych));
     const QString nadpisy[] = {QStringLiteral("Prvek"), QStringLiteral("Číslo"), QStringLiteral("Název")};
     for (int s = 0; s < sZaklady; ++s)
         z.Text(rekapitulace, 4, s, nadpisy[s], hlavicka);
@@ -470,14 +551,15 @@ void TExport::Xlsx(TKalkulaDokument& dokument, const QString& path, int radek)
                     if (const int misto = mistoSazby(s.Sazba); misto >= 0)
                         vlastni[misto] -= s.Zaklad;
         for (size_t k = 0; k < pocetSazeb; ++k)
-            vlastni[k] -= ulozeno[static_cast<size_t>(r) * pocetSazeb + k];
+            vlastni[k] -= polozkyRadku[static_cast<size_t>(r) * pocetSazeb + k];
     }
-    // The bases as the formulas give them, children before their parents.
-    std::vector<double> zaklady(static_cast<size_t>(pocetRadku) * pocetSazeb, 0.0);
+    // The bases as the formulas give them, children before their parents,
+    // exactly: the values shown before the spreadsheet recomputes.
+    std::vector<TCastka> zaklady(static_cast<size_t>(pocetRadku) * pocetSazeb);
     for (auto it = radky.rbegin(); it != radky.rend(); ++it) {
         const size_t r = static_cast<size_t>(*it);
         for (size_t k = 0; k < pocetSazeb; ++k)
-            zaklady[r * pocetSazeb + k] += vypocteno[r * pocetSazeb + k] + naklady[r * pocetSazeb + k].Cislo();
+            zaklady[r * pocetSazeb + k] += polozkyRadku[r * pocetSazeb + k] + naklady[r * pocetSazeb + k];
         const int rodic = rek.Rodic(*it);
         if (rozsah.Obsahuje(rodic) && *it != rozsah.Radek())
             for (size_t k = 0; k < pocetSazeb; ++k)
@@ -506,13 +588,13 @@ void TExport::Xlsx(TKalkulaDokument& dokument, const QString& path, int radek)
         if (rozsah.Obsahuje(rodic))
             z.Text(rekapitulace, radekListu, sNadrazeny, rek.Klic(rodic));
         const std::string klic = "$" + Sloupec(sKlic) + std::to_string(radekListu + 1);
-        double dph = 0;
-        double zaklad = 0;
+        TCastka dph;
+        TCastka zaklad;
         std::string vzorecDph;
         for (size_t k = 0; k < pocetSazeb; ++k) {
             const int sloupec = sZaklady + static_cast<int>(k);
             const size_t i = static_cast<size_t>(r) * pocetSazeb + k;
-            const std::string sazba = CisloVeVzorci(poradiSazeb[k].Cislo());
+            const std::string sazba = CisloVeVzorci(poradiSazeb[k]);
             if (druh == TRekapitulace::TDruh::Dil)
                 vzorec = "SUMIFS(" + polozkyCena + "," + polozkyKlic + "," + klic + "," + polozkySazba + "," + sazba
                     + ")";
@@ -520,23 +602,28 @@ void TExport::Xlsx(TKalkulaDokument& dokument, const QString& path, int radek)
                 vzorec = "SUMIFS(" + Sloupec(sloupec) + "$" + std::to_string(prvniRadek + 1) + ":" + Sloupec(sloupec)
                     + "$" + std::to_string(posledniRadek + 1) + "," + nadrazene + "," + klic + ")";
             if (!naklady[i].JeNula())
-                vzorec += "+" + CisloVeVzorci(naklady[i].Cislo());
-            z.Vzorec(rekapitulace, radekListu, sloupec, vzorec, zaklady[i], tucny ? tucnePenize : penize);
+                vzorec += (naklady[i] < TCastka() ? "" : "+") + CisloVeVzorci(naklady[i]);
+            z.Vzorec(rekapitulace, radekListu, sloupec, vzorec, zaklady[i].Cislo(), tucny ? tucnePenize : penize);
             zaklad += zaklady[i];
             if (!poradiSazeb[k].JeNula()) {
-                dph += Zaokrouhli(zaklady[i] * poradiSazeb[k].Cislo() / 100);
+                TCastka dphSazby;
+                if (TCastka::Dph(zaklady[i], poradiSazeb[k], &dphSazby))
+                    dph += dphSazby;
                 if (!vzorecDph.empty())
                     vzorecDph += '+';
-                vzorecDph += "ROUND(" + Bunka(sloupec, radekListu) + "*" + sazba + "/100,2)";
+                // The sum of cents times the rate is the VAT in cents: rounded
+                // to a whole number, the spreadsheet's double has no fraction
+                // of a cent to lose.
+                vzorecDph += "ROUND(" + Bunka(sloupec, radekListu) + "*" + sazba + ",0)/100";
             }
         }
         vzorec = pocetSazeb == 0 ? std::string("0")
                                  : "SUM(" + Bunka(sZaklady, radekListu) + ":" + Bunka(sZaklad - 1, radekListu) + ")";
-        z.Vzorec(rekapitulace, radekListu, sZaklad, vzorec, zaklad, tucny ? tucnePenize : penize);
-        z.Vzorec(rekapitulace, radekListu, sDph, vzorecDph.empty() ? std::string("0") : vzorecDph, dph,
+        z.Vzorec(rekapitulace, radekListu, sZaklad, vzorec, zaklad.Cislo(), tucny ? tucnePenize : penize);
+        z.Vzorec(rekapitulace, radekListu, sDph, vzorecDph.empty() ? std::string("0") : vzorecDph, dph.Cislo(),
                  tucny ? tucnePenize : penize);
-        vzorec = "ROUND(" + Bunka(sZaklad, radekListu) + ",2)+" + Bunka(sDph, radekListu);
-        z.Vzorec(rekapitulace, radekListu, sCelkem, vzorec, Zaokrouhli(zaklad) + dph, tucny ? tucnePenize : penize);
+        vzorec = "ROUND(" + Bunka(sZaklad, radekListu) + "+" + Bunka(sDph, radekListu) + ",2)";
+        z.Vzorec(rekapitulace, radekListu, sCelkem, vzorec, (zaklad + dph).Cislo(), tucny ? tucnePenize : penize);
         ++radekListu;
     }
     worksheet_activate(rekapitulace);
@@ -549,6 +636,7 @@ void TExport::Xlsx(TKalkulaDokument& dokument, const QString& path, int radek)
         throw EVymena(QStringLiteral("Sešit %1 nelze vytvořit: %2").arg(path, hotovy.errorString()));
     const QByteArray bajty = hotovy.readAll();
     ZapisSoubor(path, bajty.constData(), static_cast<size_t>(bajty.size()));
+    return upozorneni;
 }
 
 void TExport::ZapisSoubor(const QString& path, const char* data, size_t size)

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <cstddef>
 
 class TKalkulaDokument;
@@ -16,14 +17,27 @@ public:
     /// per VAT rate, their base, then the base, VAT and total, all formulas
     /// over the item sheet that recompute in the spreadsheet (VAT per rate
     /// rounded to the cent, costs of the bills as constants); the sheet
-    /// "Položky" with every item as numbers with number formats, Cena a
-    /// formula Mnozstvi × JCena, a frozen header, an autofilter, and the
-    /// part's tree key last. radek -1: the whole construction.
-    static void Xlsx(TKalkulaDokument& dokument, const QString& path, int radek = -1);
+    /// "Položky" with every item as numbers with number formats, a frozen
+    /// header, an autofilter, and the part's tree key last. An item's Cena is
+    /// the formula ROUND(Mnozstvi × JCena; 2) where the stored price in cents
+    /// equals that, else the stored price in cents, marked: the sheet's totals
+    /// are the viewer's to the cent, recomputed or not. radek -1: the whole
+    /// construction. More items than a sheet's rows are refused before any
+    /// work. Returns what the user must know: texts longer than a cell holds,
+    /// cut, by item.
+    static QStringList Xlsx(TKalkulaDokument& dokument, const QString& path, int radek = -1);
     /// The item columns as CSV: UTF-8 with a byte-order mark, ";" between
     /// cells, a decimal comma, quotes where a cell needs them, CRLF line ends;
-    /// Cena as the file stores it.
+    /// numbers with the file's digits, Cena as the totals count it (the
+    /// stored price rounded to the cent); a text a spreadsheet would take for
+    /// a formula (JakoVzorec) with an apostrophe before it.
     static void Csv(TKalkulaDokument& dokument, const QString& path, int radek = -1);
+
+    /// Whether a spreadsheet opening a CSV cell with this text would take it
+    /// for a formula or a number: it begins with "=", "+", "-", "@", a tab or
+    /// a carriage return.
+    static bool JakoVzorec(const char* text, size_t n);
+    static bool JakoVzorec(QStringView text);
 
     /// The item columns' headers as both files write them (the XLSX adds KlicDilu).
     static QStringList Sloupce();

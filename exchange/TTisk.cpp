@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -89,9 +90,18 @@ private:
     bool Kresli() const { return FPainter != nullptr; }
     double Vyska(const QFont& font) const { return QFontMetricsF(font, &FZarizeni).height(); }
 
-    QString Penize(double castka) const { return FCesky.toString(castka, 'f', 2); }
-    QString Penize(const TCastka& castka) const { return Penize(castka.Zaokrouhleno(2).Cislo()); }
-    QString Mnozstvi(double mnozstvi) const { return FCesky.toString(mnozstvi, 'f', 3); }
+    QString Penize(const TCastka& castka) const { return castka.Lokalne(FCesky, 2); }
+    /// An attribute's number as the file writes it, rounded half away from
+    /// zero on its decimal text, as the totals round it; a number of 10^15
+    /// or more, which the totals leave out, as its double shows.
+    QString Cislo(const pugi::xml_node& prvek, const char* jmeno, int mist) const
+    {
+        const char* text = prvek.attribute(jmeno).value();
+        const size_t delka = std::strlen(text);
+        bool mimoRozsah = false;
+        const TCastka castka = TCastka::ZTextu(text, delka, nullptr, &mimoRozsah);
+        return mimoRozsah ? FCesky.toString(TextNaCislo(text, delka, 0), 'f', mist) : castka.Lokalne(FCesky, mist);
+    }
 
     void NovaStrana()
     {
@@ -287,12 +297,11 @@ private:
                   true);
             for (; dalsi < polozky.size() && polozky[dalsi].Dil == dil; ++dalsi) {
                 const pugi::xml_node p = polozky[dalsi].Prvek;
-                auto cislo = [&](const char* jmeno) { return TextNaCislo(GetAttributeText(p, jmeno), 0); };
                 auto ma = [&](const char* jmeno) { return !p.attribute(jmeno).empty(); };
                 Radek(SloupcePolozek,
                       {GetAttributeText(p, "PoradoveCislo"), GetAttributeText(p, "Cislo"), GetAttributeText(p, "Nazev"),
-                       GetAttributeText(p, "MJ"), ma("Mnozstvi") ? Mnozstvi(cislo("Mnozstvi")) : QString(),
-                       ma("JCena") ? Penize(cislo("JCena")) : QString(), Penize(cislo("Cena"))},
+                       GetAttributeText(p, "MJ"), ma("Mnozstvi") ? Cislo(p, "Mnozstvi", 3) : QString(),
+                       ma("JCena") ? Cislo(p, "JCena", 2) : QString(), Cislo(p, "Cena", 2)},
                       FPismo, ZalomitPolozky);
             }
             Radek({{QString(), 0.70, false}, {QString(), 0.30, true}},

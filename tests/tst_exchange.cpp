@@ -330,8 +330,9 @@ void TstExchange::workbookHasLiveFormulas()
         QCOMPARE(items[r][cena].Kind, TCell::TKind::Formula);
         const QString m = TSesit::Pismena(mnozstvi) + QString::number(r + 1);
         const QString j = TSesit::Pismena(jCena) + QString::number(r + 1);
-        QCOMPARE(items[r][cena].Formula, m + u'*' + j);
-        QCOMPARE(items[r][cena].Number, items[r][mnozstvi].Number * items[r][jCena].Number);
+        QCOMPARE(items[r][cena].Formula, QStringLiteral("ROUND(%1*%2,2)").arg(m, j));
+        // Its value before any recomputation is the price the totals count.
+        QCOMPARE(items[r][cena].Number, TCastka::ZTextu(GetAttributeText(item, "Cena")).Zaokrouhleno(2).Cislo());
     }
 
     // Recapitulation: every figure a formula, and before any recomputation
@@ -578,7 +579,7 @@ void TstExchange::applyTellsEveryChange()
     const TRekapitulace& rek = f.Dokument.Rekapitulace();
     const int part = f.Radek(TRekapitulace::TDruh::Dil, QStringLiteral("1"));
     QCOMPARE(rek.Soucty(part).Polozky, TCastka::ZTextu(QStringLiteral("34560")) + TCastka::ZTextu(QStringLiteral("25920"))
-                                           + TCastka::ZTextu(QStringLiteral("4920.225")));
+                                           + TCastka::ZTextu(QStringLiteral("4920.23")));
     QVERIFY(TImportCen::Nacti(path, f.Dokument).Zmeny.empty());
 }
 

@@ -135,13 +135,14 @@ void TstKalkulaCommand::totalsOfEveryRow()
     const TTestFiles::TRun run = Kalkula({QStringLiteral("totals"), path});
     QCOMPARE(run.ExitCode, 0);
     QCOMPARE(run.Err, QString());
-    // Worked out by hand: part 1 100.005 → 100.01 + 21.00 (21.00105);
-    // part 2 2000 + 240; the bill 200.00 at 21 % (42.00) and 2000 at 12 %.
+    // Worked out by hand, every price in cents first: part 1 100.005 →
+    // 100.01 + 21.00 (21.0021); part 2 2000 + 240; the cost 99.995 → 100.00;
+    // the bill 200.01 at 21 % (42.00) and 2000 at 12 %.
     QCOMPARE(run.Out.split(u'\n', Qt::SkipEmptyParts),
              (QStringList{"Prvek\tCislo\tNazev\tZaklad\tDPH\tCelkem\tPolozky\tNeocenene\tBezObchNazvu",
-                          "STAVBA\tS\tŠkola\t2200.00\t282.00\t2482.00\t3\t1\t1",
-                          "OBJEKT\tSO 01\tPavilon\t2200.00\t282.00\t2482.00\t3\t1\t1",
-                          "SOUPIS\t01\tStavební část\t2200.00\t282.00\t2482.00\t3\t1\t1",
+                          "STAVBA\tS\tŠkola\t2200.01\t282.00\t2482.01\t3\t1\t1",
+                          "OBJEKT\tSO 01\tPavilon\t2200.01\t282.00\t2482.01\t3\t1\t1",
+                          "SOUPIS\t01\tStavební část\t2200.01\t282.00\t2482.01\t3\t1\t1",
                           "DIL\t1\tZemní práce\t100.01\t21.00\t121.01\t2\t1\t0",
                           "DIL\t2\tOkna\t2000.00\t240.00\t2240.00\t1\t0\t1"}));
 }

@@ -341,12 +341,17 @@ void TstRekapitulace::sumsDoNotDrift_data()
     QTest::addColumn<bool>("naiveDrifts"); // summed as doubles, the cents come out otherwise
 
     QStringList tenTenths(10, QStringLiteral("0.1"));
+    // Each price counts in cents, rounded half away from zero: the half cent
+    // is a cent, three thirds are 0.99, as the item lines printed add up.
     QTest::newRow("ten tenths and half a cent")
-        << (tenTenths << QStringLiteral("0.005")) << "1.005000000000" << "1.01" << "0.21" << true;
+        << (tenTenths << QStringLiteral("0.005")) << "1.010000000000" << "1.01" << "0.21" << true;
     QTest::newRow("a thousand tenths") << QStringList(1000, QStringLiteral("0.1")) << "100.000000000000" << "100.00"
                                        << "21.00" << false;
     QTest::newRow("three thirds with twelve places")
-        << QStringList(3, QStringLiteral("0.333333333333")) << "0.999999999999" << "1.00" << "0.21" << false;
+        << QStringList(3, QStringLiteral("0.333333333333")) << "0.990000000000" << "0.99" << "0.21" << true;
+    QTest::newRow("a half cent below zero")
+        << QStringList{QStringLiteral("-0.005"), QStringLiteral("1273.725")} << "1273.720000000000" << "1273.72"
+        << "267.48" << false;
 }
 
 void TstRekapitulace::sumsDoNotDrift()

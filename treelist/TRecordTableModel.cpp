@@ -1,5 +1,6 @@
 #include "treelist/TRecordTableModel.h"
 
+#include "document/TCastka.h"
 #include "document/TRecordTable.h"
 #include "treelist/TEditColour.h"
 
@@ -51,6 +52,12 @@ int TRecordTableModel::ColumnOf(const QString& name) const
 
 QString TRecordTableModel::FormatNumber(double value, int decimals, const QLocale& locale)
 {
+    // Rounded as the totals round, on the decimal the file wrote: the
+    // double of "1273.725" lies below it and would show 1 273,72.
+    bool mimoRozsah = false;
+    const TCastka castka = TCastka::ZCisla(value, &mimoRozsah);
+    if (!mimoRozsah)
+        return castka.Lokalne(locale, decimals);
     const QString text = locale.toString(std::abs(value), 'f', decimals);
     // The negative part of the mask is "-" and the same digits.
     return value < 0 && text != locale.toString(0.0, 'f', decimals) ? u'-' + text : text;
