@@ -1,4 +1,5 @@
 #include "cli/TVymenaCommand.h"
+#include "exchange/TCteniSesitu.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -7,6 +8,9 @@
 
 int main(int argc, char* argv[])
 {
+    // Hidden: the child that reads a sheet for TSesit::Nacti, without an application object.
+    if (argc > 1 && std::strcmp(argv[1], "sesit") == 0)
+        return TCteniSesitu::Run(argc, argv, stdout, stderr);
     // Only the print needs fonts, hence a graphical application; with no
     // window ever shown it needs no display.
     std::unique_ptr<QCoreApplication> app;

@@ -2,29 +2,39 @@
 
 #include "document/NumberText.h"
 #include "exchange/EVymena.h"
+#include "exchange/TArchivZip.h"
 #include "exchange/TCiselnaLokalizaceC.h"
+#include "exchange/TOrcusPomijene.h"
+#include "exchange/TPodprocesSesitu.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <algorithm>
+#include <cmath>
 #include <ixion/formula_name_resolver.hpp>
+#include <libxml/xmlreader.h>
+#include <map>
 #include <memory>
-#include <orcus/csv_parser.hpp>
 #include <orcus/exception.hpp>
 #include <orcus/orcus_ods.hpp>
 #include <orcus/orcus_xlsx.hpp>
+#include <orcus/sax_parser.hpp>
 #include <orcus/spreadsheet/import_interface.hpp>
+#include <orcus/zip_archive.hpp>
 
 namespace ss = orcus::spreadsheet;
 
-namespace {
+namespace
+{
 
-/// The rows and columns a sheet can have, as the formats allow.
-constexpr ss::range_size_t VelikostListu{1048576, 16384};
+/// The rows and columns a sheet can have, as liborcus asks for them.
+constexpr ss::range_size_t VelikostListu { TSesit::MaxRadku, TSesit::MaxSloupcu };
 
 /// Cell addresses and ranges of the file, in its own notation.
-class TAdresy final : public ss::iface::import_reference_resolver {
+class TAdresy final : public ss::iface::import_reference_resolver
+{
 public:
     explicit TAdresy(ixion::formula_name_resolver_t notace)
         : FResolver(ixion::formula_name_resolver::get(notace, nullptr))
@@ -35,7 +45,7 @@ public:
     {
         const ixion::formula_name_t name = FResolver->resolve(text, ixion::abs_address_t());
         if (name.type != ixion::formula_name_t::cell_reference)
-            throw orcus::invalid_arg_error("neplatná adresa buňky: " + std::string(text));
+            throw orcus::invalid_arg_error("neplatná adresa buňky „" + std::string(text) + "“");
         return Adresa(std::get<ixion::address_t>(name.value));
     }
 
@@ -44,50 +54,88 @@ public:
         const ixion::formula_name_t name = FResolver->resolve(text, ixion::abs_address_t());
         if (name.type == ixion::formula_name_t::range_reference) {
             const auto& range = std::get<ixion::range_t>(name.value);
-            return {Adresa(range.first), Adresa(range.last)};
+            return { Adresa(range.first), Adresa(range.last) };
         }
         if (name.type == ixion::formula_name_t::cell_reference) {
             const ss::src_address_t a = Adresa(std::get<ixion::address_t>(name.value));
-            return {a, a};
+            return { a, a };
         }
-        throw orcus::invalid_arg_error("neplatná oblast buněk: " + std::string(text));
+        throw orcus::invalid_arg_error("neplatná oblast buněk „" + std::string(text) + "“");
     }
 
 private:
-    static ss::src_address_t Adresa(const ixion::address_t& a) { return {a.sheet, a.row, a.column}; }
+    static ss::src_address_t Adresa(const ixion::address_t& a) { return { a.sheet, a.row, a.column }; }
 
     std::unique_ptr<ixion::formula_name_resolver> FResolver;
 };
 
+QString ZUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+/// A cell's address as spreadsheets show it ("B7").
+QString Bunka(std::int64_t radek, std::int64_t sloupec)
+{
+    return TSesit::Pismena(static_cast<int>(sloupec)) + QString::number(radek + 1);
+}
+
+/// A cell refused for its place.
+QString MimoList(const QString& jmeno, const QString& list, std::int64_t radek, std::int64_t sloupec)
+{
+    const QString bunka = radek < 0 || sloupec < 0 || sloupec > INT32_MAX - 1
+        ? QStringLiteral("v řádku %1 a sloupci %2").arg(radek + 1).arg(sloupec + 1)
+        : Bunka(radek, sloupec);
+    return QStringLiteral("Sešit %1 nelze přečíst: list „%2“ má buňku %3, za hranicí, kterou sešit může mít "
+                          "(%4 řádků, %5 sloupců).")
+        .arg(jmeno, list, bunka)
+        .arg(TSesit::MaxRadku)
+        .arg(TSesit::MaxSloupcu);
+}
+
 } // namespace
 
-/// What liborcus hands over while it reads a workbook, kept as cells.
-class TSesit::TCtenar final : public ss::iface::import_factory {
+/// What liborcus hands over while it reads a workbook, kept as cells; it
+/// remembers the last sheet and cell, so that an error names where it came.
+class TSesit::TCtenar final : public ss::iface::import_factory
+{
 public:
-    TCtenar(TSesit& sesit, bool vzorce, ixion::formula_name_resolver_t notace)
+    TCtenar(TSesit& sesit, const QString& jmeno, bool vzorce, ixion::formula_name_resolver_t notace)
         : FSesit(sesit)
+        , FJmeno(jmeno)
         , FVzorce(vzorce)
         , FAdresy(notace)
         , FTexty(*this)
     {
     }
 
+    ss::iface::import_global_settings* get_global_settings() override { return &FPomijene; }
     ss::iface::import_shared_strings* get_shared_strings() override { return &FTexty; }
+    ss::iface::import_named_expression* get_named_expression() override { return &FPomijene; }
+    ss::iface::import_styles* get_styles() override { return &FPomijene; }
     ss::iface::import_reference_resolver* get_reference_resolver(ss::formula_ref_context_t) override
     {
         return &FAdresy;
     }
+    ss::iface::import_pivot_cache_definition* create_pivot_cache_definition(ss::pivot_cache_id_t) override
+    {
+        return &FPomijene;
+    }
+    ss::iface::import_pivot_cache_records* create_pivot_cache_records(ss::pivot_cache_id_t) override
+    {
+        return &FPomijene;
+    }
 
     ss::iface::import_sheet* append_sheet(ss::sheet_t, std::string_view name) override
     {
-        FSesit.FListy.push_back({QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())), {}});
+        FSesit.FListy.push_back({ ZUtf8(name), {} });
         FListy.push_back(std::make_unique<TListOrcus>(*this, FSesit.FListy.size() - 1));
         return FListy.back().get();
     }
 
     ss::iface::import_sheet* get_sheet(std::string_view name) override
     {
-        const QString hledany = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+        const QString hledany = ZUtf8(name);
         for (size_t i = 0; i < FListy.size(); ++i)
             if (FSesit.FListy[i].Nazev == hledany)
                 return FListy[i].get();
@@ -97,19 +145,27 @@ public:
     ss::iface::import_sheet* get_sheet(ss::sheet_t index) override
     {
         return index >= 0 && static_cast<size_t>(index) < FListy.size() ? FListy[static_cast<size_t>(index)].get()
-                                                                         : nullptr;
+                                                                        : nullptr;
     }
 
     void finalize() override { }
 
-private:
-    std::uint32_t PridejText(std::string_view text)
+    /// Where the reading was when it stopped: "v listu „List1“ za buňkou B7".
+    QString Misto() const
     {
-        FSesit.FTexty.emplace_back(text);
-        return static_cast<std::uint32_t>(FSesit.FTexty.size() - 1);
+        if (FPosledniList < 0)
+            return QStringLiteral("před prvním listem");
+        const QString list = FSesit.FListy[static_cast<size_t>(FPosledniList)].Nazev;
+        if (FPosledniRadek < 0)
+            return QStringLiteral("na začátku listu „%1“").arg(list);
+        return QStringLiteral("v listu „%1“ za buňkou %2").arg(list, Bunka(FPosledniRadek, FPosledniSloupec));
     }
 
-    class TTexty final : public ss::iface::import_shared_strings {
+private:
+    std::uint32_t PridejText(std::string_view text) { return FSesit.PridejText(text); }
+
+    class TTexty final : public ss::iface::import_shared_strings
+    {
     public:
         explicit TTexty(TCtenar& ctenar)
             : FCtenar(ctenar)
@@ -139,8 +195,10 @@ private:
 
     class TListOrcus;
 
-    /// A formula cell: its cached result is its value.
-    class TVzorec final : public ss::iface::import_formula {
+    /// A formula cell: its cached result is its value; without one it is
+    /// VzorecBezHodnoty, so that the import can say so instead of reading 0.
+    class TVzorec final : public ss::iface::import_formula
+    {
     public:
         explicit TVzorec(TListOrcus& list)
             : FList(list)
@@ -151,6 +209,7 @@ private:
             FBunka = TBunka();
             FBunka.Radek = row;
             FBunka.Sloupec = col;
+            FBunka.Druh = TDruh::VzorecBezHodnoty;
         }
         void set_formula(ss::formula_grammar_t, std::string_view formula) override
         {
@@ -165,15 +224,15 @@ private:
         }
         void set_result_value(double value) override
         {
-            FBunka.Druh = TDruh::Cislo;
-            FBunka.Cislo = value;
+            FBunka.Druh = std::isnan(value) ? TDruh::VzorecBezHodnoty : TDruh::Cislo;
+            FBunka.Cislo = std::isnan(value) ? 0 : value;
         }
         void set_result_bool(bool value) override
         {
             FBunka.Druh = TDruh::Logicka;
             FBunka.Cislo = value ? 1 : 0;
         }
-        void set_result_empty() override { FBunka.Druh = TDruh::Prazdna; }
+        void set_result_empty() override { FBunka.Druh = TDruh::VzorecBezHodnoty; }
         void commit() override { FList.Pridej(FBunka); }
 
     private:
@@ -181,59 +240,113 @@ private:
         TBunka FBunka;
     };
 
-    class TListOrcus final : public ss::iface::import_sheet {
+    /// An array formula: each cell of its range keeps its cached result.
+    class TMaticovyVzorec final : public ss::iface::import_array_formula
+    {
+    public:
+        explicit TMaticovyVzorec(TListOrcus& list)
+            : FList(list)
+        {
+        }
+        void set_range(const ss::range_t& range) override
+        {
+            FOblast = range;
+            FVzorec = 0;
+        }
+        void set_formula(ss::formula_grammar_t, std::string_view formula) override
+        {
+            if (FList.FCtenar.FVzorce)
+                FVzorec = FList.FCtenar.PridejText(formula) + 1;
+        }
+        void set_result_string(ss::row_t row, ss::col_t col, std::string_view value) override
+        {
+            TBunka b = Bunka(row, col, TDruh::Text);
+            b.Text = FList.FCtenar.PridejText(value);
+            FList.Pridej(b);
+        }
+        void set_result_value(ss::row_t row, ss::col_t col, double value) override
+        {
+            TBunka b = Bunka(row, col, std::isnan(value) ? TDruh::VzorecBezHodnoty : TDruh::Cislo);
+            b.Cislo = std::isnan(value) ? 0 : value;
+            FList.Pridej(b);
+        }
+        void set_result_bool(ss::row_t row, ss::col_t col, bool value) override
+        {
+            TBunka b = Bunka(row, col, TDruh::Logicka);
+            b.Cislo = value ? 1 : 0;
+            FList.Pridej(b);
+        }
+        void set_result_empty(ss::row_t row, ss::col_t col) override
+        {
+            FList.Pridej(Bunka(row, col, TDruh::VzorecBezHodnoty));
+        }
+        void commit() override { }
+
+    private:
+        /// The library gives a result's place within the range.
+        TBunka Bunka(ss::row_t row, ss::col_t col, TDruh druh) const
+        {
+            TBunka b;
+            b.Radek = FOblast.first.row + row;
+            b.Sloupec = FOblast.first.column + col;
+            b.Druh = druh;
+            b.Vzorec = FVzorec;
+            return b;
+        }
+
+        TListOrcus& FList;
+        ss::range_t FOblast {};
+        std::uint32_t FVzorec = 0;
+    };
+
+    class TListOrcus final : public ss::iface::import_sheet
+    {
     public:
         TListOrcus(TCtenar& ctenar, size_t index)
             : FCtenar(ctenar)
             , FIndex(index)
             , FVzorec(*this)
+            , FMaticovy(*this)
         {
         }
 
+        ss::iface::import_sheet_view* get_sheet_view() override { return &FCtenar.FPomijene; }
+        ss::iface::import_sheet_properties* get_sheet_properties() override { return &FCtenar.FPomijene; }
+        ss::iface::import_data_table* get_data_table() override { return &FCtenar.FPomijene; }
+        ss::iface::import_auto_filter* get_auto_filter() override { return &FCtenar.FPomijene; }
+        ss::iface::import_table* get_table() override { return &FCtenar.FPomijene; }
+        ss::iface::import_conditional_format* get_conditional_format() override { return &FCtenar.FPomijene; }
+        ss::iface::import_named_expression* get_named_expression() override { return &FCtenar.FPomijene; }
+        ss::iface::import_array_formula* get_array_formula() override { return &FMaticovy; }
         ss::iface::import_formula* get_formula() override { return &FVzorec; }
+
         void set_auto(ss::row_t row, ss::col_t col, std::string_view s) override
         {
-            TBunka b;
-            b.Radek = row;
-            b.Sloupec = col;
-            b.Druh = TDruh::Text;
+            TBunka b = Nova(row, col, TDruh::Text);
             b.Text = FCtenar.PridejText(s);
             Pridej(b);
         }
         void set_string(ss::row_t row, ss::col_t col, ss::string_id_t index) override
         {
-            TBunka b;
-            b.Radek = row;
-            b.Sloupec = col;
-            b.Druh = TDruh::Text;
+            TBunka b = Nova(row, col, TDruh::Text);
             b.Text = static_cast<std::uint32_t>(index);
             Pridej(b);
         }
         void set_value(ss::row_t row, ss::col_t col, double value) override
         {
-            TBunka b;
-            b.Radek = row;
-            b.Sloupec = col;
-            b.Druh = TDruh::Cislo;
+            TBunka b = Nova(row, col, TDruh::Cislo);
             b.Cislo = value;
             Pridej(b);
         }
         void set_bool(ss::row_t row, ss::col_t col, bool value) override
         {
-            TBunka b;
-            b.Radek = row;
-            b.Sloupec = col;
-            b.Druh = TDruh::Logicka;
+            TBunka b = Nova(row, col, TDruh::Logicka);
             b.Cislo = value ? 1 : 0;
             Pridej(b);
         }
         void set_date_time(ss::row_t row, ss::col_t col, int, int, int, int, int, double) override
         {
-            TBunka b;
-            b.Radek = row;
-            b.Sloupec = col;
-            b.Druh = TDruh::Datum;
-            Pridej(b);
+            Pridej(Nova(row, col, TDruh::Datum));
         }
         void set_format(ss::row_t, ss::col_t, size_t) override { }
         void set_format(ss::row_t, ss::col_t, ss::row_t, ss::col_t, size_t) override { }
@@ -246,7 +359,7 @@ private:
                     for (ss::row_t i = 1; i <= count; ++i) {
                         TBunka b = zdroj;
                         b.Radek = row + i;
-                        bunky.push_back(b);
+                        Pridej(b);
                     }
                     return;
                 }
@@ -254,68 +367,63 @@ private:
         }
         ss::range_size_t get_sheet_size() const override { return VelikostListu; }
 
+        /// A cell outside the sheet's limits, or one too many, stops the reading.
         void Pridej(const TBunka& bunka)
         {
-            if (bunka.Radek >= 0 && bunka.Sloupec >= 0)
-                Bunky().push_back(bunka);
+            FCtenar.FPosledniList = static_cast<std::int64_t>(FIndex);
+            if (bunka.Radek < 0 || bunka.Sloupec < 0 || bunka.Radek >= MaxRadku || bunka.Sloupec >= MaxSloupcu)
+                throw EVymena(
+                    MimoList(FCtenar.FJmeno, FCtenar.FSesit.FListy[FIndex].Nazev, bunka.Radek, bunka.Sloupec));
+            if (++FCtenar.FBunek > MaxBunek)
+                throw EVymena(QStringLiteral("Sešit %1 nelze přečíst: list „%2“ přesahuje %3 buněk s hodnotou, "
+                                             "víc, než kolik jich import dovoluje.")
+                                  .arg(FCtenar.FJmeno, FCtenar.FSesit.FListy[FIndex].Nazev)
+                                  .arg(MaxBunek));
+            FCtenar.FPosledniRadek = bunka.Radek;
+            FCtenar.FPosledniSloupec = bunka.Sloupec;
+            Bunky().push_back(bunka);
         }
 
     private:
         friend class TVzorec;
+        friend class TMaticovyVzorec;
+        static TBunka Nova(ss::row_t row, ss::col_t col, TDruh druh)
+        {
+            TBunka b;
+            b.Radek = row;
+            b.Sloupec = col;
+            b.Druh = druh;
+            return b;
+        }
         std::vector<TBunka>& Bunky() { return FCtenar.FSesit.FListy[FIndex].Bunky; }
 
         TCtenar& FCtenar;
         size_t FIndex;
         TVzorec FVzorec;
+        TMaticovyVzorec FMaticovy;
     };
 
     TSesit& FSesit;
+    QString FJmeno;
     bool FVzorce;
     TAdresy FAdresy;
     TTexty FTexty;
+    TOrcusPomijene FPomijene;
     std::vector<std::unique_ptr<TListOrcus>> FListy;
+    std::uint64_t FBunek = 0;
+    std::int64_t FPosledniList = -1;
+    std::int64_t FPosledniRadek = -1;
+    std::int64_t FPosledniSloupec = -1;
 };
 
-/// Rows of a CSV text from liborcus's parser, as text cells of one sheet.
-class TSesit::TCsv final {
-public:
-    TCsv(TSesit& sesit, TList& list)
-        : FSesit(sesit)
-        , FList(list)
-    {
-    }
-    void begin_parse() { }
-    void end_parse() { }
-    void begin_row() { FSloupec = 0; }
-    void end_row() { ++FRadek; }
-    void cell(const char* p, size_t n, bool)
-    {
-        if (n > 0) {
-            TBunka b;
-            b.Radek = FRadek;
-            b.Sloupec = FSloupec;
-            b.Druh = TDruh::Text;
-            FSesit.FTexty.emplace_back(p, n);
-            b.Text = static_cast<std::uint32_t>(FSesit.FTexty.size() - 1);
-            FList.Bunky.push_back(b);
-        }
-        ++FSloupec;
-    }
-
-private:
-    TSesit& FSesit;
-    TList& FList;
-    std::int32_t FRadek = 0;
-    std::int32_t FSloupec = 0;
-};
-
-namespace {
+namespace
+{
 
 /// The separator the first lines use most, quoted text aside: ";" on a tie,
 /// as Czech spreadsheets write it.
-char Oddelovac(const std::string& text)
+char Oddelovac(std::string_view text)
 {
-    int pocty[3] = {0, 0, 0}; // ';', '\t', ','
+    int pocty[3] = { 0, 0, 0 }; // ';', '\t', ','
     bool uvozovky = false;
     int radky = 0;
     for (const char c : text) {
@@ -334,7 +442,7 @@ char Oddelovac(const std::string& text)
             ++pocty[2];
         }
     }
-    const char znaky[3] = {';', '\t', ','};
+    const char znaky[3] = { ';', '\t', ',' };
     int nejvic = 0;
     for (int i = 1; i < 3; ++i)
         if (pocty[i] > pocty[nejvic])
@@ -342,89 +450,392 @@ char Oddelovac(const std::string& text)
     return znaky[nejvic];
 }
 
-QString Duvod(const std::exception& e)
+/// The offset of the first byte that is not UTF-8, or npos.
+size_t PrvniChybaUtf8(std::string_view t)
 {
-    return QString::fromUtf8(e.what()).trimmed();
+    const auto* s = reinterpret_cast<const unsigned char*>(t.data());
+    const size_t n = t.size();
+    size_t i = 0;
+    while (i < n) {
+        const unsigned char c = s[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t delka;
+        std::uint32_t kod;
+        if (c >= 0xC2 && c <= 0xDF) {
+            delka = 2;
+            kod = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            delka = 3;
+            kod = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            delka = 4;
+            kod = c & 0x07;
+        } else {
+            return i;
+        }
+        if (n - i < delka)
+            return i;
+        for (size_t k = 1; k < delka; ++k) {
+            if ((s[i + k] & 0xC0) != 0x80)
+                return i;
+            kod = (kod << 6) | (s[i + k] & 0x3F);
+        }
+        if ((delka == 3 && (kod < 0x800 || (kod >= 0xD800 && kod <= 0xDFFF)))
+            || (delka == 4 && (kod < 0x10000 || kod > 0x10FFFF)))
+            return i;
+        i += delka;
+    }
+    return std::string_view::npos;
+}
+
+/// The line (from 1) of an offset in a text.
+std::int64_t Radek(std::string_view text, size_t offset)
+{
+    offset = std::min(offset, text.size());
+    return std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n') + 1;
+}
+
+/// liborcus's English reasons for XML it cannot parse, in Czech.
+QString CeskyDuvodXml(const std::string& anglicky)
+{
+    static const std::pair<const char*, const char*> preklady[] = {
+        { "prematurely", "XML končí předčasně" },
+        { "must begin with '<?'", "XML nezačíná deklarací „<?xml“" },
+        { "must begin with '<'", "XML nezačíná značkou „<“" },
+        { "self-close", "prázdný prvek není uzavřen „/>“" },
+        { "to close the element", "značka není uzavřena znakem „>“" },
+        { "nesting", "koncová značka neodpovídá počáteční" },
+        { "mis-matching", "koncová značka neodpovídá počáteční" },
+        { "comment", "poškozený komentář" },
+        { "special tag", "poškozená zvláštní značka" },
+        { "declaration must end", "deklarace nekončí „?>“" },
+        { "CDATA", "poškozený oddíl CDATA" },
+        { "DOCTYPE", "poškozená deklarace DOCTYPE" },
+        { "quote", "hodnota atributu není v uvozovkách" },
+        { "'='", "za jménem atributu chybí „=“" },
+        { "Attribute must begin", "atribut nemá tvar jméno=\"hodnota\"" },
+        { "name", "neplatné jméno prvku nebo atributu" },
+        { "encoded", "neplatný odkaz na znak" },
+        { "escape", "neplatný odkaz na znak" },
+    };
+    for (const auto& [klic, cesky] : preklady)
+        if (anglicky.find(klic) != std::string::npos)
+            return QString::fromUtf8(cesky);
+    return QStringLiteral("XML není správně utvořené");
+}
+
+/// The library's own text, as a detail: without its class names and repeated offsets.
+QString Detail(const char* text)
+{
+    QString detail = QString::fromUtf8(text).trimmed();
+    detail.remove(QStringLiteral("malformed_xml_error: "));
+    detail.remove(QRegularExpression(QStringLiteral(" \\(offset=-?\\d+\\)")));
+    return detail;
+}
+
+/// The line libxml2 stops at in an XML part; 0 when the part is well formed.
+std::int64_t RadekChybyXml(const std::string& obsah, const std::string& nazev)
+{
+    xmlTextReaderPtr reader
+        = xmlReaderForMemory(obsah.data(), static_cast<int>(std::min<size_t>(obsah.size(), INT32_MAX)), nazev.c_str(),
+            nullptr, XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!reader)
+        return 1;
+    int r;
+    while ((r = xmlTextReaderRead(reader)) == 1) { }
+    const std::int64_t radek = r < 0 ? std::max(1, xmlTextReaderGetParserLineNumber(reader)) : 0;
+    xmlFreeTextReader(reader);
+    return radek;
+}
+
+/// The XML part liborcus failed in and its line: of the parts that are not
+/// well formed, the one whose fault is on the line of the library's offset,
+/// else the first; false when every part is well formed.
+bool NajdiChybuXml(const TArchivZip& archiv, const orcus::parse_error& chyba, QString& cast, std::int64_t& radek)
+{
+    bool nalezena = false;
+    for (const TArchivZip::TCast& c : archiv.Casti()) {
+        const bool xml = (c.Nazev.size() >= 4 && c.Nazev.compare(c.Nazev.size() - 4, 4, ".xml") == 0)
+            || (c.Nazev.size() >= 5 && c.Nazev.compare(c.Nazev.size() - 5, 5, ".rels") == 0);
+        if (!xml)
+            continue;
+        const std::string obsah = archiv.RozbalCelou(c);
+        const std::int64_t r = RadekChybyXml(obsah, c.Nazev);
+        if (r == 0)
+            continue;
+        const bool naMiste = chyba.offset() >= 0 && static_cast<size_t>(chyba.offset()) <= obsah.size()
+            && Radek(obsah, static_cast<size_t>(chyba.offset())) == r;
+        if (!nalezena || naMiste) {
+            cast = ZUtf8(c.Nazev);
+            radek = r;
+            nalezena = true;
+        }
+        if (naMiste)
+            break;
+    }
+    return nalezena;
+}
+
+/// The value of an attribute of the reader's element, by its local name.
+std::string Atribut(xmlTextReaderPtr reader, const char* jmeno)
+{
+    std::string hodnota;
+    if (xmlTextReaderHasAttributes(reader) != 1)
+        return hodnota;
+    while (xmlTextReaderMoveToNextAttribute(reader) == 1) {
+        const xmlChar* n = xmlTextReaderConstLocalName(reader);
+        if (n && std::strcmp(reinterpret_cast<const char*>(n), jmeno) == 0) {
+            const xmlChar* v = xmlTextReaderConstValue(reader);
+            hodnota = v ? reinterpret_cast<const char*>(v) : "";
+            break;
+        }
+    }
+    xmlTextReaderMoveToElement(reader);
+    return hodnota;
+}
+
+/// Reads one XML part with libxml2 (no network, no entities of its own),
+/// calling back for each node; a malformed part throws with its line.
+class TXmlCast final
+{
+public:
+    TXmlCast(const std::string& obsah, const std::string& nazev, const QString& jmeno)
+        : FReader(xmlReaderForMemory(obsah.data(), static_cast<int>(std::min<size_t>(obsah.size(), INT32_MAX)),
+            nazev.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING))
+        , FNazev(nazev)
+        , FJmeno(jmeno)
+    {
+        if (!FReader)
+            throw EVymena(QStringLiteral("Sešit %1 nelze přečíst: část %2 nelze otevřít.").arg(jmeno, ZUtf8(nazev)));
+    }
+    ~TXmlCast() { xmlFreeTextReader(FReader); }
+    TXmlCast(const TXmlCast&) = delete;
+    TXmlCast& operator=(const TXmlCast&) = delete;
+
+    /// The next node; false at the end.
+    bool Dalsi()
+    {
+        const int r = xmlTextReaderRead(FReader);
+        if (r < 0)
+            throw EVymena(QStringLiteral("Sešit %1 nelze přečíst: část %2 není platné XML, řádek %3.")
+                              .arg(FJmeno, ZUtf8(FNazev))
+                              .arg(xmlTextReaderGetParserLineNumber(FReader)));
+        return r == 1;
+    }
+    xmlTextReaderPtr Reader() const { return FReader; }
+    int Typ() const { return xmlTextReaderNodeType(FReader); }
+    std::string_view Jmeno() const
+    {
+        const xmlChar* n = xmlTextReaderConstLocalName(FReader);
+        return n ? reinterpret_cast<const char*>(n) : "";
+    }
+    bool Prazdny() const { return xmlTextReaderIsEmptyElement(FReader) == 1; }
+    std::string Hodnota() const
+    {
+        const xmlChar* v = xmlTextReaderConstValue(FReader);
+        return v ? reinterpret_cast<const char*>(v) : "";
+    }
+
+private:
+    xmlTextReaderPtr FReader;
+    std::string FNazev;
+    QString FJmeno;
+};
+
+/// A relationship target against the folder of the part that names it.
+std::string Cesta(const std::string& zakladni, const std::string& cil)
+{
+    std::string cesta = cil.size() > 0 && cil[0] == '/' ? cil.substr(1) : zakladni + cil;
+    // "a/../b" as rarely written.
+    for (size_t i; (i = cesta.find("/../")) != std::string::npos;) {
+        const size_t predtim = cesta.rfind('/', i == 0 ? 0 : i - 1);
+        cesta.erase(
+            predtim == std::string::npos ? 0 : predtim + 1, i + 4 - (predtim == std::string::npos ? 0 : predtim + 1));
+    }
+    return cesta;
+}
+
+/// The relationships of a part: id to target.
+std::map<std::string, std::string> Vztahy(const TArchivZip& archiv, const std::string& nazev, const QString& jmeno)
+{
+    std::map<std::string, std::string> vztahy;
+    const TArchivZip::TCast* c = archiv.Najdi(nazev);
+    if (!c)
+        return vztahy;
+    const std::string obsah = archiv.RozbalCelou(*c);
+    TXmlCast xml(obsah, nazev, jmeno);
+    while (xml.Dalsi())
+        if (xml.Typ() == XML_READER_TYPE_ELEMENT && xml.Jmeno() == "Relationship")
+            vztahy[Atribut(xml.Reader(), "Id")]
+                = Atribut(xml.Reader(), "Target") + '\n' + Atribut(xml.Reader(), "Type");
+    return vztahy;
+}
+
+/// "AB12" to a 0-based row and column; false when it is no address.
+bool Adresa(std::string_view text, std::int64_t& radek, std::int64_t& sloupec)
+{
+    size_t i = 0;
+    sloupec = 0;
+    while (i < text.size() && text[i] >= 'A' && text[i] <= 'Z' && sloupec <= TSesit::MaxSloupcu)
+        sloupec = sloupec * 26 + (text[i++] - 'A' + 1);
+    radek = 0;
+    const size_t cislice = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9' && radek <= TSesit::MaxRadku)
+        radek = radek * 10 + (text[i++] - '0');
+    if (cislice == 0 || i == cislice || i != text.size())
+        return false;
+    --sloupec;
+    --radek;
+    return true;
+}
+
+/// A text cell an XLSX sheet keeps inline, which liborcus 0.17 drops.
+struct TVlozenyText {
+    std::int64_t Radek;
+    std::int64_t Sloupec;
+    std::string Text;
+};
+
+/// The inline texts of one sheet part (<c t="inlineStr"><is><t>…</t></is></c>).
+std::vector<TVlozenyText> VlozeneTexty(const std::string& obsah, const std::string& nazev, const QString& jmeno)
+{
+    std::vector<TVlozenyText> texty;
+    TXmlCast xml(obsah, nazev, jmeno);
+    std::int64_t radek = -1;
+    std::int64_t sloupec = -1;
+    bool vlozena = false;
+    bool vTextu = false;
+    int fonetika = 0;
+    std::string text;
+    while (xml.Dalsi()) {
+        const int typ = xml.Typ();
+        if (typ == XML_READER_TYPE_ELEMENT) {
+            const std::string_view jmenoPrvku = xml.Jmeno();
+            if (jmenoPrvku == "row") {
+                const std::string r = Atribut(xml.Reader(), "r");
+                radek = r.empty() ? radek + 1 : std::strtoll(r.c_str(), nullptr, 10) - 1;
+                sloupec = -1;
+            } else if (jmenoPrvku == "c") {
+                const std::string r = Atribut(xml.Reader(), "r");
+                std::int64_t rr = 0;
+                std::int64_t ss = 0;
+                if (!r.empty() && Adresa(r, rr, ss))
+                    sloupec = ss;
+                else
+                    ++sloupec;
+                vlozena = Atribut(xml.Reader(), "t") == "inlineStr" && !xml.Prazdny();
+                text.clear();
+            } else if (vlozena && jmenoPrvku == "rPh") {
+                fonetika += xml.Prazdny() ? 0 : 1;
+            } else if (vlozena && jmenoPrvku == "t" && fonetika == 0) {
+                vTextu = !xml.Prazdny();
+            }
+        } else if (typ == XML_READER_TYPE_END_ELEMENT) {
+            const std::string_view jmenoPrvku = xml.Jmeno();
+            if (jmenoPrvku == "t") {
+                vTextu = false;
+            } else if (jmenoPrvku == "rPh") {
+                --fonetika;
+            } else if (jmenoPrvku == "c" && vlozena) {
+                texty.push_back({ radek, sloupec, text });
+                vlozena = false;
+            }
+        } else if (vTextu
+            && (typ == XML_READER_TYPE_TEXT || typ == XML_READER_TYPE_CDATA
+                || typ == XML_READER_TYPE_SIGNIFICANT_WHITESPACE || typ == XML_READER_TYPE_WHITESPACE)) {
+            text += xml.Hodnota();
+        }
+    }
+    return texty;
+}
+
+/// The sheet parts of an XLSX workbook in the order of its sheets (the
+/// order liborcus appends them in).
+std::vector<std::string> CastiListu(const TArchivZip& archiv, const QString& jmeno)
+{
+    std::string sesit = "xl/workbook.xml";
+    for (const auto& [id, cil] : Vztahy(archiv, "_rels/.rels", jmeno)) {
+        const size_t zlom = cil.find('\n');
+        if (cil.find("/officeDocument", zlom) != std::string::npos)
+            sesit = Cesta("", cil.substr(0, zlom));
+    }
+    const size_t lomitko = sesit.rfind('/');
+    const std::string slozka = lomitko == std::string::npos ? std::string() : sesit.substr(0, lomitko + 1);
+    const std::map<std::string, std::string> vztahy
+        = Vztahy(archiv, slozka + "_rels/" + sesit.substr(slozka.size()) + ".rels", jmeno);
+    std::vector<std::string> casti;
+    const TArchivZip::TCast* c = archiv.Najdi(sesit);
+    if (!c)
+        return casti;
+    const std::string obsah = archiv.RozbalCelou(*c);
+    TXmlCast xml(obsah, sesit, jmeno);
+    while (xml.Dalsi()) {
+        if (xml.Typ() != XML_READER_TYPE_ELEMENT || xml.Jmeno() != "sheet")
+            continue;
+        const auto v = vztahy.find(Atribut(xml.Reader(), "id"));
+        casti.push_back(v == vztahy.end() ? std::string() : Cesta(slozka, v->second.substr(0, v->second.find('\n'))));
+    }
+    return casti;
 }
 
 } // namespace
 
+std::uint32_t TSesit::PridejText(std::string_view text)
+{
+    if (FKonceTextu.size() >= UINT32_MAX)
+        throw EVymena(QStringLiteral("Sešit má příliš mnoho textů."));
+    FZnaky.append(text);
+    FKonceTextu.push_back(FZnaky.size());
+    return static_cast<std::uint32_t>(FKonceTextu.size() - 1);
+}
+
+std::string_view TSesit::TextCislo(size_t index) const
+{
+    if (index >= FKonceTextu.size())
+        return {};
+    const std::uint64_t zacatek = index == 0 ? 0 : FKonceTextu[index - 1];
+    return std::string_view(FZnaky).substr(zacatek, FKonceTextu[index] - zacatek);
+}
+
 TSesit TSesit::Nacti(const QString& path, bool vzorce)
 {
-    const QString jmeno = QFileInfo(path).fileName();
-    QFile file(path);
-    if (!QFileInfo::exists(path))
+    return TPodprocesSesitu::Nacti(path, vzorce);
+}
+
+TSesit TSesit::NactiPrimo(const QString& path, bool vzorce)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
         throw EVymena(QStringLiteral("Sešit %1 neexistuje.").arg(path));
-    if (QFileInfo(path).isDir())
+    if (info.isDir())
         throw EVymena(QStringLiteral("%1 je složka, ne sešit.").arg(path));
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw EVymena(QStringLiteral("Sešit %1 nelze otevřít: %2").arg(path, file.errorString()));
-    const QByteArray data = file.readAll();
+    if (file.size() > MaxSouboru)
+        throw EVymena(QStringLiteral("Sešit %1 je větší než %2 GiB, víc, než kolik import dovoluje.")
+                          .arg(info.fileName())
+                          .arg(MaxSouboru >> 30));
+    const QByteArray data = file.read(MaxSouboru + 1);
     if (file.error() != QFileDevice::NoError)
         throw EVymena(QStringLiteral("Sešit %1 nelze přečíst: %2").arg(path, file.errorString()));
     file.close();
+    return NactiData(data, info.fileName(), vzorce);
+}
 
+TSesit TSesit::NactiData(const QByteArray& data, const QString& nazev, bool vzorce)
+{
     TSesit sesit;
-    const auto* bajty = reinterpret_cast<const unsigned char*>(data.constData());
-    const size_t velikost = static_cast<size_t>(data.size());
-    const std::string_view obsah(data.constData(), velikost);
-    if (data.startsWith("PK\x03\x04")) {
-        const TCiselnaLokalizaceC cLokalizace;
-        try {
-            if (orcus::orcus_xlsx::detect(bajty, velikost)) {
-                sesit.FFormat = TFormat::Xlsx;
-                TCtenar ctenar(sesit, vzorce, ixion::formula_name_resolver_t::excel_a1);
-                orcus::orcus_xlsx xlsx(&ctenar);
-                xlsx.read_stream(obsah);
-            } else if (orcus::orcus_ods::detect(bajty, velikost)) {
-                sesit.FFormat = TFormat::Ods;
-                TCtenar ctenar(sesit, vzorce, ixion::formula_name_resolver_t::odf_cra);
-                orcus::orcus_ods ods(&ctenar);
-                ods.read_stream(obsah);
-            } else {
-                throw EVymena(QStringLiteral("Sešit %1 je archiv ZIP, ale ne sešit XLSX ani ODS.").arg(jmeno));
-            }
-        } catch (const EVymena&) {
-            throw;
-        } catch (const std::exception& e) {
-            throw EVymena(QStringLiteral("Sešit %1 nelze přečíst, je poškozený nebo to není sešit XLSX ani ODS (%2).")
-                              .arg(jmeno, Duvod(e)));
-        }
+    if (data.startsWith("PK\x03\x04") || data.startsWith("PK\x05\x06")) {
+        sesit = NactiZip(data, nazev, vzorce);
     } else if (data.startsWith("\xD0\xCF\x11\xE0")) {
         throw EVymena(
-            QStringLiteral("Sešit %1 je ve starém formátu XLS; uložte jej jako XLSX, ODS nebo CSV.").arg(jmeno));
+            QStringLiteral("Sešit %1 je ve starém formátu XLS; uložte jej jako XLSX, ODS nebo CSV.").arg(nazev));
     } else {
-        sesit.FFormat = TFormat::Csv;
-        QByteArray text = data.startsWith("\xEF\xBB\xBF") ? data.mid(3) : data;
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        const QString dekodovany = utf8.decode(text);
-        if (utf8.hasError()) {
-            // What a Czech spreadsheet writes as CSV without being told otherwise.
-            QStringDecoder cp1250("windows-1250");
-            const QString prevedeny = cp1250.isValid() ? QString(cp1250.decode(text)) : QString();
-            if (!cp1250.isValid() || cp1250.hasError())
-                throw EVymena(QStringLiteral("Sešit %1 není sešit XLSX ani ODS a jako text CSV není v kódování UTF-8 "
-                                             "ani windows-1250.")
-                                  .arg(jmeno));
-            text = prevedeny.toUtf8();
-        }
-        if (text.contains('\0'))
-            throw EVymena(QStringLiteral("Sešit %1 není sešit XLSX, ODS ani text CSV.").arg(jmeno));
-        std::string csv(text.constData(), static_cast<size_t>(text.size()));
-        // The parser ends rows at "\n" only.
-        csv.erase(std::remove(csv.begin(), csv.end(), '\r'), csv.end());
-        sesit.FListy.push_back({QFileInfo(path).completeBaseName(), {}});
-        orcus::csv::parser_config config;
-        config.delimiters = std::string(1, Oddelovac(csv));
-        config.text_qualifier = '"';
-        config.trim_cell_value = false;
-        TCsv handler(sesit, sesit.FListy.back());
-        try {
-            orcus::csv_parser<TCsv> parser(csv.data(), csv.size(), handler, config);
-            parser.parse();
-        } catch (const std::exception& e) {
-            throw EVymena(QStringLiteral("Text CSV v %1 nelze přečíst (%2).").arg(jmeno, Duvod(e)));
-        }
+        sesit = NactiCsv(data, nazev);
     }
     for (TList& list : sesit.FListy) {
         auto podleMista = [](const TBunka& a, const TBunka& b) {
@@ -437,27 +848,229 @@ TSesit TSesit::Nacti(const QString& path, bool vzorce)
     return sesit;
 }
 
+TSesit TSesit::NactiZip(const QByteArray& data, const QString& jmeno, bool vzorce)
+{
+    const std::string_view obsah(data.constData(), static_cast<size_t>(data.size()));
+    const auto* bajty = reinterpret_cast<const unsigned char*>(data.constData());
+    const size_t velikost = static_cast<size_t>(data.size());
+
+    // Bounded work first: every part inflated once, counted, before the library
+    // inflates anything; the sheet parts that keep texts inline are noted.
+    const TArchivZip archiv(obsah, jmeno);
+    std::vector<std::string> sVlozenymi;
+    static constexpr std::string_view znacka = "inlineStr";
+    for (const TArchivZip::TCast& cast : archiv.Casti()) {
+        std::string okraj;
+        bool nalezeno = false;
+        archiv.Rozbal(cast, [&](std::string_view kus) {
+            if (nalezeno)
+                return;
+            // A mark split between two pieces is found across their edge.
+            okraj.append(kus.substr(0, std::min(kus.size(), znacka.size())));
+            nalezeno = okraj.find(znacka) != std::string::npos || kus.find(znacka) != std::string_view::npos;
+            okraj.assign(kus.substr(kus.size() - std::min(kus.size(), znacka.size() - 1)));
+        });
+        if (nalezeno)
+            sVlozenymi.push_back(cast.Nazev);
+    }
+
+    TSesit sesit;
+    std::unique_ptr<TCtenar> ctenar;
+    const TCiselnaLokalizaceC cLokalizace;
+    try {
+        if (orcus::orcus_xlsx::detect(bajty, velikost)) {
+            sesit.FFormat = TFormat::Xlsx;
+            ctenar = std::make_unique<TCtenar>(sesit, jmeno, vzorce, ixion::formula_name_resolver_t::excel_a1);
+            orcus::orcus_xlsx xlsx(ctenar.get());
+            xlsx.read_stream(obsah);
+        } else if (orcus::orcus_ods::detect(bajty, velikost)) {
+            sesit.FFormat = TFormat::Ods;
+            ctenar = std::make_unique<TCtenar>(sesit, jmeno, vzorce, ixion::formula_name_resolver_t::odf_cra);
+            orcus::orcus_ods ods(ctenar.get());
+            ods.read_stream(obsah);
+        } else {
+            throw EVymena(QStringLiteral("Sešit %1 je archiv ZIP, ale ne sešit XLSX ani ODS.").arg(jmeno));
+        }
+    } catch (const EVymena&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const orcus::parse_error& e) {
+        QString cast;
+        std::int64_t radek = 0;
+        if (NajdiChybuXml(archiv, e, cast, radek))
+            throw EVymena(QStringLiteral("Sešit %1 nelze přečíst: část %2 není platné XML, řádek %3: %4 (%5).")
+                              .arg(jmeno, cast)
+                              .arg(radek)
+                              .arg(CeskyDuvodXml(e.what()), Detail(e.what())));
+        throw EVymena(QStringLiteral("Sešit %1 nelze přečíst: jeho XML je poškozené %2: %3 (%4).")
+                          .arg(jmeno, ctenar ? ctenar->Misto() : QString(), CeskyDuvodXml(e.what()), Detail(e.what())));
+    } catch (const orcus::zip_error& e) {
+        throw EVymena(QStringLiteral("Sešit %1 nelze přečíst: archiv ZIP je poškozený (%2).")
+                          .arg(jmeno, QString::fromUtf8(e.what()).trimmed()));
+    } catch (const std::exception& e) {
+        throw EVymena(
+            QStringLiteral("Sešit %1 nelze přečíst: obsah neodpovídá sešitu XLSX ani ODS %2 (%3).")
+                .arg(jmeno, ctenar ? ctenar->Misto() : QStringLiteral("před prvním listem"), Detail(e.what())));
+    }
+
+    if (sesit.FFormat == TFormat::Xlsx && !sVlozenymi.empty()) {
+        const std::vector<std::string> listy = CastiListu(archiv, jmeno);
+        for (size_t i = 0; i < listy.size() && i < sesit.FListy.size(); ++i) {
+            if (std::find(sVlozenymi.begin(), sVlozenymi.end(), listy[i]) == sVlozenymi.end())
+                continue;
+            const TArchivZip::TCast* cast = archiv.Najdi(listy[i]);
+            std::vector<TVlozenyText> texty = VlozeneTexty(archiv.RozbalCelou(*cast), listy[i], jmeno);
+            std::vector<TBunka>& bunky = sesit.FListy[i].Bunky;
+            for (const TVlozenyText& t : texty) {
+                if (t.Radek < 0 || t.Sloupec < 0 || t.Radek >= MaxRadku || t.Sloupec >= MaxSloupcu)
+                    throw EVymena(MimoList(jmeno, sesit.FListy[i].Nazev, t.Radek, t.Sloupec));
+                TBunka b;
+                b.Radek = static_cast<std::int32_t>(t.Radek);
+                b.Sloupec = static_cast<std::int32_t>(t.Sloupec);
+                b.Druh = TDruh::Text;
+                b.Text = sesit.PridejText(t.Text);
+                bunky.push_back(b);
+            }
+        }
+    }
+    return sesit;
+}
+
+TSesit TSesit::NactiCsv(const QByteArray& data, const QString& jmeno)
+{
+    if (data.size() > MaxCsv)
+        throw EVymena(QStringLiteral("Text CSV %1 je větší než %2 MiB, víc, než kolik import dovoluje.")
+                          .arg(jmeno)
+                          .arg(MaxCsv >> 20));
+    TSesit sesit;
+    sesit.FFormat = TFormat::Csv;
+    QByteArray prevedeny;
+    std::string_view text(data.constData(), static_cast<size_t>(data.size()));
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
+    const size_t chybaUtf8 = PrvniChybaUtf8(text);
+    if (chybaUtf8 != std::string_view::npos) {
+        // What a Czech spreadsheet writes as CSV without being told otherwise;
+        // five bytes mean nothing there.
+        const size_t chyba1250 = text.find_first_of("\x81\x83\x88\x90\x98");
+        QStringDecoder cp1250("windows-1250");
+        if (chyba1250 != std::string_view::npos || !cp1250.isValid())
+            throw EVymena(QStringLiteral("Text CSV %1 není v kódování UTF-8 ani windows-1250: řádek %2 má bajt, "
+                                         "který v žádném z nich nic neznamená.")
+                              .arg(jmeno)
+                              .arg(Radek(text, chyba1250 != std::string_view::npos ? chyba1250 : chybaUtf8)));
+        prevedeny = QString(cp1250.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())))).toUtf8();
+        text = std::string_view(prevedeny.constData(), static_cast<size_t>(prevedeny.size()));
+    }
+    if (const size_t nula = text.find('\0'); nula != std::string_view::npos)
+        throw EVymena(QStringLiteral("Sešit %1 není sešit XLSX, ODS ani text CSV: řádek %2 obsahuje nulový bajt.")
+                          .arg(jmeno)
+                          .arg(Radek(text, nula)));
+
+    sesit.FListy.push_back({ QFileInfo(jmeno).completeBaseName(), {} });
+    std::vector<TBunka>& bunky = sesit.FListy.back().Bunky;
+    const char oddelovac = Oddelovac(text);
+    std::int64_t radek = 0; // the sheet's row
+    std::int64_t sloupec = 0;
+    std::int64_t radekTextu = 1; // the file's line
+    std::string bunka;
+    size_t i = 0;
+    const size_t n = text.size();
+    auto chyba = [&](std::int64_t r, const QString& duvod) {
+        return EVymena(QStringLiteral("Text CSV %1 nelze přečíst: řádek %2 %3.").arg(jmeno).arg(r).arg(duvod));
+    };
+    while (i < n) {
+        // One cell.
+        bunka.clear();
+        if (text[i] == '"') {
+            const std::int64_t zacatek = radekTextu;
+            ++i;
+            for (;;) {
+                if (i >= n)
+                    throw chyba(zacatek, QStringLiteral("otevírá uvozovky, které se do konce textu neuzavřou"));
+                const char c = text[i];
+                if (c == '"') {
+                    if (i + 1 < n && text[i + 1] == '"') {
+                        bunka += '"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                if (c == '\n')
+                    ++radekTextu;
+                if (!(c == '\r' && i + 1 < n && text[i + 1] == '\n'))
+                    bunka += c;
+                ++i;
+            }
+            if (i < n && text[i] != oddelovac && text[i] != '\n' && text[i] != '\r')
+                throw chyba(radekTextu,
+                    QStringLiteral("má za uzavírací uvozovkou buňky ve sloupci %1 další znaky; "
+                                   "uvozovky uvnitř textu se píší zdvojené")
+                        .arg(Pismena(static_cast<int>(std::min<std::int64_t>(sloupec, MaxSloupcu)))));
+        } else {
+            const size_t konec = text.find_first_of(std::string { oddelovac, '\n', '\r' }, i);
+            const size_t k = konec == std::string_view::npos ? n : konec;
+            bunka.assign(text.substr(i, k - i));
+            i = k;
+        }
+        if (!bunka.empty()) {
+            if (radek >= MaxRadku || sloupec >= MaxSloupcu)
+                throw chyba(radekTextu,
+                    QStringLiteral("je za hranicí, kterou sešit může mít (%1 řádků, %2 sloupců)")
+                        .arg(MaxRadku)
+                        .arg(MaxSloupcu));
+            if (bunky.size() >= MaxBunek)
+                throw chyba(radekTextu,
+                    QStringLiteral("přesahuje %1 buněk s hodnotou, víc, než kolik import dovoluje").arg(MaxBunek));
+            TBunka b;
+            b.Radek = static_cast<std::int32_t>(radek);
+            b.Sloupec = static_cast<std::int32_t>(sloupec);
+            b.Druh = TDruh::Text;
+            b.Text = sesit.PridejText(bunka);
+            bunky.push_back(b);
+        }
+        // What ends it.
+        if (i >= n)
+            break;
+        if (text[i] == oddelovac) {
+            ++sloupec;
+            ++i;
+            if (i >= n) // a separator at the very end: one more empty cell
+                break;
+        } else {
+            if (text[i] == '\r' && i + 1 < n && text[i + 1] == '\n')
+                ++i;
+            ++i;
+            ++radek;
+            ++radekTextu;
+            sloupec = 0;
+        }
+    }
+    return sesit;
+}
+
 std::string_view TSesit::Text(const TBunka& bunka) const
 {
-    if (bunka.Druh != TDruh::Text || bunka.Text >= FTexty.size())
+    if (bunka.Druh != TDruh::Text)
         return {};
-    return FTexty[bunka.Text];
+    return TextCislo(bunka.Text);
 }
 
 std::string_view TSesit::Vzorec(const TBunka& bunka) const
 {
-    if (bunka.Vzorec == 0 || bunka.Vzorec > FTexty.size())
+    if (bunka.Vzorec == 0)
         return {};
-    return FTexty[bunka.Vzorec - 1];
+    return TextCislo(bunka.Vzorec - 1);
 }
 
 QString TSesit::JakoText(const TBunka& bunka) const
 {
     switch (bunka.Druh) {
-    case TDruh::Text: {
-        const std::string_view text = Text(bunka);
-        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    }
+    case TDruh::Text:
+        return ZUtf8(Text(bunka));
     case TDruh::Cislo:
         return CisloNaText(bunka.Cislo);
     default:
