@@ -4,12 +4,15 @@
 #include "document/TCastka.h"
 #include "document/TKalkulaDokument.h"
 #include "document/XmlNodeAccess.h"
-#include "exchange/EVymena.h"
 #include "document/TCteniCisla.h"
+#include "document/TRozsahCen.h"
+#include "exchange/EVymena.h"
+#include "exchange/TExport.h"
 #include "exchange/TRozsah.h"
 #include "exchange/TSesit.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -78,6 +81,25 @@ std::string Klic(std::string_view text)
     return std::string(text);
 }
 
+/// A text cell's text without the apostrophe our CSV export puts before a
+/// text a spreadsheet would take for a formula ("'-1", "'=A1"): the row reads
+/// back as the file has it.
+std::string_view BezApostrofu(std::string_view text)
+{
+    if (text.size() > 1 && text.front() == '\'' && TExport::JakoVzorec(text.data() + 1, text.size() - 1))
+        text.remove_prefix(1);
+    return text;
+}
+
+/// What a cell holds as a text: a text cell's text (see BezApostrofu), a
+/// number's digits.
+QString Hodnota(const TSesit& sesit, const TSesit::TBunka& b)
+{
+    if (b.Druh == TSesit::TDruh::Text)
+        return QString::fromUtf8(BezApostrofu(sesit.Text(b)));
+    return sesit.JakoText(b);
+}
+
 /// One data row: its cells of the columns that count.
 struct TRadek {
     int Cislo = 0; // 0-based
@@ -122,7 +144,7 @@ public:
             if (!FSloupce[s])
                 continue;
             const TSesit::TBunka* b = radek.Bunky[s];
-            klic += b ? Klic(FSesit.JakoText(*b).toStdString()) : std::string();
+            klic += b ? Klic(Hodnota(FSesit, *b).toStdString()) : std::string();
             klic += '\x1f';
         }
         return klic;
@@ -178,8 +200,11 @@ QString PopisBunky(const TSesit& sesit, const TSesit::TBunka* b)
         return b->Cislo != 0 ? QStringLiteral("PRAVDA") : QStringLiteral("NEPRAVDA");
     case TSesit::TDruh::Datum:
         return QStringLiteral("(datum)");
+    case TSesit::TDruh::VzorecBezHodnoty:
+        return sesit.Vzorec(*b).empty() ? QStringLiteral("(vzorec)")
+                                        : QStringLiteral("=") + QString::fromUtf8(sesit.Vzorec(*b));
     default:
-        return sesit.JakoText(*b);
+        return Hodnota(sesit, *b);
     }
 }
 
@@ -237,10 +262,14 @@ TImportCen::TZprava TImportCen::Nacti(const QString& sheetPath, TKalkulaDokument
     zprava.RadekZahlavi = radekZahlavi + 1;
     zprava.Polozek = static_cast<int>(polozky.size());
     const QString sloupecCeny = TSesit::Pismena(sloupce[sJCena]);
-    // Per item: the sheet's row that priced it (1-based) and the price; 0: none.
+    // Per item: the sheet's row that priced it first (1-based) and the price,
+    // 0: none; the first row that gave it another price, 0: none.
     std::vector<int> radekPolozky(polozky.size(), 0);
     std::vector<double> cenaPolozky(polozky.size(), 0);
+    std::vector<int> jinyRadek(polozky.size(), 0);
     std::vector<char> sparovana(polozky.size(), 0);
+    // The priced rows in the sheet's order, as item indexes.
+    std::vector<size_t> ocenene;
 
     const std::vector<TSesit::TBunka>& bunky = list->Bunky;
     size_t i = 0;
@@ -267,10 +296,10 @@ TImportCen::TZprava TImportCen::Nacti(const QString& sheetPath, TKalkulaDokument
         // The item.
         int polozka = TPrirazeni::Nenalezena;
         const TSesit::TBunka* uid = radek.Bunky[sUid];
-        const QString uidText = uid ? sesit.JakoText(*uid).trimmed() : QString();
+        const QString uidText = uid ? Hodnota(sesit, *uid).trimmed() : QString();
         if (!uidText.isEmpty()) {
             const std::string uidCislo = uid->Druh == TSesit::TDruh::Text ? std::string() : uidText.toStdString();
-            polozka = prirazeni.PodleUid(uid->Druh == TSesit::TDruh::Text ? sesit.Text(*uid) : uidCislo);
+            polozka = prirazeni.PodleUid(uid->Druh == TSesit::TDruh::Text ? BezApostrofu(sesit.Text(*uid)) : uidCislo);
             if (polozka == TPrirazeni::Nenalezena) {
                 zprava.Nesparovane.push_back(
                     {cisloRadku, QStringLiteral("UID %1").arg(uidText), QStringLiteral("žádná položka nemá toto UID")});
@@ -285,7 +314,7 @@ TImportCen::TZprava TImportCen::Nacti(const QString& sheetPath, TKalkulaDokument
             QStringList casti;
             for (const int s : {sObjekt, sSoupis, sDil, sPoradoveCislo})
                 if (maSloupec[s])
-                    casti << (radek.Bunky[s] ? sesit.JakoText(*radek.Bunky[s]).trimmed() : QString());
+                    casti << (radek.Bunky[s] ? Hodnota(sesit, *radek.Bunky[s]).trimmed() : QString());
             const QString oznaceni = casti.join(QStringLiteral(" / "));
             if (!maSloupec[sDil] || !maSloupec[sPoradoveCislo] || !radek.Bunky[sPoradoveCislo]) {
                 zprava.Nesparovane.push_back(
@@ -306,7 +335,7 @@ TImportCen::TZprava TImportCen::Nacti(const QString& sheetPath, TKalkulaDokument
                 continue;
             }
             if (const TSesit::TBunka* cislo = radek.Bunky[sCislo]) {
-                const QString vListu = sesit.JakoText(*cislo);
+                const QString vListu = Hodnota(sesit, *cislo);
                 const QString vSouboru = GetAttributeText(polozky[static_cast<size_t>(polozka)].Prvek, "Cislo");
                 if (Klic(vListu.toStdString()) != Klic(vSouboru.toStdString())) {
                     zprava.Nesparovane.push_back(
@@ -325,18 +354,24 @@ TImportCen::TZprava TImportCen::Nacti(const QString& sheetPath, TKalkulaDokument
         const TSesit::TBunka* cena = radek.Bunky[sJCena];
         double hodnota = 0;
         bool prazdna = !cena;
+        QString duvod;
         if (cena) {
             switch (cena->Druh) {
             case TSesit::TDruh::Cislo:
                 hodnota = cena->Cislo;
                 break;
             case TSesit::TDruh::Text: {
-                const QString text = sesit.JakoText(*cena);
+                const QString text = Hodnota(sesit, *cena);
+                QString cisty;
                 if (text.trimmed().isEmpty()) {
                     prazdna = true;
-                } else if (!TCteniCisla::Precti(text, locale, &hodnota)) {
+                } else if (!TCteniCisla::Ocisti(text, locale, &cisty) || !TCteniCisla::PrectiCisty(cisty, &hodnota)) {
                     zprava.Chyby.push_back({cisloRadku, sloupecCeny, text, QStringLiteral("není číslo")});
                     continue;
+                } else {
+                    // The digits as typed: those a double would lose are
+                    // told here, before the double hides them.
+                    duvod = TRozsahCen::Duvod(cisty);
                 }
                 break;
             }
@@ -347,6 +382,12 @@ TImportCen::TZprava TImportCen::Nacti(const QString& sheetPath, TKalkulaDokument
                                             .arg(cena->Druh == TSesit::TDruh::Datum ? QStringLiteral("datum")
                                                                                      : QStringLiteral("logická hodnota"))});
                 continue;
+            case TSesit::TDruh::VzorecBezHodnoty:
+                zprava.Chyby.push_back({cisloRadku, sloupecCeny, PopisBunky(sesit, cena),
+                                        QStringLiteral("vzorec bez vypočtené hodnoty: sešit uložil program, který "
+                                                       "vzorce nepočítá; otevřete jej v tabulkovém procesoru a "
+                                                       "uložte znovu")});
+                continue;
             case TSesit::TDruh::Prazdna:
                 prazdna = true;
                 break;
@@ -356,35 +397,57 @@ TImportCen::TZprava TImportCen::Nacti(const QString& sheetPath, TKalkulaDokument
             ++zprava.BezCeny;
             continue;
         }
-        const double mnozstvi = TextNaCislo(GetAttributeText(prvek, "Mnozstvi"), 0);
-        if (!std::isfinite(hodnota) || !std::isfinite(hodnota * mnozstvi)) {
-            zprava.Chyby.push_back(
-                {cisloRadku, sloupecCeny, PopisBunky(sesit, cena), QStringLiteral("cena je mimo rozsah čísel")});
+        if (duvod.isEmpty()) {
+            const pugi::xml_attribute mnozstvi = prvek.attribute("Mnozstvi");
+            TCastka castka;
+            TRozsahCen::CenaPolozky(hodnota, mnozstvi.value(), std::strlen(mnozstvi.value()), &castka, &duvod);
+        }
+        if (!duvod.isEmpty()) {
+            zprava.Chyby.push_back({cisloRadku, sloupecCeny, PopisBunky(sesit, cena), duvod});
             continue;
         }
         // As the file will hold it: fifteen digits, so that a value that only
         // went through the spreadsheet's binary form is no change.
         hodnota = TextNaCislo(CisloNaText(hodnota), hodnota);
         if (radekPolozky[p] != 0) {
-            if (cenaPolozky[p] != hodnota)
+            // Two rows for one item: the same price is one price; two prices
+            // are a conflict that no order of rows may settle.
+            if (cenaPolozky[p] != hodnota) {
                 zprava.Chyby.push_back({cisloRadku, sloupecCeny, PopisBunky(sesit, cena),
-                                        QStringLiteral("položka už má jinou cenu z řádku %1").arg(radekPolozky[p])});
+                                        QStringLiteral("položka má v řádku %1 jinou cenu; nezapíše se ani jedna")
+                                            .arg(radekPolozky[p])});
+                if (jinyRadek[p] == 0)
+                    jinyRadek[p] = cisloRadku;
+            }
             continue;
         }
         radekPolozky[p] = cisloRadku;
         cenaPolozky[p] = hodnota;
+        ocenene.push_back(p);
+    }
+
+    for (const size_t p : ocenene) {
+        if (jinyRadek[p] != 0) {
+            zprava.Chyby.push_back({radekPolozky[p], sloupecCeny, CisloNaText(cenaPolozky[p]),
+                                    QStringLiteral("položka má v řádku %1 jinou cenu; nezapíše se ani jedna")
+                                        .arg(jinyRadek[p])});
+            continue;
+        }
+        const pugi::xml_node prvek = polozky[p].Prvek;
         const double puvodni = TextNaCislo(GetAttributeText(prvek, "JCena"), 0);
-        if (puvodni == hodnota)
+        if (puvodni == cenaPolozky[p])
             ++zprava.BezZmeny;
         else
-            zprava.Zmeny.push_back({prvek, polozky[p].Dil, cisloRadku, puvodni, hodnota});
+            zprava.Zmeny.push_back({prvek, polozky[p].Dil, radekPolozky[p], puvodni, cenaPolozky[p]});
     }
+    std::stable_sort(zprava.Chyby.begin(), zprava.Chyby.end(),
+                     [](const TChybnaBunka& a, const TChybnaBunka& b) { return a.Radek < b.Radek; });
 
     // Unpriced, as the completeness list counts it, once the changes are in.
     for (size_t p = 0; p < polozky.size(); ++p) {
         zprava.PolozekBezRadku += sparovana[p] ? 0 : 1;
         bool ocenena = false;
-        if (radekPolozky[p] != 0) {
+        if (radekPolozky[p] != 0 && jinyRadek[p] == 0) {
             ocenena = cenaPolozky[p] != 0;
         } else {
             const pugi::xml_attribute jCena = polozky[p].Prvek.attribute("JCena");
@@ -394,6 +457,17 @@ TImportCen::TZprava TImportCen::Nacti(const QString& sheetPath, TKalkulaDokument
             zprava.Neocenene.push_back({polozky[p].Prvek, polozky[p].Dil});
     }
     return zprava;
+}
+
+int TImportCen::TZprava::Zapornych() const
+{
+    return static_cast<int>(
+        std::count_if(Zmeny.begin(), Zmeny.end(), [](const TZmenaCeny& z) { return z.Nova < 0; }));
+}
+
+bool TImportCen::TZprava::Castecny() const
+{
+    return !Chyby.empty() || !Nesparovane.empty();
 }
 
 int TImportCen::Zapis(TKalkulaDokument& dokument, const TZprava& zprava)

@@ -19,8 +19,10 @@ class TKalkulaDokument;
 /// item by UID; a row without a UID by its object's, bill's and part's Cislo
 /// and the item's PoradoveCislo, with the item's Cislo, when the row has one,
 /// as a check. The unit price is the cell's value (a formula's cached value
-/// counts); a text is read as the price editor reads typed text. An empty
-/// price cell sets nothing.
+/// counts); a text is read as the price editor reads typed text, within the
+/// range of TRozsahCen. An empty price cell sets nothing. Two rows that give
+/// one item different prices write neither. A text our CSV export marked
+/// with an apostrophe reads without it.
 class TImportCen final {
 public:
     /// A price the import would change.
@@ -37,7 +39,8 @@ public:
         QString Oznaceni; ///< its UID, or its object, bill, part and PoradoveCislo
         QString Duvod;
     };
-    /// A price cell that cannot be used, or a row that would price an item twice.
+    /// A price cell that cannot be used, or one of two rows that give an item
+    /// different prices. The report lists them by row.
     struct TChybnaBunka {
         int Radek = 0;
         QString Sloupec; ///< the column's letters
@@ -66,6 +69,13 @@ public:
         std::vector<TNesparovanyRadek> Nesparovane;
         std::vector<TChybnaBunka> Chyby;
         std::vector<TNeocenenaPolozka> Neocenene;
+
+        /// Changes to a negative price (discounts), which the report names.
+        int Zapornych() const;
+        /// Rows are rejected (unmatched, a price that cannot be used, a
+        /// conflict): writing the changes would price only part of the sheet,
+        /// which the user has to ask for.
+        bool Castecny() const;
     };
 
     /// Reads the sheet and matches it to the document's items; writes

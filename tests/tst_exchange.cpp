@@ -179,6 +179,7 @@ private Q_SLOTS:
     void roundTripChangesOnlyThosePrices();
     void badSheets_data();
     void badSheets();
+    void csvCellsLikeFormulasStayText();
     void applyTellsEveryChange();
     void failedWriteLeavesTheTarget_data();
     void failedWriteLeavesTheTarget();
@@ -497,11 +498,29 @@ void TstExchange::badSheets_data()
         << QByteArray("UID;JCena\r\nP1001;12x\r\nP1002;300\r\n") << 1 << 0 << 1 << 0 << QStringLiteral("není číslo");
     QTest::newRow("an unknown UID") << QByteArray("UID;JCena\nP9999;10\nP1002;300\n") << 1 << 1 << 0 << 0
                                     << QStringLiteral("žádná položka nemá toto UID");
-    QTest::newRow("one item twice with two prices") << QByteArray("UID;JCena\nP1002;300\nP1002;301\n") << 1 << 0 << 1
-                                                    << 0 << QStringLiteral("už má jinou cenu z řádku 2");
+    // Two prices for one item: neither row is guessed right, both are told.
+    QTest::newRow("one item twice with two prices")
+        << QByteArray("UID;JCena\nP1002;300\nP1001;1\nP1002;301\n") << 1 << 0 << 2 << 0
+        << QStringLiteral("položka má v řádku 4 jinou cenu; nezapíše se ani jedna");
+    QTest::newRow("one item twice with one price")
+        << QByteArray("UID;JCena\nP1002;300\nP1002;300,00\n") << 1 << 0 << 0 << 0 << QString();
+    // The range of prices, as the editor keeps it.
+    QTest::newRow("a price of 10^15")
+        << QByteArray("UID;JCena\nP1002;1000000000000000\n") << 0 << 0 << 1 << 0 << QStringLiteral("menší než 10^15");
+    QTest::newRow("a price with more digits than are kept")
+        << QByteArray("UID;JCena\nP1002;1234567,890123456\n") << 0 << 0 << 1 << 0
+        << QStringLiteral("nejvýše 15 platných číslic");
+    QTest::newRow("a price with thirteen places")
+        << QByteArray("UID;JCena\nP1002;0,0000000000001\n") << 0 << 0 << 1 << 0
+        << QStringLiteral("nejvýše 12 desetinných míst");
+    QTest::newRow("a denormal price") << QByteArray("UID;JCena\nP1002;4,9e-324\n") << 0 << 0 << 1 << 0
+                                      << QStringLiteral("nejvýše 12 desetinných míst");
+    QTest::newRow("an item price past the totals (86.4 × 2e13)")
+        << QByteArray("UID;JCena\nP1002;20000000000000\n") << 0 << 0 << 1 << 0 << QStringLiteral("mimo rozsah součtů");
+    QTest::newRow("a discount is a price") << QByteArray("UID;JCena\nP1002;-300\n") << 1 << 0 << 0 << 0 << QString();
     QTest::newRow("an empty price cell") << QByteArray("UID;JCena\nP1002;\n") << 0 << 0 << 0 << 1 << QString();
     QTest::newRow("a price past the range of numbers")
-        << QByteArray("UID;JCena\nP1002;1e308\n") << 0 << 0 << 1 << 0 << QStringLiteral("mimo rozsah");
+        << QByteArray("UID;JCena\nP1002;1e308\n") << 0 << 0 << 1 << 0 << QStringLiteral("menší než 10^15");
     QTest::newRow("a row without UID whose Cislo is another item's")
         << QByteArray("Objekt;Soupis;Dil;PoradoveCislo;Cislo;JCena\nSO 01;01;1;1;999;10\n") << 0 << 1 << 0 << 0
         << QStringLiteral("číslo položky nesouhlasí");
@@ -545,6 +564,8 @@ void TstExchange::badSheets()
     QCOMPARE(int(z.Nesparovane.size()), unmatched);
     QCOMPARE(int(z.Chyby.size()), bad);
     QCOMPARE(z.BezCeny, empty);
+    QCOMPARE(z.Castecny(), unmatched + bad > 0);
+    QCOMPARE(z.Zapornych(), sheet.contains(";-") ? 1 : 0); // a negative price cell
     if (!z.Nesparovane.empty())
         QVERIFY2(z.Nesparovane[0].Duvod.contains(reason), qPrintable(z.Nesparovane[0].Duvod));
     if (!z.Chyby.empty()) {
@@ -558,6 +579,43 @@ void TstExchange::badSheets()
     TImportCen::Zapis(f.Dokument, z);
     f.Dokument.Document().SaveToFile(f.Path);
     QCOMPARE(TTestFiles::ReadFile(f.Path), SPrecenenim(f.Puvodni, expected));
+}
+
+void TstExchange::csvCellsLikeFormulasStayText()
+{
+    // Texts a spreadsheet would run as formulas or read as numbers.
+    TOtevreny f(R"x(<Kalkula><STAVBA Cislo="S"><OBJEKT Cislo="O"><SOUPIS Cislo="R"><DIL Cislo="-1">
+ <POLOZKA PoradoveCislo="1" UID="-7" Cislo="=X" Nazev="=HYPERLINK(&quot;http://x&quot;)" MJ="@m" Mnozstvi="2" JCena="10" Cena="20"/>
+ <POLOZKA PoradoveCislo="2" UID="+8" Cislo="2" Nazev="+420 123 456" MJ="ks" Mnozstvi="1" JCena="5" Cena="5"/>
+ <POLOZKA PoradoveCislo="3" UID="9" Cislo="3" Nazev="&#9;tab" MJ="ks" Mnozstvi="1" JCena="5" Cena="5"/>
+</DIL></SOUPIS></OBJEKT></STAVBA></Kalkula>)x");
+    const QString csv = f.Soubor(QStringLiteral("export.csv"));
+    TExport::Csv(f.Dokument, csv);
+    const QByteArray bytes = TTestFiles::ReadFile(csv);
+    for (const char* cell : {"\"'=HYPERLINK(\"\"http://x\"\")\"", "\"'+420 123 456\"", "\"'@m\"", "\"'-7\"", "\"'-1\"",
+                             "\"'\ttab\""})
+        QVERIFY2(bytes.contains(cell), cell);
+
+    // Priced in the sheet and read back: the texts match the file's again,
+    // by UID and, without it, by part and order with the item's Cislo.
+    const TSesit sesit = TSesit::NactiPrimo(csv);
+    TGrid grid = Grid(sesit, sesit.Listy()[0]);
+    QCOMPARE(grid[1][Column(grid, QStringLiteral("Nazev"))].Text, QStringLiteral("'=HYPERLINK(\"http://x\")"));
+    const int jCena = Column(grid, QStringLiteral("JCena"));
+    grid[1][jCena] = TCell::OfText(QStringLiteral("12,5"));
+    grid[2][jCena] = TCell::OfText(QStringLiteral("6"));
+    for (const bool sUid : {true, false}) {
+        const QString path = f.Soubor(QStringLiteral("ocenene.csv"));
+        QVERIFY(TTestFiles::WriteFile(
+            path, Csv(sUid ? grid : WithoutColumn(grid, Column(grid, QStringLiteral("UID"))), ';', ',')));
+        const TImportCen::TZprava z = TImportCen::Nacti(path, f.Dokument);
+        QVERIFY(z.Nesparovane.empty());
+        QVERIFY(z.Chyby.empty());
+        QCOMPARE(int(z.Zmeny.size()), 2);
+        QCOMPARE(GetAttributeText(z.Zmeny[0].Polozka, "UID"), QStringLiteral("-7"));
+        QCOMPARE(z.Zmeny[0].Nova, 12.5);
+        QCOMPARE(GetAttributeText(z.Zmeny[1].Polozka, "UID"), QStringLiteral("+8"));
+    }
 }
 
 void TstExchange::applyTellsEveryChange()
