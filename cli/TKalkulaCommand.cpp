@@ -65,7 +65,7 @@ void TKalkulaCommand::Usage(std::FILE* to)
                "        kalkula totals SOUBOR\n"
                "        kalkula unpriced SOUBOR\n"
                "        kalkula export SOUBOR [--xlsx VÝSTUP.xlsx] [--csv VÝSTUP.csv] [--soupis KLÍČ]\n"
-               "        kalkula prices SOUBOR --from SEŠIT -o VÝSTUP\n"
+               "        kalkula prices SOUBOR --from SEŠIT -o VÝSTUP [--partial]\n"
                "        kalkula pdf SOUBOR -o VÝSTUP.pdf [--soupis KLÍČ]\n"
                "        kalkula --help | --version\n"
                "\n"
@@ -87,14 +87,16 @@ void TKalkulaCommand::Usage(std::FILE* to)
                "       (KeyID z výpisu tree)\n"
                "prices načte jednotkové ceny ze sešitu XLSX, ODS nebo CSV (řádky podle UID, bez něj\n"
                "       podle objektu, soupisu, dílu a pořadového čísla), vypíše zprávu a soubor se\n"
-               "       změněnými cenami uloží do VÝSTUP; když se žádná cena nemění, VÝSTUP nezapíše\n"
+               "       změněnými cenami uloží do VÝSTUP; když se žádná cena nemění, VÝSTUP nezapíše;\n"
+               "       když některý řádek nelze použít, nezapíše nic, s --partial zapíše ostatní ceny\n"
                "pdf    tisk rekapitulace a položek celé stavby nebo soupisu do PDF (A4)\n"
                "\n"
                "Upozornění jdou na standardní chybový výstup, jedno na řádek.\n"
                "Návratový kód: 0 úspěch, 1 soubor nelze načíst (check: soubor není v pořádku,\n"
                "unpriced: některá položka není oceněna nebo nemá povinný obchodní název; export,\n"
                "prices, pdf: sešit nelze přečíst nebo výstup zapsat),\n"
-               "2 chybné použití (check: chybí nebo nelze použít schéma).\n",
+               "2 chybné použití (check: chybí nebo nelze použít schéma),\n"
+               "3 prices: některé řádky sešitu nelze použít (s --partial zapsány ostatní ceny).\n",
                to);
 }
 

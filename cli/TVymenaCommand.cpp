@@ -38,7 +38,7 @@ TVymenaCommand::TVymenaCommand(std::FILE* out, std::FILE* err)
 void TVymenaCommand::Usage()
 {
     std::fputs("Použití: kalkula export SOUBOR [--xlsx VÝSTUP.xlsx] [--csv VÝSTUP.csv] [--soupis KLÍČ]\n"
-               "        kalkula prices SOUBOR --from SEŠIT -o VÝSTUP\n"
+               "        kalkula prices SOUBOR --from SEŠIT -o VÝSTUP [--partial]\n"
                "        kalkula pdf SOUBOR -o VÝSTUP.pdf [--soupis KLÍČ]\n"
                "(kalkula --help vypíše vše)\n",
                FErr);
@@ -87,10 +87,17 @@ int TVymenaCommand::Export(const QStringList& arguments)
     if (row < -1)
         return 2;
     try {
-        if (volby.count(QStringLiteral("--xlsx")))
-            TExport::Xlsx(dokument, volby[QStringLiteral("--xlsx")], row);
-        if (volby.count(QStringLiteral("--csv")))
-            TExport::Csv(dokument, volby[QStringLiteral("--csv")], row);
+        if (volby.count(QStringLiteral("--xlsx"))) {
+            const QString path = volby[QStringLiteral("--xlsx")];
+            for (const QString& varovani : TExport::Xlsx(dokument, path, row))
+                std::fprintf(FErr, "%s\n", varovani.toUtf8().constData());
+            std::fprintf(FOut, "Sešit XLSX uložen do %s\n", path.toUtf8().constData());
+        }
+        if (volby.count(QStringLiteral("--csv"))) {
+            const QString path = volby[QStringLiteral("--csv")];
+            TExport::Csv(dokument, path, row);
+            std::fprintf(FOut, "Text CSV uložen do %s\n", path.toUtf8().constData());
+        }
     } catch (const EVymena& e) {
         std::fprintf(FErr, "%s\n", e.Zprava().toUtf8().constData());
         return 1;
@@ -100,8 +107,13 @@ int TVymenaCommand::Export(const QStringList& arguments)
 
 int TVymenaCommand::Prices(const QStringList& arguments)
 {
+    // --partial is a switch among the pairs: write the usable rows of a
+    // sheet that has rejected ones.
+    QStringList argumenty = arguments;
+    const bool castecne = argumenty.removeAll(QStringLiteral("--partial")) == 1;
     std::map<QString, QString> volby;
-    if (!Volby(arguments, {QStringLiteral("--from"), QStringLiteral("-o")}, volby) || volby.size() != 2) {
+    if (!Volby(argumenty, {QStringLiteral("--from"), QStringLiteral("-o")}, volby) || volby.size() != 2
+        || arguments.count(QStringLiteral("--partial")) > 1) {
         Usage();
         return 2;
     }
@@ -138,9 +150,21 @@ int TVymenaCommand::Prices(const QStringList& arguments)
                      zprava.BezCeny, static_cast<int>(zprava.Nesparovane.size()),
                      static_cast<int>(zprava.Chyby.size()), zprava.Polozek, zprava.PolozekBezRadku,
                      static_cast<int>(zprava.Neocenene.size()));
+        if (const int zapornych = zprava.Zapornych())
+            std::fprintf(FOut, "Záporných cen (slev) mezi novými: %d\n", zapornych);
+        // Rejected rows: the rest is written only when asked for, and the
+        // status tells a partial import from a clean one.
+        const int vysledek = zprava.Castecny() ? 3 : 0;
+        if (zprava.Castecny() && !castecne) {
+            std::fprintf(FErr,
+                         "Některé řádky sešitu nelze použít (NESPAROVANO, CHYBA): nic se nezapisuje, %s se "
+                         "nezapisuje. Ostatní ceny zapíše volba --partial.\n",
+                         out.toUtf8().constData());
+            return vysledek;
+        }
         if (zprava.Zmeny.empty()) {
             std::fprintf(FOut, "Žádná cena se nemění, %s se nezapisuje.\n", out.toUtf8().constData());
-            return 0;
+            return vysledek;
         }
         const int zapsano = TImportCen::Zapis(dokument, zprava);
         dokument.Document().SaveToFile(out);
@@ -149,6 +173,7 @@ int TVymenaCommand::Prices(const QStringList& arguments)
             : zapsano >= 2 && zapsano <= 4    ? "Zapsány %d ceny do %s.\n"
                                               : "Zapsáno %d cen do %s.\n";
         std::fprintf(FOut, veta, zapsano, out.toUtf8().constData());
+        return vysledek;
     } catch (const EVymena& e) {
         std::fprintf(FErr, "%s\n", e.Zprava().toUtf8().constData());
         return 1;
@@ -180,6 +205,7 @@ int TVymenaCommand::Pdf(const QStringList& arguments)
         return 2;
     try {
         TTisk::Pdf(volby[QStringLiteral("-o")], dokument, row);
+        std::fprintf(FOut, "PDF uloženo do %s\n", volby[QStringLiteral("-o")].toUtf8().constData());
     } catch (const EVymena& e) {
         std::fprintf(FErr, "%s\n", e.Zprava().toUtf8().constData());
         return 1;

@@ -72,6 +72,8 @@ void TstExchangeCommand::wrongUse_data()
     QTest::newRow("export into a missing folder")
         << QStringList{"export", sample, "--xlsx", "OUT/chybi/x.xlsx"} << 1 << "nelze zapsat";
     QTest::newRow("prices without an output") << QStringList{"prices", sample, "--from", "OUT"} << 2 << "Použití";
+    QTest::newRow("prices with --partial twice")
+        << QStringList{"prices", sample, "--from", "OUT", "-o", "OUT", "--partial", "--partial"} << 2 << "Použití";
     QTest::newRow("prices from a missing sheet")
         << QStringList{"prices", sample, "--from", "OUT/chybi.xlsx", "-o", "OUT"} << 1 << "neexistuje";
     QTest::newRow("pdf without an output") << QStringList{"pdf", sample} << 2 << "Použití";
@@ -119,6 +121,7 @@ void TstExchangeCommand::exportWritesTheItems()
     const TTestFiles::TRun run = Kalkula(arguments);
     QCOMPARE(run.ExitCode, 0);
     QCOMPARE(run.Err, QString());
+    QCOMPARE(run.Out, QStringLiteral("Sešit XLSX uložen do %1\nText CSV uložen do %2\n").arg(xlsx, csv));
     for (const QString& path : {xlsx, csv}) {
         const TSesit sesit = TSesit::Nacti(path);
         const TSesit::TList& list = sesit.Listy().back();
@@ -137,9 +140,18 @@ void TstExchangeCommand::pricesPrintsTheReportAndSaves()
                      {TCell::OfText(QStringLiteral("P9999")), TCell::OfNumber(1)},
                      {TCell::OfText(QStringLiteral("P1001")), TCell::OfText(QStringLiteral("drahé"))}};
     QVERIFY(WriteXlsx(sheet, {{QStringLiteral("Ceny"), grid}}));
+    // Rows that cannot be used: the report, nothing written, status 3.
+    const TTestFiles::TRun refused = Kalkula({QStringLiteral("prices"), Sample(), QStringLiteral("--from"), sheet,
+                                              QStringLiteral("-o"), out});
+    QCOMPARE(refused.ExitCode, 3);
+    QVERIFY2(refused.Err.contains(QStringLiteral("nic se nezapisuje")), qPrintable(refused.Err));
+    QVERIFY(refused.Out.contains(QStringLiteral("ZMENA\t2\t")));
+    QVERIFY(!QFileInfo::exists(out));
+
+    // --partial writes the rest, and the status still tells it was partial.
     const TTestFiles::TRun run = Kalkula({QStringLiteral("prices"), Sample(), QStringLiteral("--from"), sheet,
-                                          QStringLiteral("-o"), out});
-    QCOMPARE(run.ExitCode, 0);
+                                          QStringLiteral("-o"), out, QStringLiteral("--partial")});
+    QCOMPARE(run.ExitCode, 3);
     QCOMPARE(run.Err, QString());
     const QStringList lines = run.Out.split(u'\n', Qt::SkipEmptyParts);
     QVERIFY(lines.first().contains(QStringLiteral("list Ceny, záhlaví na řádku 1")));
@@ -190,7 +202,7 @@ void TstExchangeCommand::pdfOfABill()
     const QString bill = dir.filePath(QStringLiteral("soupis.pdf"));
     const TTestFiles::TRun run = Kalkula({QStringLiteral("pdf"), Sample(), QStringLiteral("-o"), whole});
     QCOMPARE(run.ExitCode, 0);
-    QVERIFY(run.Out.isEmpty());
+    QCOMPARE(run.Out, QStringLiteral("PDF uloženo do %1\n").arg(whole));
     QCOMPARE(Kalkula({QStringLiteral("pdf"), Sample(), QStringLiteral("-o"), bill, QStringLiteral("--soupis"),
                       Key(QStringLiteral("02"), QStringLiteral("Zdravotně technické instalace"))})
                  .ExitCode,
