@@ -4,6 +4,7 @@
 #include "treelist/TGridDelegate.h"
 #include "treelist/TMrizka.h"
 #include "treelist/TNumberDelegate.h"
+#include "treelist/TNumberValidator.h"
 #include "treelist/TRecordTableModel.h"
 
 #include <QHeaderView>
@@ -63,7 +64,11 @@ TNumberDelegate* NumberDelegate(QTableView* grid)
 {
     auto* delegate = new TNumberDelegate(grid);
     delegate->OnRejected = [](const QString& text) {
-        ShowWarning(QStringLiteral("\"%1\" není číslo, hodnota nebyla zapsána").arg(text));
+        const QString duvod = TNumberValidator::Duvod(text, QLocale::system());
+        if (duvod.isEmpty() || duvod == TNumberValidator::NeniCislo())
+            ShowWarning(QStringLiteral("\"%1\" není číslo, hodnota nebyla zapsána").arg(text));
+        else
+            ShowWarning(QStringLiteral("\"%1\" nelze zapsat jako cenu: %2. Hodnota nebyla zapsána.").arg(text, duvod));
     };
     return delegate;
 }

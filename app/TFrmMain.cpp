@@ -14,6 +14,7 @@
 #include "app/TNastaveni.h"
 #include "app/TNedavneSoubory.h"
 #include "app/TVlozeniSloupce.h"
+#include "treelist/TNumberValidator.h"
 #include "app/TZapisCommand.h"
 #include "app/TPageNaklady.h"
 #include "app/TPagePolozky.h"
@@ -636,9 +637,15 @@ void TFrmMain::VlozSloupec()
     const TVlozeniSloupce::TVysledek sloupec
         = TVlozeniSloupce::Rozloz(QGuiApplication::clipboard()->text(), cisla);
     if (sloupec.ChybnyRadek > 0) {
-        ShowWarning(QStringLiteral("Řádek %1 vkládaného sloupce není číslo: \"%2\"\r\nNic nebylo vloženo.")
-                        .arg(sloupec.ChybnyRadek)
-                        .arg(sloupec.ChybnyText));
+        if (sloupec.ChybnyDuvod == TNumberValidator::NeniCislo())
+            ShowWarning(QStringLiteral("Řádek %1 vkládaného sloupce není číslo: \"%2\"\r\nNic nebylo vloženo.")
+                            .arg(sloupec.ChybnyRadek)
+                            .arg(sloupec.ChybnyText));
+        else
+            ShowWarning(QStringLiteral("Řádek %1 vkládaného sloupce nelze zapsat jako cenu: \"%2\" – %3.\r\n"
+                                       "Nic nebylo vloženo.")
+                            .arg(sloupec.ChybnyRadek)
+                            .arg(sloupec.ChybnyText, sloupec.ChybnyDuvod));
         return;
     }
     const int rows = FPolModel->rowCount();

@@ -24,6 +24,7 @@ TVlozeniSloupce::TVysledek TVlozeniSloupce::Rozloz(const QString& text, bool cis
         if (!TNumberValidator::Parse(cell, locale, &value)) {
             vysledek.ChybnyRadek = i + 1;
             vysledek.ChybnyText = cell;
+            vysledek.ChybnyDuvod = TNumberValidator::Duvod(cell, locale);
             vysledek.Hodnoty.clear();
             return vysledek;
         }

@@ -11,9 +11,11 @@ class TVlozeniSloupce final {
 public:
     struct TVysledek {
         QVariantList Hodnoty; ///< doubles or texts, one per line
-        /// The first line that is not a number (1-based; 0: none) and its text.
+        /// The first line that is not a number or no price (1-based; 0:
+        /// none), its text, and why (TNumberValidator::Duvod).
         int ChybnyRadek = 0;
         QString ChybnyText;
+        QString ChybnyDuvod;
     };
 
     static TVysledek Rozloz(const QString& text, bool cisla, const QLocale& locale = QLocale::system());

@@ -222,27 +222,35 @@ void TstEditors::typedNumbers_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("written"); // empty: nothing, the editor stays open
+    QTest::addColumn<QString>("reason"); // of a number that is no price; empty for no number
     const QLocale locale = QLocale::system();
     const QString group = locale.groupSeparator();
     const QString decimal = locale.decimalPoint();
-    QTest::newRow("the locale's own grouping") << "1" + group + "234" + decimal + "50" << "1234.5";
-    QTest::newRow("grouped with a space, decimal comma") << "1 234,50" << "1234.5";
-    QTest::newRow("grouped with a space, decimal point") << "1 234.5" << "1234.5";
-    QTest::newRow("grouped with a no-break space") << QStringLiteral("1\u00A0234,50") << "1234.5";
-    QTest::newRow("grouped with a thin space") << QStringLiteral("1\u2009234,50") << "1234.5";
-    QTest::newRow("point and comma") << "1.234,5" << "1234.5";
-    QTest::newRow("negative with exponent") << "-1,5e3" << "-1500";
-    QTest::newRow("sign only") << "-" << "";
-    QTest::newRow("separator only") << "," << "";
-    QTest::newRow("exponent without digits") << "1e" << "";
+    QTest::newRow("the locale's own grouping") << "1" + group + "234" + decimal + "50" << "1234.5" << QString();
+    QTest::newRow("grouped with a space, decimal comma") << "1 234,50" << "1234.5" << QString();
+    QTest::newRow("grouped with a space, decimal point") << "1 234.5" << "1234.5" << QString();
+    QTest::newRow("grouped with a no-break space") << QStringLiteral("1\u00A0234,50") << "1234.5" << QString();
+    QTest::newRow("grouped with a thin space") << QStringLiteral("1\u2009234,50") << "1234.5" << QString();
+    QTest::newRow("point and comma") << "1.234,5" << "1234.5" << QString();
+    QTest::newRow("negative with exponent") << "-1,5e3" << "-1500" << QString();
+    QTest::newRow("sign only") << "-" << "" << QString();
+    QTest::newRow("separator only") << "," << "" << QString();
+    QTest::newRow("exponent without digits") << "1e" << "" << QString();
     // The letter never reaches the editor: what stays is a number.
-    QTest::newRow("a letter after digits") << "12a" << "12";
+    QTest::newRow("a letter after digits") << "12a" << "12" << QString();
+    // Numbers that are no price: what the file and the totals could not keep.
+    QTest::newRow("10^15") << "1000000000000000" << "" << "cena musí být menší než 10^15 (1 000 000 000 000 000)";
+    QTest::newRow("sixteen digits") << "1234567,890123456" << ""
+                                    << "cena smí mít nejvýše 15 platných číslic, další by se ztratily";
+    QTest::newRow("thirteen places") << "0,0000000000001" << "" << "cena smí mít nejvýše 12 desetinných míst";
+    QTest::newRow("fifteen digits and twelve places") << "123,456789012345" << "123.456789012345" << QString();
 }
 
 void TstEditors::typedNumbers()
 {
     QFETCH(QString, typed);
     QFETCH(QString, written);
+    QFETCH(QString, reason);
     TRecordingDialogService dialogs;
     TFrmMain window{QString()};
     QVERIFY(!Open(window).isEmpty());
@@ -264,14 +272,20 @@ void TstEditors::typedNumbers()
     // Enter does not close it: the text is marked and nothing is written.
     QCOMPARE(Editor(window.TvPol()), editor);
     QVERIFY(!editor->hasAcceptableInput());
-    QVERIFY(!editor->toolTip().isEmpty());
+    QCOMPARE(editor->toolTip(), reason.isEmpty() ? QStringLiteral("Zadaný text není číslo")
+                                                 : QStringLiteral("Nelze zapsat jako cenu: ") + reason);
     QCOMPARE(window.Dokument().Document().SaveToData(), original);
     // Left by a click elsewhere: still nothing written, and the user is told.
     window.Tree()->setFocus();
     RunPosted();
     QCOMPARE(window.Dokument().Document().SaveToData(), original);
     QVERIFY(!window.Dokument().Modified());
-    QCOMPARE(dialogs.Texts(), QStringList{QStringLiteral("\"%1\" není číslo, hodnota nebyla zapsána").arg(typed)});
+    if (reason.isEmpty()) {
+        QCOMPARE(dialogs.Texts(), QStringList{QStringLiteral("\"%1\" není číslo, hodnota nebyla zapsána").arg(typed)});
+    } else {
+        QCOMPARE(dialogs.Texts(),
+                 QStringList{QStringLiteral("\"%1\" nelze zapsat jako cenu: %2. Hodnota nebyla zapsána.").arg(typed, reason)});
+    }
 }
 
 void TstEditors::twoPastedCellsAreNoNumber()

@@ -339,6 +339,14 @@ void TstUndo::pasteWithABadLineWritesNothing()
     QVERIFY(!window.Dokument().Modified());
     QCOMPARE(dialogs.Texts(), QStringList{QStringLiteral("Řádek 2 vkládaného sloupce není číslo: \"1e\"\r\n"
                                                          "Nic nebylo vloženo.")});
+    // A number that is no price stops the column the same way, with its reason.
+    dialogs.Boxes.clear();
+    QGuiApplication::clipboard()->setText(QStringLiteral("10\n20\n1 000 000 000 000 000\n"));
+    window.VlozSloupec();
+    QCOMPARE(window.Dokument().Document().SaveToData(), original);
+    QCOMPARE(dialogs.Texts(),
+             QStringList{QStringLiteral("Řádek 3 vkládaného sloupce nelze zapsat jako cenu: \"1 000 000 000 000 000\" – "
+                                        "cena musí být menší než 10^15 (1 000 000 000 000 000).\r\nNic nebylo vloženo.")});
 }
 
 void TstUndo::pasteLongerThanTheRowsLeft()

@@ -16,7 +16,10 @@ void ShowValidity(QLineEdit* edit)
     QPalette palette = edit->palette();
     palette.setColor(QPalette::Base, acceptable ? QColor(Qt::white) : QColor(255, 205, 205));
     edit->setPalette(palette);
-    edit->setToolTip(acceptable ? QString() : QStringLiteral("Zadaný text není číslo"));
+    const QString duvod = acceptable ? QString() : TNumberValidator::Duvod(edit->text(), QLocale::system());
+    edit->setToolTip(acceptable                                  ? QString()
+                     : duvod == TNumberValidator::NeniCislo() ? QStringLiteral("Zadaný text není číslo")
+                                                              : QStringLiteral("Nelze zapsat jako cenu: %1").arg(duvod));
 }
 
 } // namespace

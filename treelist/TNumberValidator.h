@@ -17,9 +17,17 @@ public:
 
     State validate(QString& input, int& position) const override;
 
-    /// The number in the text: empty is 0; false when it is no number.
+    /// The number in the text: empty is 0; false when it is no number or
+    /// no price (TRozsahCen: more digits than are kept, 10^15 or more).
     static bool Parse(const QString& text, const QLocale& locale, double* value);
+    /// Why Parse refuses the text, in Czech ("není číslo", or the range's
+    /// reason); empty when it takes it.
+    static QString Duvod(const QString& text, const QLocale& locale);
+    static QString NeniCislo();
 
 private:
+    /// The value and an empty text, or the reason.
+    static QString Precti(const QString& text, const QLocale& locale, double* value);
+
     QLocale FLocale;
 };
