@@ -1,6 +1,7 @@
 #include "app/TFrmImportCen.h"
 
 #include "app/PageWidgets.h"
+#include "document/TCastka.h"
 #include "document/TKalkulaDokument.h"
 #include "document/XmlNodeAccess.h"
 
@@ -91,7 +92,18 @@ TFrmImportCen::TFrmImportCen(const TImportCen::TZprava& zprava, TKalkulaDokument
     setWindowTitle(QStringLiteral("Import cen"));
     resize(820, 500);
     const QLocale locale = QLocale::system();
-    const auto cislo = [locale](double value) { return locale.toString(value, 'f', QLocale::FloatingPointShortest); };
+    // A unit price as the grid shows one, its group separator included, with
+    // every place the file will keep and at least the two of money.
+    const auto cislo = [locale](double value) {
+        bool mimoRozsah = false;
+        const TCastka castka = TCastka::ZCisla(value, &mimoRozsah);
+        if (mimoRozsah)
+            return locale.toString(value, 'g', 15);
+        const QString presny = castka.PresnyText();
+        const qsizetype tecka = presny.indexOf(u'.');
+        const int mist = tecka < 0 ? 0 : static_cast<int>(presny.size() - tecka - 1);
+        return castka.Lokalne(locale, std::max(2, mist));
+    };
     const TRekapitulace& rekapitulace = dokument.Rekapitulace();
     // Object, bill and part of a tree row, as the lists show them.
     const auto umisteni = [&rekapitulace](int dil, int column) {
@@ -114,6 +126,8 @@ TFrmImportCen::TFrmImportCen(const TImportCen::TZprava& zprava, TKalkulaDokument
                  .arg(zprava.BezZmeny)
                  .arg(zprava.BezCeny);
     lines << QStringLiteral("Cen ke změně: %1").arg(zprava.Zmeny.size());
+    if (const int zapornych = zprava.Zapornych())
+        lines << QStringLiteral("Z toho záporných cen (slev): %1").arg(zapornych);
     lines << QStringLiteral("Řádků bez položky: %1, nepoužitelných buněk: %2")
                  .arg(zprava.Nesparovane.size())
                  .arg(zprava.Chyby.size());
@@ -121,7 +135,12 @@ TFrmImportCen::TFrmImportCen(const TImportCen::TZprava& zprava, TKalkulaDokument
                  .arg(zprava.PolozekBezRadku)
                  .arg(zprava.Polozek)
                  .arg(zprava.Neocenene.size());
+    if (zprava.Castecny())
+        lines << QStringLiteral("Některé řádky sešitu nelze použít (viz „Řádky bez položky“ a „Nepoužitelné "
+                                "buňky“): ceny z nich se nezapíší. Ostatní ceny se zapíší, jen když je výslovně "
+                                "zapíšete tlačítkem „Zapsat ostatní ceny“.");
     FSouhrn->setText(lines.join(u'\n'));
+    FSouhrn->setWordWrap(true);
     layout->addWidget(FSouhrn);
 
     FSeznamy = new QTabWidget(this);
@@ -202,13 +221,22 @@ TFrmImportCen::TFrmImportCen(const TImportCen::TZprava& zprava, TKalkulaDokument
                              4, this),
                      QStringLiteral("Bez ceny po zápisu (%1)").arg(neocenene.size()));
     layout->addWidget(FSeznamy, 1);
+    // Rejected rows first: they are what the user has to decide on.
+    if (zprava.Castecny())
+        FSeznamy->setCurrentIndex(zprava.Nesparovane.empty() ? 2 : 1);
 
+    // With rejected rows, writing the rest is a choice of its own, never the
+    // default of Enter.
     auto* buttons = new QDialogButtonBox(this);
-    FZapsat = buttons->addButton(QStringLiteral("Zapsat ceny"), QDialogButtonBox::AcceptRole);
+    FZapsat = buttons->addButton(zprava.Castecny() ? QStringLiteral("Zapsat ostatní ceny") : QStringLiteral("Zapsat ceny"),
+                                 QDialogButtonBox::AcceptRole);
     FZapsat->setObjectName(QStringLiteral("btnZapsat"));
     FZapsat->setEnabled(!zmeny.empty());
-    FZapsat->setDefault(!zmeny.empty());
-    buttons->addButton(QStringLiteral("Storno"), QDialogButtonBox::RejectRole);
+    FZapsat->setAutoDefault(false);
+    FZapsat->setDefault(!zmeny.empty() && !zprava.Castecny());
+    QPushButton* storno = buttons->addButton(QStringLiteral("Storno"), QDialogButtonBox::RejectRole);
+    storno->setAutoDefault(false);
+    storno->setDefault(!FZapsat->isDefault());
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);

@@ -14,7 +14,9 @@ class TKalkulaDokument;
 /// anything is written: the counts, then the prices that would change, the
 /// rows that match no item, the cells that cannot be used and the items left
 /// without a price. "Zapsat ceny" accepts; there is nothing to accept when
-/// no price would change. The lists read the report: it must outlive the
+/// no price would change. When rows of the sheet cannot be used, the button
+/// is "Zapsat ostatní ceny" and Enter cancels: the rest is written only when
+/// the user says so. The lists read the report: it must outlive the
 /// dialog.
 class TFrmImportCen final : public QDialog {
     Q_OBJECT

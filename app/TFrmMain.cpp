@@ -923,14 +923,26 @@ void TFrmMain::actExportExecute()
         QStringLiteral("Sešit Excel (*.xlsx)|*.xlsx|Text CSV oddělený středníky (*.csv)|*.csv"), QStringLiteral("xlsx"));
     if (path.isEmpty())
         return;
+    const bool csv = path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
+    QStringList varovani;
     const QString chyba = SCekanim([&] {
-        if (path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
+        if (csv)
             TExport::Csv(FDokument, path, radek);
         else
-            TExport::Xlsx(FDokument, path, radek);
+            varovani = TExport::Xlsx(FDokument, path, radek);
     });
-    if (!chyba.isEmpty())
+    if (!chyba.isEmpty()) {
         ShowWarning(chyba);
+        return;
+    }
+    // Where it went, and what the workbook could not hold.
+    const QString hotovo = (csv ? QStringLiteral("Text CSV byl uložen do souboru\r\n%1")
+                                : QStringLiteral("Sešit XLSX byl uložen do souboru\r\n%1"))
+                               .arg(QDir::toNativeSeparators(path));
+    if (varovani.isEmpty())
+        ShowInfo(hotovo);
+    else
+        ShowWarning(hotovo + QStringLiteral("\r\n\r\n") + varovani.join(QStringLiteral("\r\n")));
 }
 
 void TFrmMain::actImportCenExecute()
@@ -1000,6 +1012,8 @@ void TFrmMain::actPdfExecute()
     const QString chyba = SCekanim([&] { TTisk::Pdf(path, FDokument, radek); });
     if (!chyba.isEmpty())
         ShowWarning(chyba);
+    else
+        ShowInfo(QStringLiteral("PDF bylo uloženo do souboru\r\n%1").arg(QDir::toNativeSeparators(path)));
 }
 
 void TFrmMain::TreeFocusedNodeChanged()

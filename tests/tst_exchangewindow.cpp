@@ -5,6 +5,7 @@
 #include "app/TFrmImportCen.h"
 #include "app/TFrmMain.h"
 #include "common/TKeyState.h"
+#include "document/XmlNodeAccess.h"
 #include "exchange/TSesit.h"
 #include "treelist/TRecordTableModel.h"
 
@@ -95,6 +96,7 @@ private Q_SLOTS:
     void importedPricesAreOneStepOfUndo();
     void importWritesNothingUnlessConfirmed_data();
     void importWritesNothingUnlessConfirmed();
+    void rejectedRowsWriteTheRestOnlyWhenAsked();
     void printAndPdf();
 
 private:
@@ -213,7 +215,16 @@ void TstExchangeWindow::exportCoversWhatTheUserChose()
             QCOMPARE(XlsxItems(out), items);
         }
     }
-    QVERIFY(dialogs.Boxes.isEmpty());
+    // Written: the user is told where; not written: not a word.
+    if (items.isEmpty()) {
+        QVERIFY(dialogs.Boxes.isEmpty());
+    } else {
+        QCOMPARE(dialogs.Texts(),
+                 QStringList{(suffix == u"csv" ? QStringLiteral("Text CSV byl uložen do souboru\r\n%1")
+                                               : QStringLiteral("Sešit XLSX byl uložen do souboru\r\n%1"))
+                                 .arg(QDir::toNativeSeparators(out))});
+        QCOMPARE(dialogs.Boxes[0].Icon, TDialogService::TIcon::Information);
+    }
     QCOMPARE(window.Dokument().Document().SaveToData(), before);
     QVERIFY(!window.Dokument().Modified());
 }
@@ -231,6 +242,8 @@ void TstExchangeWindow::importedPricesAreOneStepOfUndo()
     const QString sheet = FDir.filePath(QStringLiteral("ceny.csv"));
     dialogs.FileAnswers << sheet;
     window.ActExport()->trigger(); // the bill, as preselected
+    QCOMPARE(dialogs.Boxes.size(), 1); // where it went
+    dialogs.Boxes.clear();
     QString csv = QString::fromUtf8(ReadFile(sheet));
     QStringList lines = csv.split(QStringLiteral("\r\n"));
     QCOMPARE(lines[2].split(u';').value(6), QStringLiteral("Hloubení rýh"));
@@ -369,6 +382,59 @@ void TstExchangeWindow::importWritesNothingUnlessConfirmed()
     QCOMPARE(window.StatusPanel(5), QString());
 }
 
+void TstExchangeWindow::rejectedRowsWriteTheRestOnlyWhenAsked()
+{
+    TRecordingDialogService dialogs;
+    TFrmMain window{QString()};
+    QVERIFY(!Open(window).isEmpty());
+    const QByteArray before = window.Dokument().Document().SaveToData();
+    // A discount for P1, a row of no item, two prices for P3.
+    const QString sheetPath = FDir.filePath(QStringLiteral("castecne%1.csv").arg(FFiles));
+    QVERIFY(WriteFile(sheetPath, "\xEF\xBB\xBFUID;JCena\r\nP1;-1234,5\r\nX9;5\r\nP3;2\r\nP3;3\r\n"));
+
+    for (const bool write : {false, true}) {
+        dialogs.FileAnswers << sheetPath;
+        QString shown, button, price;
+        bool isDefault = true;
+        int tab = -1;
+        dialogs.OnDialog = [&](QDialog& dialog) {
+            auto* report = qobject_cast<TFrmImportCen*>(&dialog);
+            if (!report)
+                return false;
+            shown = report->Souhrn()->text();
+            button = report->Zapsat()->text();
+            isDefault = report->Zapsat()->isDefault();
+            tab = report->Seznamy()->currentIndex();
+            price = report->Seznam(0)->model()->index(0, 7).data().toString();
+            if (write)
+                report->Zapsat()->click();
+            else
+                report->reject();
+            return report->result() == QDialog::Accepted;
+        };
+        window.ActImportCen()->trigger();
+        QCOMPARE(button, QStringLiteral("Zapsat ostatní ceny"));
+        QVERIFY(!isDefault); // Enter cancels
+        QCOMPARE(tab, 1);    // the rejected rows are shown first
+        QVERIFY2(shown.contains(QStringLiteral("Z toho záporných cen (slev): 1"))
+                     && shown.contains(QStringLiteral("Některé řádky sešitu nelze použít")),
+                 qPrintable(shown));
+        QCOMPARE(price, TRecordTableModel::FormatNumber(-1234.5, 2));
+        const pugi::xml_node p1 = window.Dokument().Document().Dom().select_node("//POLOZKA[@UID='P1']").node();
+        const pugi::xml_node p3 = window.Dokument().Document().Dom().select_node("//POLOZKA[@UID='P3']").node();
+        if (!write) {
+            QCOMPARE(window.Dokument().Document().SaveToData(), before);
+            QVERIFY(!window.Dokument().Modified());
+            continue;
+        }
+        QCOMPARE(GetAttributeText(p1, "JCena"), QStringLiteral("-1234.5"));
+        QCOMPARE(GetAttributeText(p1, "Cena"), QStringLiteral("-12345"));
+        QCOMPARE(GetAttributeText(p3, "JCena"), QStringLiteral("0")); // neither of its two prices
+        QCOMPARE(window.Undo()->count(), 1);
+    }
+    QVERIFY2(dialogs.Boxes.isEmpty(), qPrintable(dialogs.Texts().join(u'\n')));
+}
+
 void TstExchangeWindow::printAndPdf()
 {
     TRecordingDialogService dialogs;
@@ -382,6 +448,9 @@ void TstExchangeWindow::printAndPdf()
     const QString pdf = FDir.filePath(QStringLiteral("soupis.pdf"));
     dialogs.FileAnswers << pdf;
     window.ActPdf()->trigger();
+    QCOMPARE(dialogs.Texts(),
+             QStringList{QStringLiteral("PDF bylo uloženo do souboru\r\n%1").arg(QDir::toNativeSeparators(pdf))});
+    dialogs.Boxes.clear();
     QCOMPARE(dialogs.Choices.size(), 1);
     QCOMPARE(QFileInfo(dialogs.FileDialogs.last().InitialPath).fileName(), QStringLiteral("stavba%1_R2.pdf").arg(FFiles));
     QVERIFY(ReadFile(pdf).startsWith("%PDF-"));
