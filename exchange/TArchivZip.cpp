@@ -52,17 +52,27 @@ TArchivZip::TArchivZip(std::string_view data, const QString& jmeno)
             Chyba(QStringLiteral("archiv ZIP nemá adresář obsahu, je neúplný nebo poškozený"));
         --konec;
     }
+    // The parts on this disk and in all: a workbook is one disk, and a
+    // reader may take either count, so both must be the one we check.
+    std::uint64_t naDisku = Cti(data, konec + 8, 2);
     std::uint64_t pocet = Cti(data, konec + 10, 2);
     std::uint64_t velikost = Cti(data, konec + 12, 4);
     std::uint64_t zacatek = Cti(data, konec + 16, 4);
+    bool jinyDisk = Cti(data, konec + 4, 2) != 0 || Cti(data, konec + 6, 2) != 0;
     if (konec >= 20 && Cti(data, konec - 20, 4) == PodpisLokatoru64) {
         const std::uint64_t konec64 = Cti(data, konec - 20 + 8, 8);
         if (!Vejde(data, konec64, 56) || Cti(data, konec64, 4) != PodpisKonce64)
             Chyba(QStringLiteral("záznam ZIP64 o konci archivu je poškozený"));
+        jinyDisk = jinyDisk || Cti(data, konec64 + 16, 4) != 0 || Cti(data, konec64 + 20, 4) != 0;
+        naDisku = Cti(data, konec64 + 24, 8);
         pocet = Cti(data, konec64 + 32, 8);
         velikost = Cti(data, konec64 + 40, 8);
         zacatek = Cti(data, konec64 + 48, 8);
     }
+    if (jinyDisk || naDisku != pocet || pocet == 0)
+        Chyba(QStringLiteral("adresář obsahu archivu ZIP je poškozený (počet částí %1, na tomto disku %2)")
+                  .arg(pocet)
+                  .arg(naDisku));
     if (!Vejde(data, zacatek, velikost) || pocet > velikost / 46)
         Chyba(QStringLiteral("adresář obsahu archivu ZIP sahá za konec souboru"));
 
@@ -128,6 +138,8 @@ TArchivZip::TArchivZip(std::string_view data, const QString& jmeno)
             Chyba(QStringLiteral("části archivu by se rozbalily na víc než limit %1").arg(Velikost(LimitCelkem)));
         FCasti.push_back(std::move(cast));
     }
+    if (p - zacatek != velikost)
+        Chyba(QStringLiteral("adresář obsahu archivu ZIP je poškozený (jeho velikost nesouhlasí s částmi)"));
 }
 
 const TArchivZip::TCast* TArchivZip::Najdi(std::string_view nazev) const

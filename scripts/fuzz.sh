@@ -4,12 +4,14 @@
 #   scripts/fuzz.sh [SECONDS] [TARGET]
 #
 #   SECONDS  how long each target runs (default 60)
-#   TARGET   fuzz_kalkula or fuzz_numbertext (default: both, one after the other)
+#   TARGET   fuzz_kalkula, fuzz_numbertext or fuzz_sesit (default: the first
+#            two, one after the other)
 #
 # fuzz_kalkula opens the input as a Kalkula file the way the viewer does, walks
 # every bill, part and item, saves, reopens, edits and saves again, and stops on
 # any difference (fuzz/TRoundTripCheck.h says what is checked); fuzz_numbertext
-# checks the number reader and writer.
+# checks the number reader and writer; fuzz_sesit reads the input as a sheet
+# (XLSX, ODS or CSV) the way the child process of the import of prices does.
 #
 # The script installs clang and libclang-rt-14-dev when missing (with the
 # project's other packages, as scripts/setup.sh does), builds both targets into
@@ -23,7 +25,7 @@
 # build-fuzz/artifacts/TARGET/. Each is run again to learn what it found; for
 # each different finding the smallest input is minimised (when the minimised
 # one fails the same way) and copied to tests/data/fuzz/ as KIND-FINDING-HASH
-# (KIND is kalkula or numbertext), and the script prints where. Commit such a
+# (KIND is kalkula, numbertext or sheet), and the script prints where. Commit such a
 # file only once its fault is fixed: tst_fuzzregressions runs every file there
 # and has to pass.
 #
@@ -47,12 +49,12 @@ BUILD="$ROOT/build-fuzz"
 FOUND_DIR="$ROOT/tests/data/fuzz"
 
 case "$SECONDS_PER_TARGET" in
-    '' | *[!0-9]*) echo "usage: scripts/fuzz.sh [SECONDS] [fuzz_kalkula|fuzz_numbertext]" >&2; exit 2 ;;
+    '' | *[!0-9]*) echo "usage: scripts/fuzz.sh [SECONDS] [fuzz_kalkula|fuzz_numbertext|fuzz_sesit]" >&2; exit 2 ;;
 esac
 for t in "${TARGETS[@]}"; do
     case "$t" in
-        fuzz_kalkula | fuzz_numbertext) ;;
-        *) echo "unknown target $t (fuzz_kalkula, fuzz_numbertext)" >&2; exit 2 ;;
+        fuzz_kalkula | fuzz_numbertext | fuzz_sesit) ;;
+        *) echo "unknown target $t (fuzz_kalkula, fuzz_numbertext, fuzz_sesit)" >&2; exit 2 ;;
     esac
 done
 
@@ -84,6 +86,10 @@ gather_seeds() {
                  "$ROOT"/tests/data/fuzz/kalkula-* "$ROOT"/fuzz/corpus/kalkula/*; do
             [ -f "$f" ] && cp "$f" "$seed/"
         done
+    elif [ "$target" = fuzz_sesit ]; then
+        for f in "$ROOT"/tests/data/sheets/* "$ROOT"/tests/data/fuzz/sheet-*; do
+            [ -f "$f" ] && cp "$f" "$seed/"
+        done
     else
         for f in "$ROOT"/tests/data/fuzz/numbertext-* "$ROOT"/fuzz/corpus/numbertext/*; do
             [ -f "$f" ] && cp "$f" "$seed/"
@@ -99,7 +105,7 @@ classify() {
     local binary="$1" input="$2" log line detail kind
     log="$(env -u KALKULA_FUZZ_IGNORE -u KALKULA_FUZZ_ONLY "$binary" -timeout="$TIMEOUT" "$input" 2>&1 >/dev/null)" \
         && { echo none; return; }
-    if line="$(grep -m1 -E '^fuzz_(kalkula|numbertext): ' <<<"$log")"; then
+    if line="$(grep -m1 -E '^fuzz_(kalkula|numbertext|sesit): ' <<<"$log")"; then
         # "fuzz_kalkula: kind [where] | detail": the part before " | " is the signature.
         detail="${line#*: }"
         printf '%s\t%s\n' "${detail%% *}" "${detail%% | *}"
@@ -122,6 +128,7 @@ classify() {
 # Sorts the artifacts of a run by what they found and copies one per finding.
 collect() {
     local target="$1" binary="$BUILD/fuzz/$1" artifacts="$BUILD/artifacts/$1" prefix="${1#fuzz_}"
+    [ "$prefix" = sesit ] && prefix=sheet
     local -A first=() count=()
     local f result kind signature
     mkdir -p "$FOUND_DIR"
@@ -165,6 +172,7 @@ for target in "${TARGETS[@]}"; do
     mkdir -p "$corpus" "$artifacts" "$BUILD/tmp"
     dict=()
     [ "$target" = fuzz_kalkula ] && dict=(-dict="$ROOT/fuzz/kalkula.dict")
+    [ "$target" = fuzz_sesit ] && dict=(-dict="$ROOT/fuzz/sesit.dict")
     echo "== $target for $SECONDS_PER_TARGET s (seeds $BUILD/seed/$target, corpus $corpus)"
     log="$BUILD/$target.log"
     TMPDIR="$BUILD/tmp" "$BUILD/fuzz/$target" "$corpus" "$BUILD/seed/$target" "${dict[@]}" \

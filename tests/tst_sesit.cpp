@@ -530,6 +530,15 @@ void TstSesit::hostileArchives_data()
         << Zip({ TCastZip::Deflated("[Content_Types].xml", XlsxTypy), lhar64 })
         << QStringLiteral("část xl/worksheets/sheet1.xml se rozbaluje na víc bajtů, než archiv uvádí (1000 bajtů)");
 
+    // The end record counting the parts twice, differently: a reader that
+    // takes the other count walks off the directory into the data.
+    QByteArray dvaPocty = Zip({ TCastZip::Deflated("[Content_Types].xml", XlsxTypy), lhar });
+    const qsizetype konec = dvaPocty.lastIndexOf(QByteArray("PK\x05\x06"));
+    dvaPocty[konec + 8] = char(0x0D);
+    dvaPocty[konec + 9] = char(0x0D);
+    QTest::newRow("an end record whose counts of parts differ")
+        << dvaPocty << QStringLiteral("adresář obsahu archivu ZIP je poškozený (počet částí 2, na tomto disku 3341)");
+
     TCastZip kratsi = TCastZip::Deflated("content.xml", OdsObsah(""));
     kratsi.Deklarovano += 10;
     QTest::newRow("a part inflating to less than it declares")
@@ -806,7 +815,9 @@ void TstSesit::fuzzRegressions()
     } catch (const EVymena& e) {
         QVERIFY2(e.Zprava().startsWith(QStringLiteral("Sešit ")) || e.Zprava().startsWith(QStringLiteral("Text CSV ")),
             qPrintable(e.Zprava()));
-        QVERIFY2(!e.Zprava().contains(QStringLiteral("návratový kód")), qPrintable(e.Zprava()));
+        // Refused by our checks, not by the cap on the child's memory or time, nor by its crash.
+        for (const char* konec : { "návratový kód", "limit paměti", "pád programu", "trvalo déle" })
+            QVERIFY2(!e.Zprava().contains(QString::fromUtf8(konec)), qPrintable(e.Zprava()));
     }
 }
 
