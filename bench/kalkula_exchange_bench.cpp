@@ -10,14 +10,18 @@
 #include "document/XmlNodeAccess.h"
 #include "exchange/TExport.h"
 #include "exchange/TImportCen.h"
+#include "exchange/TArchivZip.h"
 #include "exchange/TRozsah.h"
+#include "exchange/TSesit.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
 #include <vector>
 
 int main(int argc, char* argv[])
@@ -109,6 +113,30 @@ int main(int argc, char* argv[])
         undo.push_back(timer.nsecsElapsed() / 1e9);
     }
 
+    // The sheet alone, read in this process as the import did before its
+    // child process, and through the child; the child's peak memory against
+    // the workbook's XML inflated.
+    std::vector<double> readDirect, readChild;
+    for (int i = 0; i < runs; ++i) {
+        timer.start();
+        TSesit::NactiPrimo(xlsx);
+        readDirect.push_back(timer.nsecsElapsed() / 1e9);
+        timer.start();
+        TSesit::Nacti(xlsx);
+        readChild.push_back(timer.nsecsElapsed() / 1e9);
+    }
+    rusage children {};
+    getrusage(RUSAGE_CHILDREN, &children);
+    std::uint64_t inflated = 0;
+    {
+        QFile file(xlsx);
+        file.open(QIODevice::ReadOnly);
+        const QByteArray data = file.readAll();
+        const TArchivZip zip(std::string_view(data.constData(), static_cast<size_t>(data.size())), xlsx);
+        for (const TArchivZip::TCast& cast : zip.Casti())
+            inflated += cast.Rozbaleno;
+    }
+
     std::printf("%s (%.1f MB, %zu items), median of %d runs\n", qPrintable(QFileInfo(path).fileName()),
                 QFileInfo(path).size() / 1e6, items, runs);
     std::printf("  open with totals               %7.2f s\n", Median(open));
@@ -123,5 +151,12 @@ int main(int argc, char* argv[])
                 "%.2f s (target <= 10 s)\n",
                 Median(apply), written, focused, Median(readChanged) + Median(apply));
     std::printf("    and their undo               %7.2f s\n", Median(undo));
+    std::printf("  sheet read in this process     %7.2f s\n", Median(readDirect));
+    std::printf("  sheet read in a child process  %7.2f s  (%.2f times; target <= 1.3)\n", Median(readChild),
+                Median(readChild) / Median(readDirect));
+    std::printf("  peak memory of the child       %7.0f MB  (%.2f times the workbook's %.0f MB of inflated XML; "
+                "target <= 3)\n",
+                children.ru_maxrss / 1024.0, children.ru_maxrss * 1024.0 / static_cast<double>(inflated),
+                inflated / 1e6);
     return 0;
 }

@@ -24,7 +24,10 @@ public:
 
     /// Converts the files into outdir as format ("xlsx", "csv", "ods"), in one
     /// start of the program; empty when every file was written, else why not.
-    QString Preved(const QStringList& files, const QString& format, const QString& outdir) const
+    /// infilter: how the files are read (for a CSV its separator and options,
+    /// "CSV:59,34,76,…"); empty: as the program guesses.
+    QString Preved(const QStringList& files, const QString& format, const QString& outdir,
+                   const QString& infilter = QString()) const
     {
         // OOXMLRecalcMode / ODFRecalcMode 0: recalculate always on load.
         const QByteArray settings = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -45,6 +48,7 @@ public:
                       QStringList{QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
                                   QStringLiteral("--headless"), QStringLiteral("--convert-to"), format,
                                   QStringLiteral("--outdir"), outdir}
+                          + (infilter.isEmpty() ? QStringList() : QStringList{QStringLiteral("--infilter=") + infilter})
                           + files);
         if (!soffice.waitForStarted())
             return QStringLiteral("soffice is not installed (scripts/setup.sh installs it)");

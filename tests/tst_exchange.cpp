@@ -1,3 +1,4 @@
+#include "TLibreOffice.h"
 #include "TRecordingDialogService.h"
 #include "TTestFiles.h"
 #include "TTestSheets.h"
@@ -616,6 +617,29 @@ void TstExchange::csvCellsLikeFormulasStayText()
         QCOMPARE(z.Zmeny[0].Nova, 12.5);
         QCOMPARE(GetAttributeText(z.Zmeny[1].Polozka, "UID"), QStringLiteral("+8"));
     }
+
+    // LibreOffice Calc opening the CSV with formulas evaluated (semicolon,
+    // UTF-8, token 13 on) keeps every such cell a text, no formula, no number.
+    const QString lo = f.Soubor(QStringLiteral("lo"));
+    QVERIFY(QDir().mkpath(lo));
+    const QString chyba = TLibreOffice(f.Dir.path())
+                              .Preved({csv}, QStringLiteral("xlsx"), lo,
+                                      QStringLiteral("CSV:59,34,76,1,,0,false,false,false,false,false,-1,true"));
+    QVERIFY2(chyba.isEmpty(), qPrintable(chyba));
+    const TSesit calc = TSesit::NactiPrimo(lo + QStringLiteral("/export.xlsx"), true);
+    const TGrid calcGrid = Grid(calc, calc.Listy()[0]);
+    const TGrid nase = Grid(sesit, sesit.Listy()[0]);
+    int oznacenych = 0;
+    for (int r = 1; r < nase.size(); ++r)
+        for (int c = 0; c < nase[r].size(); ++c) {
+            if (nase[r][c].Kind != TCell::TKind::Text || !nase[r][c].Text.startsWith(u'\''))
+                continue;
+            ++oznacenych;
+            const TCell cell = calcGrid.value(r).value(c);
+            QVERIFY2(cell.Kind == TCell::TKind::Text && cell.Text == nase[r][c].Text,
+                     qPrintable(QStringLiteral("row %1, column %2: %3").arg(r).arg(c).arg(nase[r][c].Text)));
+        }
+    QCOMPARE(oznacenych, 10); // Dil on three rows, a Cislo, three names, an MJ, two UIDs
 }
 
 void TstExchange::applyTellsEveryChange()
