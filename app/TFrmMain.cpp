@@ -14,6 +14,7 @@
 #include "app/TNastaveni.h"
 #include "app/TNedavneSoubory.h"
 #include "app/TVlozeniSloupce.h"
+#include "treelist/TGridDelegate.h"
 #include "treelist/TNumberValidator.h"
 #include "app/TZapisCommand.h"
 #include "app/TPageNaklady.h"
@@ -122,13 +123,18 @@ TFrmMain::TFrmMain(const QString& startFile, QWidget* parent)
             FPages.insert(tabs->widget(i)->objectName(), tabs->widget(i));
     resize(939, 600);
     setAcceptDrops(true);
-    // Ctrl+V on the items grid pastes a column; an open editor pastes its own.
+    // Ctrl+V on the items grid pastes a column.
     auto* paste = new QAction(QStringLiteral("Vložit sloupec"), FTvPol);
     paste->setObjectName(QStringLiteral("actVlozitSloupec"));
     paste->setShortcut(QKeySequence::Paste);
     paste->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     FTvPol->addAction(paste);
     connect(paste, &QAction::triggered, this, &TFrmMain::VlozSloupec);
+    // With an editor open the key reaches the editor: a column is pasted all the same.
+    for (QAbstractItemDelegate* delegate :
+         {FTvPol->itemDelegate(), FTvPol->itemDelegateForColumn(FPolModel->ColumnOf(QStringLiteral("tvPolJCena")))})
+        if (auto* grid = qobject_cast<TGridDelegate*>(delegate))
+            grid->OnVlozeniSloupce = [this] { VlozSloupec(); };
     NactiNastaveni();
 }
 

@@ -71,6 +71,7 @@ private Q_SLOTS:
     void pastedColumn();
     void pasteIntoTheGrid();
     void pasteWithABadLineWritesNothing();
+    void pasteIntoAnOpenEditor();
     void pasteLongerThanTheRowsLeft();
     void shortcutsRunTheActions();
     void secondWindowRemembers();
@@ -320,6 +321,46 @@ void TstUndo::pasteIntoTheGrid()
     window.TvPol()->setCurrentIndex(pol->index(1, pol->ColumnOf(QStringLiteral("tvPolObchNazev"))));
     QGuiApplication::clipboard()->setText(QStringLiteral("Kamion\nOkno Plus"));
     QTest::keySequence(window.TvPol(), QKeySequence::Paste);
+    QCOMPARE(Attribute(window, "//POLOZKA[@UID='P2']", "ObchNazev"), QStringLiteral("Kamion"));
+    QCOMPARE(Attribute(window, "//POLOZKA[@UID='P3']", "ObchNazev"), QStringLiteral("Okno Plus"));
+}
+
+void TstUndo::pasteIntoAnOpenEditor()
+{
+    TRecordingDialogService dialogs;
+    TFrmMain window{QString()};
+    QVERIFY(!Open(window).isEmpty());
+    Focus(window, QStringLiteral("D3"));
+    // One cell copied from a spreadsheet, its line break included: into the editor.
+    QLineEdit* editor = EditPolCell(window, 0, QStringLiteral("tvPolJCena"));
+    QVERIFY(editor);
+    QGuiApplication::clipboard()->setText(QStringLiteral("7\n"));
+    QTest::keySequence(editor, QKeySequence::Paste);
+    QCOMPARE(editor->text(), QStringLiteral("7"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    RunPosted();
+    QVERIFY(!window.Dokument().Modified());
+
+    // A column: the editor closes without writing what was typed, and the
+    // column goes in from its row, as one step of undo.
+    editor = EditPolCell(window, 0, QStringLiteral("tvPolJCena"));
+    QVERIFY(editor);
+    TypeText(editor, QStringLiteral("1e"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("10\n20\n30\n"));
+    QTest::keySequence(editor, QKeySequence::Paste);
+    RunPosted();
+    QVERIFY(!Editor(window.TvPol()));
+    QCOMPARE(Attribute(window, "//POLOZKA[@UID='P1']", "JCena"), QStringLiteral("10"));
+    QCOMPARE(Attribute(window, "//POLOZKA[@UID='P3']", "JCena"), QStringLiteral("30"));
+    QCOMPARE(window.Undo()->count(), 1);
+    QVERIFY2(dialogs.Boxes.isEmpty(), qPrintable(dialogs.Texts().join(u'\n')));
+
+    // The same in the trade name's editor.
+    editor = EditPolCell(window, 1, QStringLiteral("tvPolObchNazev"));
+    QVERIFY(editor);
+    QGuiApplication::clipboard()->setText(QStringLiteral("Kamion\nOkno Plus\n"));
+    QTest::keySequence(editor, QKeySequence::Paste);
+    RunPosted();
     QCOMPARE(Attribute(window, "//POLOZKA[@UID='P2']", "ObchNazev"), QStringLiteral("Kamion"));
     QCOMPARE(Attribute(window, "//POLOZKA[@UID='P3']", "ObchNazev"), QStringLiteral("Okno Plus"));
 }
