@@ -105,7 +105,8 @@ classify() {
     local binary="$1" input="$2" log line detail kind
     log="$(env -u KALKULA_FUZZ_IGNORE -u KALKULA_FUZZ_ONLY "$binary" -timeout="$TIMEOUT" "$input" 2>&1 >/dev/null)" \
         && { echo none; return; }
-    if line="$(grep -m1 -E '^fuzz_(kalkula|numbertext|sesit): ' <<<"$log")"; then
+    # A check's own line; an assertion of a library prints the program's name too.
+    if line="$(grep -m1 -E '^fuzz_(kalkula|numbertext|sesit): [a-z0-9-]+( |$)' <<<"$log")"; then
         # "fuzz_kalkula: kind [where] | detail": the part before " | " is the signature.
         detail="${line#*: }"
         printf '%s\t%s\n' "${detail%% *}" "${detail%% | *}"
@@ -158,7 +159,7 @@ collect() {
                 -exact_artifact_path="$minimized" "$f" >/dev/null 2>&1 || true
             [ -s "$minimized" ] && [ "$(classify "$binary" "$minimized" | cut -f2-)" = "$signature" ] && input="$minimized"
         fi
-        local name="$prefix-$kind-$(sha1sum "$input" | cut -c1-8)"
+        local name="$prefix-${kind//[^A-Za-z0-9_-]/-}-$(sha1sum "$input" | cut -c1-8)"
         cp "$input" "$FOUND_DIR/$name"
         printf '  %s  (%d input(s), %d bytes kept)\n    %s\n' "tests/data/fuzz/$name" "${count["$signature"]}" \
             "$(stat -c %s "$input")" "$signature"
