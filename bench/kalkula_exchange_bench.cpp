@@ -11,6 +11,7 @@
 #include "exchange/TExport.h"
 #include "exchange/TImportCen.h"
 #include "exchange/TArchivZip.h"
+#include "exchange/TPodprocesSesitu.h"
 #include "exchange/TRozsah.h"
 #include "exchange/TSesit.h"
 
@@ -21,11 +22,77 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
+
+namespace {
+
+/// A small process forked before the file opens, which runs the import's
+/// child on request and tells its peak memory. The child forked by the bench
+/// itself, 700 MB by then, would count the bench's pages in its peak until
+/// its exec (the kernel keeps the larger of the two).
+class TMericPameti {
+public:
+    TMericPameti()
+    {
+        if (pipe(FZadost) != 0 || pipe(FOdpoved) != 0)
+            return;
+        FPid = fork();
+        if (FPid != 0)
+            return;
+        char cesta[4096] = {};
+        const ssize_t n = read(FZadost[0], cesta, sizeof cesta - 1);
+        long kb = -1;
+        if (n > 0) {
+            const std::string program(cesta, std::strlen(cesta));
+            const std::string soubor(cesta + program.size() + 1);
+            // Its output goes nowhere: the bench reads the sheet itself elsewhere.
+            const pid_t dite = fork();
+            if (dite == 0) {
+                const int nikam = open("/dev/null", O_WRONLY);
+                dup2(nikam, STDOUT_FILENO);
+                execl(program.c_str(), program.c_str(), "sesit", soubor.c_str(), static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            int stav = 0;
+            rusage spotreba {};
+            if (dite > 0 && wait4(dite, &stav, 0, &spotreba) == dite && WIFEXITED(stav) && WEXITSTATUS(stav) == 0)
+                kb = spotreba.ru_maxrss;
+        }
+        [[maybe_unused]] const ssize_t w = write(FOdpoved[1], &kb, sizeof kb);
+        _exit(0);
+    }
+
+    /// The child's peak in KiB for the sheet, or -1.
+    long Zmer(const QString& program, const QString& soubor)
+    {
+        long kb = -1;
+        if (FPid <= 0)
+            return kb;
+        const QByteArray zadost = QFile::encodeName(program) + '\0' + QFile::encodeName(soubor) + '\0';
+        if (write(FZadost[1], zadost.constData(), static_cast<size_t>(zadost.size())) == zadost.size())
+            [[maybe_unused]] const ssize_t r = read(FOdpoved[0], &kb, sizeof kb);
+        waitpid(FPid, nullptr, 0);
+        FPid = 0;
+        return kb;
+    }
+
+private:
+    int FZadost[2] = {-1, -1};
+    int FOdpoved[2] = {-1, -1};
+    pid_t FPid = 0;
+};
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
+    TMericPameti meric;
     QCoreApplication app(argc, argv);
     QStringList arguments = QCoreApplication::arguments().mid(1);
     int runs = 3;
@@ -125,8 +192,7 @@ int main(int argc, char* argv[])
         TSesit::Nacti(xlsx);
         readChild.push_back(timer.nsecsElapsed() / 1e9);
     }
-    rusage children {};
-    getrusage(RUSAGE_CHILDREN, &children);
+    const long spicka = meric.Zmer(TPodprocesSesitu::Program(), xlsx);
     std::uint64_t inflated = 0;
     {
         QFile file(xlsx);
@@ -156,7 +222,7 @@ int main(int argc, char* argv[])
                 Median(readChild) / Median(readDirect));
     std::printf("  peak memory of the child       %7.0f MB  (%.2f times the workbook's %.0f MB of inflated XML; "
                 "target <= 3)\n",
-                children.ru_maxrss / 1024.0, children.ru_maxrss * 1024.0 / static_cast<double>(inflated),
+                spicka / 1024.0, spicka * 1024.0 / static_cast<double>(inflated),
                 inflated / 1e6);
     return 0;
 }

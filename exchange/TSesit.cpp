@@ -126,9 +126,17 @@ public:
         return &FPomijene;
     }
 
+    /// The cells each sheet will have at most, in the order of the sheets:
+    /// their room is taken at once, so that the cells are never copied to a
+    /// room twice as large (at the limits, the copy was the peak of memory).
+    void OdhadBunek(std::vector<std::uint64_t> odhad) { FOdhadBunek = std::move(odhad); }
+
     ss::iface::import_sheet* append_sheet(ss::sheet_t, std::string_view name) override
     {
         FSesit.FListy.push_back({ ZUtf8(name), {} });
+        if (FSesit.FListy.size() <= FOdhadBunek.size())
+            FSesit.FListy.back().Bunky.reserve(
+                static_cast<size_t>(std::min(FOdhadBunek[FSesit.FListy.size() - 1], TSesit::MaxBunek)));
         FListy.push_back(std::make_unique<TListOrcus>(*this, FSesit.FListy.size() - 1));
         return FListy.back().get();
     }
@@ -163,6 +171,8 @@ public:
 
 private:
     std::uint32_t PridejText(std::string_view text) { return FSesit.PridejText(text); }
+
+    std::vector<std::uint64_t> FOdhadBunek;
 
     class TTexty final : public ss::iface::import_shared_strings
     {
@@ -758,8 +768,10 @@ std::vector<std::string> CastiListu(const TArchivZip& archiv, const QString& jme
 {
     std::string sesit = "xl/workbook.xml";
     for (const auto& [id, cil] : Vztahy(archiv, "_rels/.rels", jmeno)) {
+        // The type ends so; ".../officeDocument/2006/relationships/extended-properties" is another part.
         const size_t zlom = cil.find('\n');
-        if (cil.find("/officeDocument", zlom) != std::string::npos)
+        static constexpr std::string_view typ = "/relationships/officeDocument";
+        if (cil.size() - zlom > typ.size() && cil.compare(cil.size() - typ.size(), typ.size(), typ) == 0)
             sesit = Cesta("", cil.substr(0, zlom));
     }
     const size_t lomitko = sesit.rfind('/');
@@ -856,13 +868,24 @@ TSesit TSesit::NactiZip(const QByteArray& data, const QString& jmeno, bool vzorc
 
     // Bounded work first: every part inflated once, counted, before the library
     // inflates anything; the sheet parts that keep texts inline are noted.
+    // The XLSX cell elements ("<c " "<c>" "<c/") of each part are counted
+    // on the way, for the room of the sheets' cells.
     const TArchivZip archiv(obsah, jmeno);
     std::vector<std::string> sVlozenymi;
+    std::map<std::string, std::uint64_t> bunekCasti;
     static constexpr std::string_view znacka = "inlineStr";
     for (const TArchivZip::TCast& cast : archiv.Casti()) {
         std::string okraj;
         bool nalezeno = false;
+        std::uint64_t bunek = 0;
+        char predposledni = 0;
+        char posledni = 0;
         archiv.Rozbal(cast, [&](std::string_view kus) {
+            for (const char c : kus) {
+                bunek += predposledni == '<' && posledni == 'c' && (c == ' ' || c == '>' || c == '/');
+                predposledni = posledni;
+                posledni = c;
+            }
             if (nalezeno)
                 return;
             // A mark split between two pieces is found across their edge.
@@ -872,6 +895,7 @@ TSesit TSesit::NactiZip(const QByteArray& data, const QString& jmeno, bool vzorc
         });
         if (nalezeno)
             sVlozenymi.push_back(cast.Nazev);
+        bunekCasti[cast.Nazev] = bunek;
     }
 
     TSesit sesit;
@@ -881,6 +905,14 @@ TSesit TSesit::NactiZip(const QByteArray& data, const QString& jmeno, bool vzorc
         if (orcus::orcus_xlsx::detect(bajty, velikost)) {
             sesit.FFormat = TFormat::Xlsx;
             ctenar = std::make_unique<TCtenar>(sesit, jmeno, vzorce, ixion::formula_name_resolver_t::excel_a1);
+            std::vector<std::uint64_t> odhad;
+            try {
+                for (const std::string& list : CastiListu(archiv, jmeno))
+                    odhad.push_back(bunekCasti.count(list) ? bunekCasti[list] : 0);
+            } catch (const EVymena&) {
+                odhad.clear(); // the library reads it, or says what is wrong
+            }
+            ctenar->OdhadBunek(std::move(odhad));
             orcus::orcus_xlsx xlsx(ctenar.get());
             xlsx.read_stream(obsah);
         } else if (orcus::orcus_ods::detect(bajty, velikost)) {

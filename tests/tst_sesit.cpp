@@ -199,7 +199,11 @@ QByteArray Xlsx(const QByteArray& sheetData, const QByteArray& sdilene = {})
           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
           "<Relationship Id=\"rId1\" "
           "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
-          "Target=\"xl/workbook.xml\"/></Relationships>";
+          "Target=\"xl/workbook.xml\"/>"
+          // After it, as Excel and libxlsxwriter write it: a type that names officeDocument too.
+          "<Relationship Id=\"rId3\" "
+          "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties\" "
+          "Target=\"docProps/app.xml\"/></Relationships>";
     const QByteArray workbook = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                 "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
                                 "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
