@@ -85,6 +85,7 @@ TArchivZip::TArchivZip(std::string_view data, const QString& jmeno)
         const std::uint64_t priznaky = Cti(data, p + 8, 2);
         TCast cast;
         cast.Metoda = static_cast<std::uint16_t>(Cti(data, p + 10, 2));
+        cast.Crc = static_cast<std::uint32_t>(Cti(data, p + 16, 4));
         cast.Komprimovano = Cti(data, p + 20, 4);
         cast.Rozbaleno = Cti(data, p + 24, 4);
         const std::uint64_t delkaJmena = Cti(data, p + 28, 2);
@@ -150,7 +151,7 @@ const TArchivZip::TCast* TArchivZip::Najdi(std::string_view nazev) const
     return nullptr;
 }
 
-void TArchivZip::Rozbal(const TCast& cast, const std::function<void(std::string_view)>& kus) const
+std::string_view TArchivZip::Data(const TCast& cast) const
 {
     const std::uint64_t h = cast.Hlavicka;
     if (!Vejde(FData, h, 30) || Cti(FData, h, 4) != PodpisHlavicky)
@@ -158,7 +159,12 @@ void TArchivZip::Rozbal(const TCast& cast, const std::function<void(std::string_
     const std::uint64_t zacatek = h + 30 + Cti(FData, h + 26, 2) + Cti(FData, h + 28, 2);
     if (!Vejde(FData, zacatek, cast.Komprimovano))
         ChybaCasti(cast, QStringLiteral("sahá za konec souboru"));
-    const std::string_view vstup = FData.substr(zacatek, cast.Komprimovano);
+    return FData.substr(zacatek, cast.Komprimovano);
+}
+
+void TArchivZip::Rozbal(const TCast& cast, const std::function<void(std::string_view)>& kus) const
+{
+    const std::string_view vstup = Data(cast);
     if (cast.Metoda == 0) {
         for (size_t i = 0; i < vstup.size(); i += 1 << 20)
             kus(vstup.substr(i, 1 << 20));
@@ -209,6 +215,75 @@ std::string TArchivZip::RozbalCelou(const TCast& cast) const
     obsah.reserve(static_cast<size_t>(cast.Rozbaleno));
     Rozbal(cast, [&obsah](std::string_view kus) { obsah.append(kus); });
     return obsah;
+}
+
+std::string TArchivZip::Prestavej(const std::map<std::string, std::string>& nahrady) const
+{
+    const auto pridej = [](std::string& out, std::uint64_t v, int bajtu) {
+        for (int i = 0; i < bajtu; ++i)
+            out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    // What the end record can count and 32 bits can place; beyond, nothing
+    // is rebuilt and the caller keeps the archive as it is.
+    if (FCasti.size() >= 0xFFFF || FData.size() >= 0xF0000000u)
+        return {};
+    std::string archiv;
+    archiv.reserve(FData.size() + 4096);
+    std::string adresar;
+    for (const TCast& cast : FCasti) {
+        const auto nahrada = nahrady.find(cast.Nazev);
+        std::string_view data;
+        std::uint64_t metoda = cast.Metoda;
+        std::uint64_t crc = cast.Crc;
+        std::uint64_t rozbaleno = cast.Rozbaleno;
+        if (nahrada != nahrady.end()) {
+            data = nahrada->second;
+            metoda = 0;
+            crc = crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()));
+            rozbaleno = data.size();
+        } else {
+            data = Data(cast);
+        }
+        const std::uint64_t hlavicka = archiv.size();
+        // Version 2.0; flags: names in UTF-8, nothing after the data.
+        pridej(archiv, PodpisHlavicky, 4);
+        pridej(archiv, 20, 2);
+        pridej(archiv, 0x0800, 2);
+        pridej(archiv, metoda, 2);
+        pridej(archiv, 0, 4); // time and date
+        pridej(archiv, crc, 4);
+        pridej(archiv, data.size(), 4);
+        pridej(archiv, rozbaleno, 4);
+        pridej(archiv, cast.Nazev.size(), 2);
+        pridej(archiv, 0, 2);
+        archiv += cast.Nazev;
+        archiv.append(data);
+
+        pridej(adresar, PodpisAdresare, 4);
+        pridej(adresar, 20, 2);
+        pridej(adresar, 20, 2);
+        pridej(adresar, 0x0800, 2);
+        pridej(adresar, metoda, 2);
+        pridej(adresar, 0, 4);
+        pridej(adresar, crc, 4);
+        pridej(adresar, data.size(), 4);
+        pridej(adresar, rozbaleno, 4);
+        pridej(adresar, cast.Nazev.size(), 2);
+        pridej(adresar, 0, 2 + 2 + 2 + 2 + 4); // extra, comment, disk, attributes
+        pridej(adresar, hlavicka, 4);
+        adresar += cast.Nazev;
+    }
+    // Within 32 bits: the limits keep a workbook to 1 GiB.
+    const std::uint64_t zacatek = archiv.size();
+    archiv += adresar;
+    pridej(archiv, PodpisKonce, 4);
+    pridej(archiv, 0, 4);
+    pridej(archiv, FCasti.size(), 2);
+    pridej(archiv, FCasti.size(), 2);
+    pridej(archiv, adresar.size(), 4);
+    pridej(archiv, zacatek, 4);
+    pridej(archiv, 0, 2);
+    return archiv;
 }
 
 void TArchivZip::Chyba(const QString& duvod) const

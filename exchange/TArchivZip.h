@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,7 @@ public:
         std::uint64_t Komprimovano = 0;
         std::uint64_t Rozbaleno = 0; ///< declared
         std::uint64_t Hlavicka = 0; ///< offset of its local header
+        std::uint32_t Crc = 0;
     };
 
     /// Inflated bytes of one part, and of all parts together: a sheet at the
@@ -48,8 +50,15 @@ public:
     void Rozbal(const TCast& cast, const std::function<void(std::string_view)>& kus) const;
     /// The whole part in memory, within the same bounds.
     std::string RozbalCelou(const TCast& cast) const;
+    /// The archive again, the parts named in nahrady holding the new content
+    /// (stored), the others their compressed bytes as they are, every header
+    /// written anew from the directory. Empty for an archive of 65,535 parts
+    /// or 3.75 GiB and more, which the limits refuse before.
+    std::string Prestavej(const std::map<std::string, std::string>& nahrady) const;
 
 private:
+    /// The compressed bytes of the part, checked to lie in the archive.
+    std::string_view Data(const TCast& cast) const;
     [[noreturn]] void Chyba(const QString& duvod) const;
     [[noreturn]] void ChybaCasti(const TCast& cast, const QString& duvod) const;
 

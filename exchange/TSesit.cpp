@@ -17,6 +17,7 @@
 #include <libxml/xmlreader.h>
 #include <map>
 #include <memory>
+#include <optional>
 #include <orcus/exception.hpp>
 #include <orcus/orcus_ods.hpp>
 #include <orcus/orcus_xlsx.hpp>
@@ -668,6 +669,72 @@ std::string Cesta(const std::string& zakladni, const std::string& cil)
     return cesta;
 }
 
+/// A relationships part whose targets name parts from the archive's root
+/// ("/xl/worksheets/sheet1.xml", as openpyxl writes them) with those targets
+/// relative to the folder of the part it belongs to, as liborcus finds them
+/// (it reads absolute ones as nothing, and the sheet as empty); nullopt when
+/// there is none.
+std::optional<std::string> RelativniCile(const std::string& nazev, std::string_view obsah)
+{
+    // "xl/_rels/workbook.xml.rels" belongs to "xl/workbook.xml": its folder is "xl/".
+    const size_t rels = nazev.rfind("_rels/");
+    if (rels == std::string::npos)
+        return std::nullopt;
+    std::vector<std::string_view> zaklad;
+    for (std::string_view z(nazev.data(), rels); !z.empty();) {
+        const size_t lomitko = z.find('/');
+        zaklad.push_back(z.substr(0, lomitko));
+        z = lomitko == std::string_view::npos ? std::string_view() : z.substr(lomitko + 1);
+    }
+    std::string vysledek;
+    bool zmena = false;
+    size_t p = 0;
+    for (size_t prvek; (prvek = obsah.find("<Relationship", p)) != std::string_view::npos;) {
+        const size_t konec = obsah.find('>', prvek);
+        if (konec == std::string_view::npos)
+            break;
+        const std::string_view znacka = obsah.substr(prvek, konec - prvek);
+        size_t cil = znacka.find(" Target=");
+        if (cil == std::string_view::npos || znacka.find("TargetMode=\"External\"") != std::string_view::npos
+            || znacka.find("TargetMode='External'") != std::string_view::npos || cil + 10 > znacka.size()
+            || (znacka[cil + 8] != '"' && znacka[cil + 8] != '\'') || znacka[cil + 9] != '/') {
+            vysledek.append(obsah.substr(p, konec + 1 - p));
+            p = konec + 1;
+            continue;
+        }
+        const char uvozovka = znacka[cil + 8];
+        cil += 10;
+        const size_t konecCile = znacka.find(uvozovka, cil);
+        if (konecCile == std::string_view::npos) {
+            vysledek.append(obsah.substr(p, konec + 1 - p));
+            p = konec + 1;
+            continue;
+        }
+        std::vector<std::string_view> casti;
+        for (std::string_view z = znacka.substr(cil, konecCile - cil); !z.empty();) {
+            const size_t lomitko = z.find('/');
+            casti.push_back(z.substr(0, lomitko));
+            z = lomitko == std::string_view::npos ? std::string_view() : z.substr(lomitko + 1);
+        }
+        size_t spolecne = 0;
+        while (spolecne < zaklad.size() && spolecne + 1 < casti.size() && zaklad[spolecne] == casti[spolecne])
+            ++spolecne;
+        std::string relativni;
+        for (size_t i = spolecne; i < zaklad.size(); ++i)
+            relativni += "../";
+        for (size_t i = spolecne; i < casti.size(); ++i)
+            relativni.append(casti[i]).append(i + 1 < casti.size() ? "/" : "");
+        vysledek.append(obsah.substr(p, prvek + cil - 1 - p));
+        vysledek.append(relativni);
+        p = prvek + konecCile;
+        zmena = true;
+    }
+    if (!zmena)
+        return std::nullopt;
+    vysledek.append(obsah.substr(p));
+    return vysledek;
+}
+
 /// The relationships of a part: id to target.
 std::map<std::string, std::string> Vztahy(const TArchivZip& archiv, const std::string& nazev, const QString& jmeno)
 {
@@ -898,6 +965,18 @@ TSesit TSesit::NactiZip(const QByteArray& data, const QString& jmeno, bool vzorc
         bunekCasti[cast.Nazev] = bunek;
     }
 
+    // Relationships to parts named from the root, given to the library
+    // relative in a copy of the archive.
+    std::map<std::string, std::string> relativni;
+    for (const TArchivZip::TCast& cast : archiv.Casti())
+        if (cast.Nazev.size() > 5 && cast.Nazev.compare(cast.Nazev.size() - 5, 5, ".rels") == 0)
+            if (std::optional<std::string> opravene = RelativniCile(cast.Nazev, archiv.RozbalCelou(cast)))
+                relativni.emplace(cast.Nazev, std::move(*opravene));
+    std::string prestaveny;
+    if (!relativni.empty())
+        prestaveny = archiv.Prestavej(relativni);
+    const std::string_view proKnihovnu = prestaveny.empty() ? obsah : std::string_view(prestaveny);
+
     TSesit sesit;
     std::unique_ptr<TCtenar> ctenar;
     const TCiselnaLokalizaceC cLokalizace;
@@ -914,12 +993,12 @@ TSesit TSesit::NactiZip(const QByteArray& data, const QString& jmeno, bool vzorc
             }
             ctenar->OdhadBunek(std::move(odhad));
             orcus::orcus_xlsx xlsx(ctenar.get());
-            xlsx.read_stream(obsah);
+            xlsx.read_stream(proKnihovnu);
         } else if (orcus::orcus_ods::detect(bajty, velikost)) {
             sesit.FFormat = TFormat::Ods;
             ctenar = std::make_unique<TCtenar>(sesit, jmeno, vzorce, ixion::formula_name_resolver_t::odf_cra);
             orcus::orcus_ods ods(ctenar.get());
-            ods.read_stream(obsah);
+            ods.read_stream(proKnihovnu);
         } else {
             throw EVymena(QStringLiteral("Sešit %1 je archiv ZIP, ale ne sešit XLSX ani ODS.").arg(jmeno));
         }

@@ -5,7 +5,8 @@ set -euo pipefail
 
 KALKULA_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-translations-l10n libpugixml-dev libxml2-dev
                   libxml2-utils xvfb xauth fonts-dejavu-core locales libc-l10n desktop-file-utils shared-mime-info
-                  libxlsxwriter-dev liborcus-dev libixion-dev poppler-utils libminizip-dev libreoffice-calc-nogui)
+                  libxlsxwriter-dev liborcus-dev libixion-dev poppler-utils libminizip-dev libreoffice-calc-nogui
+                  python3-openpyxl)
 
 kalkula_install_packages() {
     local missing=()

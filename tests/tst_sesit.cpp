@@ -192,14 +192,18 @@ const QByteArray XlsxTypy
 
 /// An XLSX workbook of one sheet "Položky" whose <sheetData> is given, as a
 /// streaming writer saves it.
-QByteArray Xlsx(const QByteArray& sheetData, const QByteArray& sdilene = {})
+/// absolutni: the relationships name their targets from the root of the
+/// archive ("/xl/workbook.xml"), as openpyxl writes them.
+QByteArray Xlsx(const QByteArray& sheetData, const QByteArray& sdilene = {}, bool absolutni = false)
 {
+    const QByteArray koren = absolutni ? "/" : "";
+    const QByteArray xl = absolutni ? "/xl/" : "";
     const QByteArray rels
         = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
           "<Relationship Id=\"rId1\" "
           "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
-          "Target=\"xl/workbook.xml\"/>"
+          "Target=\"" + koren + "xl/workbook.xml\"/>"
           // After it, as Excel and libxlsxwriter write it: a type that names officeDocument too.
           "<Relationship Id=\"rId3\" "
           "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties\" "
@@ -212,11 +216,11 @@ QByteArray Xlsx(const QByteArray& sheetData, const QByteArray& sdilene = {})
                               "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
                               "<Relationship Id=\"rId7\" "
                               "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
-                              "Target=\"worksheets/sheet1.xml\"/>";
+                              "Target=\"" + xl + "worksheets/sheet1.xml\"/>";
     if (!sdilene.isEmpty())
         workbookRels += "<Relationship Id=\"rId8\" "
                         "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" "
-                        "Target=\"sharedStrings.xml\"/>";
+                        "Target=\"" + xl + "sharedStrings.xml\"/>";
     workbookRels += "</Relationships>";
     const QByteArray sheet = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                              "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">\n"
@@ -290,6 +294,9 @@ private Q_SLOTS:
     void cleanup();
     void filesOfSpreadsheetPrograms_data();
     void filesOfSpreadsheetPrograms();
+    void filesOfOpenpyxl_data();
+    void filesOfOpenpyxl();
+    void absoluteTargets();
     void inlineTexts_data();
     void inlineTexts();
     void formulaWithoutValue_data();
@@ -423,6 +430,54 @@ void TstSesit::filesOfSpreadsheetPrograms()
     // The child read exactly what this process reads.
     const TSesit primo = TSesit::NactiPrimo(FDir.filePath(soubor), true);
     QCOMPARE(Vypis(primo, primo.Listy()[0]), Vypis(sesit, sesit.Listy()[0]));
+}
+
+void TstSesit::filesOfOpenpyxl_data()
+{
+    QTest::addColumn<bool>("writeOnly");
+    QTest::newRow("openpyxl") << false;
+    QTest::newRow("openpyxl, write-only mode") << true;
+}
+
+void TstSesit::filesOfOpenpyxl()
+{
+    // What a script writes: inline texts, relationships named from the root,
+    // a formula without its value.
+    QFETCH(bool, writeOnly);
+    const QString path = FDir.filePath(writeOnly ? QStringLiteral("openpyxl-wo.xlsx") : QStringLiteral("openpyxl.xlsx"));
+    const QString script = QStringLiteral(
+        "import sys, openpyxl\n"
+        "wb = openpyxl.Workbook(write_only=%1)\n"
+        "ws = wb.create_sheet('Položky') if %1 else wb.active\n"
+        "ws.title = 'Položky'\n"
+        "ws.append(['UID', 'JCena', 'Název'])\n"
+        "ws.append(['P1001', 205.5, 'Žluťoučký kůň'])\n"
+        "ws.append(['P1002', '1 234,50', '=B2*2'])\n"
+        "wb.save(sys.argv[1])\n").arg(writeOnly ? QStringLiteral("True") : QStringLiteral("False"));
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), { QStringLiteral("-c"), script, path });
+    QVERIFY2(python.waitForStarted(), "/usr/bin/python3 is not installed (scripts/setup.sh installs python3-openpyxl)");
+    QVERIFY(python.waitForFinished(60000));
+    QVERIFY2(python.exitCode() == 0, qPrintable(QString::fromUtf8(python.readAllStandardError())));
+    const TSesit sesit = TSesit::Nacti(path);
+    QCOMPARE(int(sesit.Listy().size()), 1);
+    QCOMPARE(sesit.Listy()[0].Nazev, QStringLiteral("Položky"));
+    QCOMPARE(Vypis(sesit, sesit.Listy()[0]),
+        (QStringList { "A1 T UID", "B1 T JCena", "C1 T Název", "A2 T P1001", "B2 N 205.5", "C2 T Žluťoučký kůň",
+            "A3 T P1002", "B3 T 1 234,50", "C3 F" }));
+}
+
+void TstSesit::absoluteTargets()
+{
+    // The same workbook with every relationship named from the root of the archive.
+    const QByteArray relativni = Xlsx("<row r=\"1\"><c r=\"A1\"><v>7</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>x</t></is></c></row>");
+    const QByteArray absolutni = Xlsx("<row r=\"1\"><c r=\"A1\"><v>7</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>x</t></is></c></row>",
+        {}, true);
+    for (const QByteArray& soubor : { relativni, absolutni }) {
+        const TSesit sesit = TSesit::Nacti(Soubor(QStringLiteral("cile.xlsx"), soubor));
+        QCOMPARE(int(sesit.Listy().size()), 1);
+        QCOMPARE(Vypis(sesit, sesit.Listy()[0]), (QStringList { "A1 N 7", "B1 T x" }));
+    }
 }
 
 void TstSesit::inlineTexts_data()
