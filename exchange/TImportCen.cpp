@@ -365,8 +365,14 @@ TImportCen::TZprava TImportCen::Nacti(const QString& sheetPath, TKalkulaDokument
                 QString cisty;
                 if (text.trimmed().isEmpty()) {
                     prazdna = true;
-                } else if (!TCteniCisla::Ocisti(text, locale, &cisty) || !TCteniCisla::PrectiCisty(cisty, &hodnota)) {
+                } else if (!TCteniCisla::Ocisti(text, locale, &cisty)) {
                     zprava.Chyby.push_back({cisloRadku, sloupecCeny, text, QStringLiteral("není číslo")});
+                    continue;
+                } else if (!TCteniCisla::PrectiCisty(cisty, &hodnota)) {
+                    // "1e400" is a number, past the range of prices.
+                    const QString mimo = TRozsahCen::Duvod(cisty);
+                    zprava.Chyby.push_back(
+                        {cisloRadku, sloupecCeny, text, mimo.isEmpty() ? QStringLiteral("není číslo") : mimo});
                     continue;
                 } else {
                     // The digits as typed: those a double would lose are

@@ -242,6 +242,7 @@ void TstEditors::typedNumbers_data()
     QTest::newRow("10^15") << "1000000000000000" << "" << "cena musí být menší než 10^15 (1 000 000 000 000 000)";
     QTest::newRow("sixteen digits") << "1234567,890123456" << ""
                                     << "cena smí mít nejvýše 15 platných číslic, další by se ztratily";
+    QTest::newRow("past the doubles") << "1e400" << "" << "cena musí být menší než 10^15 (1 000 000 000 000 000)";
     QTest::newRow("thirteen places") << "0,0000000000001" << "" << "cena smí mít nejvýše 12 desetinných míst";
     QTest::newRow("fifteen digits and twelve places") << "123,456789012345" << "123.456789012345" << QString();
 }

@@ -514,6 +514,8 @@ void TstExchange::badSheets_data()
     QTest::newRow("a price with thirteen places")
         << QByteArray("UID;JCena\nP1002;0,0000000000001\n") << 0 << 0 << 1 << 0
         << QStringLiteral("nejvýše 12 desetinných míst");
+    QTest::newRow("a price past the doubles") << QByteArray("UID;JCena\nP1002;1e400\n") << 0 << 0 << 1 << 0
+                                              << QStringLiteral("menší než 10^15");
     QTest::newRow("a denormal price") << QByteArray("UID;JCena\nP1002;4,9e-324\n") << 0 << 0 << 1 << 0
                                       << QStringLiteral("nejvýše 12 desetinných míst");
     QTest::newRow("an item price past the totals (86.4 × 2e13)")

@@ -32,8 +32,11 @@ QString TNumberValidator::Precti(const QString& text, const QLocale& locale, dou
         *value = 0;
         return {};
     }
-    if (!TCteniCisla::PrectiCisty(s, value))
-        return NeniCislo();
+    if (!TCteniCisla::PrectiCisty(s, value)) {
+        // "1e400" is a number, past the range of prices.
+        const QString mimo = TRozsahCen::Duvod(s);
+        return mimo.isEmpty() ? NeniCislo() : mimo;
+    }
     return TRozsahCen::Duvod(s);
 }
 
