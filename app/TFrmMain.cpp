@@ -1,42 +1,44 @@
 #include "app/TFrmMain.h"
 
+#include "app/PageWidgets.h"
 #include "app/TApplication.h"
-#include "app/TEditDoneEvent.h"
 #include "app/TCekani.h"
+#include "app/TEditDoneEvent.h"
 #include "app/TFrameKontakt.h"
+#include "app/TFrmAbout.h"
 #include "app/TFrmHledat.h"
 #include "app/TFrmImportCen.h"
 #include "app/TFrmKontrolaOceneni.h"
-#include "app/PageWidgets.h"
-#include "app/TFrmAbout.h"
 #include "app/THelp.h"
 #include "app/TImageLists.h"
 #include "app/TNastaveni.h"
 #include "app/TNedavneSoubory.h"
-#include "app/TVlozeniSloupce.h"
-#include "treelist/TGridDelegate.h"
-#include "treelist/TNumberValidator.h"
-#include "app/TZapisCommand.h"
 #include "app/TPageNaklady.h"
 #include "app/TPagePolozky.h"
 #include "app/TPageRadek.h"
 #include "app/TPageRekapitulace.h"
 #include "app/TPageStavba.h"
 #include "app/TSeznamPolozek.h"
+#include "app/TVlozeniSloupce.h"
+#include "app/TZapisCommand.h"
+#include "common/EAbort.h"
 #include "common/EUpozorneniAbort.h"
 #include "common/Messages.h"
 #include "common/PendingEdits.h"
 #include "common/TKeyState.h"
 #include "common/TOnExceptionObj.h"
+#include "document/EXmlError.h"
 #include "document/TSchemaValidator.h"
 #include "document/XmlNodeAccess.h"
 #include "exchange/EVymena.h"
 #include "exchange/TExport.h"
 #include "exchange/TRozsah.h"
 #include "exchange/TTisk.h"
+#include "treelist/TGridDelegate.h"
+#include "treelist/TNumberValidator.h"
 #include "treelist/TRecordTableModel.h"
-#include "treelist/TcxQORDBTreeList.h"
 #include "treelist/TTreeTableModel.h"
+#include "treelist/TcxQORDBTreeList.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
@@ -723,8 +725,11 @@ void TFrmMain::OtevriSoubor(const QString& path)
     FTree->header()->resizeSection(0, std::max(100, FTree->header()->sectionSize(0)));
     if (loadError) {
         // The empty document of a failed file must never be saved over it,
-        // nor exported or printed as if it were the file.
+        // nor exported, printed, checked for prices or searched as if it were
+        // the file.
         PovolSoubor(false);
+        FActKontrolaOceneni->setEnabled(false);
+        FActHledat->setEnabled(false);
     } else {
         PovolSoubor(true);
         FActKontrola->setEnabled(true);
@@ -739,6 +744,18 @@ void TFrmMain::OtevriSoubor(const QString& path)
     FTree->setCurrentIndex(FTreeModel->IndexOfRecord(FDokument.Tree().RecNo()));
     FTreeFocusAttached = true;
     TreeFocusedNodeChanged();
+    if (loadError) {
+        // One message, the loader's, in Czech with its line: the check of a
+        // file that does not load says the same less well, so it waits unshown.
+        FEditingEnabled = true;
+        if (kontrola.valid())
+            cekani.Cekej(kontrola, QStringLiteral("Kontrola struktury"), [&checked] { return checked.load(); }, size);
+        ZobrazChybuOtevreni(loadError);
+        if (!schema)
+            ShowWarning(ChybiSchema());
+        // Told: the callers learn that it failed, and nothing more is shown.
+        throw EAbort();
+    }
     if (!schema) {
         // A missing schema is reported, but edits must still be written back.
         FEditingEnabled = true;
@@ -754,8 +771,24 @@ void TFrmMain::OtevriSoubor(const QString& path)
         PovolSoubor(false);
     }
     FEditingEnabled = true;
-    if (loadError)
-        std::rethrow_exception(loadError);
+}
+
+void TFrmMain::ZobrazChybuOtevreni(std::exception_ptr chyba)
+{
+    QString text;
+    try {
+        std::rethrow_exception(chyba);
+    } catch (const EXmlError& e) {
+        text = e.Message();
+    } catch (const EAbort&) {
+        return; // told already
+    } catch (const EUpozorneniAbort& e) {
+        text = e.Message();
+    } catch (const std::exception& e) {
+        text = QString::fromUtf8(e.what());
+    }
+    TDialogService::Instance().MessageBox(QStringLiteral("Soubor nelze otevřít"), TOnExceptionObj::WithFullStop(text),
+                                          TDialogService::TIcon::Stop, TDialogService::TButtons::Ok);
 }
 
 bool TFrmMain::DotazUlozitZmeny()
@@ -1028,8 +1061,11 @@ void TFrmMain::TreeFocusedNodeChanged()
     const int record = FTreeModel->RecordOf(FTree->currentIndex());
     if (record >= 0)
         tree.MoveTo(record);
-    // Without a row the node number reads as 0, as an empty field does.
-    const int node = tree.RecNo() >= 0 ? tree.Value(tree.FieldIndex(u"Node")).toInt() : 0;
+    // No row (a file that failed to open): nothing to show, and nothing to
+    // tell either, the open says what went wrong.
+    if (tree.RecNo() < 0)
+        return;
+    const int node = tree.Value(tree.FieldIndex(u"Node")).toInt();
     const pugi::xml_node element = FDokument.NodeList().GetNode(node);
     if (!element)
         return;

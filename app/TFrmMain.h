@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <atomic>
+#include <exception>
 #include <future>
 
 class QAction;
@@ -175,6 +176,8 @@ private:
     /// The check's boxes: errors always, the success only when interactive.
     bool UkazKontrolu(const TKontrola& kontrola, bool interactive);
     static QString ChybiSchema();
+    /// The reason a file did not open, titled so.
+    static void ZobrazChybuOtevreni(std::exception_ptr chyba);
     /// What the window remembers: size, place, splitter, columns, recent files.
     void UlozNastaveni() const;
     void NactiNastaveni();

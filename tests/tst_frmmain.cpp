@@ -192,15 +192,12 @@ void TstFrmMain::startWithAMissingFileLeavesAUsableWindow()
     TFrmMain window(missing);
     Start(window);
     QVERIFY(dialogs.FileDialogs.isEmpty());
-    // The focus step finds no row, the check cannot read the file, then the
-    // load error reaches the handler.
-    QCOMPARE(dialogs.Boxes.size(), 3);
-    QCOMPARE(dialogs.Boxes[0].Text, QStringLiteral("TNodeList.GetNode index mimo rozsah 0"));
-    QCOMPARE(dialogs.Boxes[1].Caption, QStringLiteral("Chyba ve formátu Kalkula"));
-    QCOMPARE(dialogs.Boxes[2].Caption, TApplication::Title());
-    QCOMPARE(dialogs.Boxes[2].Icon, TDialogService::TIcon::Stop);
-    QVERIFY2(dialogs.Boxes[2].Text.startsWith(QStringLiteral("Soubor \"%1\" nelze otevřít").arg(missing)),
-             qPrintable(dialogs.Boxes[2].Text));
+    // One message, titled for what happened.
+    QCOMPARE(dialogs.Boxes.size(), 1);
+    QCOMPARE(dialogs.Boxes[0].Caption, QStringLiteral("Soubor nelze otevřít"));
+    QCOMPARE(dialogs.Boxes[0].Icon, TDialogService::TIcon::Stop);
+    QVERIFY2(dialogs.Boxes[0].Text.startsWith(QStringLiteral("Soubor \"%1\" nelze otevřít").arg(missing)),
+             qPrintable(dialogs.Boxes[0].Text));
     QCOMPARE(CountRows(*window.TreeModel()), 0);
     QCOMPARE(window.StatusPanel(1), QStringLiteral("neni.Kalkula"));
     QVERIFY(!window.ActSave()->isEnabled());
@@ -256,6 +253,9 @@ void TstFrmMain::failedOpenClearsTheEarlierFile()
     // The empty document must not be saved over the broken file.
     QVERIFY(!window.ActSave()->isEnabled());
     QVERIFY(!window.ActSaveAs()->isEnabled());
+    // Nothing to check for prices or search in either; the file on disk can be checked.
+    QVERIFY(!window.ActKontrolaOceneni()->isEnabled());
+    QVERIFY(!window.ActHledat()->isEnabled());
     QVERIFY(window.ActKontrola()->isEnabled());
 }
 

@@ -74,7 +74,7 @@ private Q_SLOTS:
     void numberMasks();
     void centredImage_data();
     void centredImage();
-    void malformedFileWarnsAboutNode0();
+    void malformedFileTellsOnlyWhy();
 
 private:
     QString Fixture(const QByteArray& xml);
@@ -337,18 +337,16 @@ void TstNavigation::centredImage()
     QCOMPARE(TImageCellDelegate::CentredImageOrigin(cell, QSize(16, 16)), origin);
 }
 
-void TstNavigation::malformedFileWarnsAboutNode0()
+void TstNavigation::malformedFileTellsOnlyWhy()
 {
     TRecordingDialogService dialogs;
     TFrmMain window(Sample);
     window.OtevriSoubor(Sample);
     QVERIFY_THROWS_EXCEPTION(std::exception, window.OtevriSoubor(Fixture("<Kalkula><STAVBA></Kalkula>")));
-    // The warning, then the check's box with the parser's reason; the load
-    // error itself goes on to the caller.
-    QCOMPARE(dialogs.Boxes.size(), 2);
-    QCOMPARE(dialogs.Boxes[0].Text, QStringLiteral("TNodeList.GetNode index mimo rozsah 0"));
-    QCOMPARE(dialogs.Boxes[1].Caption, QStringLiteral("Chyba ve formátu Kalkula"));
-    QVERIFY2(dialogs.Boxes[1].Text.startsWith(QStringLiteral("Řádek 1: ")), qPrintable(dialogs.Boxes[1].Text));
+    // No word of the empty tree's inner workings: the loader's reason alone.
+    QCOMPARE(dialogs.Boxes.size(), 1);
+    QCOMPARE(dialogs.Boxes[0].Caption, QStringLiteral("Soubor nelze otevřít"));
+    QVERIFY2(dialogs.Boxes[0].Text.contains(QStringLiteral("(řádek 1)")), qPrintable(dialogs.Boxes[0].Text));
     QCOMPARE(window.TreeModel()->rowCount(), 0);
     QVERIFY(window.EditingEnabled()); // the final part ran all the same
 }

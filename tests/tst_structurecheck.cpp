@@ -137,11 +137,26 @@ void TstStructureCheck::fileThatDoesNotParse()
     window.SetSchemaPath(Schema);
     const QString path = Write("rozbity.Kalkula", "<Kalkula>\n<STAVBA>\n</Kalkula>\n");
     QVERIFY_THROWS_EXCEPTION(std::exception, window.OtevriSoubor(path));
-    QCOMPARE(dialogs.Boxes.size(), 2); // no row to focus, then the check
-    QCOMPARE(dialogs.Boxes[1].Caption, QStringLiteral("Chyba ve formátu Kalkula"));
-    QVERIFY2(dialogs.Boxes[1].Text.startsWith(QStringLiteral("Řádek 3: Opening and ending tag mismatch")),
-             qPrintable(dialogs.Boxes[1].Text));
-    QVERIFY(!dialogs.Boxes[1].Text.endsWith(u'\n'));
+    // One message, the loader's in Czech with the line; the check's English
+    // reason of the same fault is not shown.
+    QCOMPARE(dialogs.Boxes.size(), 1);
+    QCOMPARE(dialogs.Boxes[0].Caption, QStringLiteral("Soubor nelze otevřít"));
+    QCOMPARE(dialogs.Boxes[0].Icon, TDialogService::TIcon::Stop);
+    QVERIFY2(dialogs.Boxes[0].Text.contains(QStringLiteral("(řádek 3)")), qPrintable(dialogs.Boxes[0].Text));
+    QVERIFY2(!dialogs.Boxes[0].Text.contains(QStringLiteral("tag")), qPrintable(dialogs.Boxes[0].Text));
+
+    // The check on request still names what it finds.
+    dialogs.Boxes.clear();
+    QVERIFY(!window.KontrolaStruktury(true));
+    QCOMPARE(dialogs.Boxes.value(0).Caption, QStringLiteral("Chyba ve formátu Kalkula"));
+
+    // A missing schema too: the reason first, then the notice; neither hides the other.
+    dialogs.Boxes.clear();
+    window.SetSchemaPath(FDir.filePath("neni.xsd"));
+    QVERIFY_THROWS_EXCEPTION(std::exception, window.OtevriSoubor(path));
+    QCOMPARE(dialogs.Boxes.size(), 2);
+    QCOMPARE(dialogs.Boxes[0].Caption, QStringLiteral("Soubor nelze otevřít"));
+    QCOMPARE(dialogs.Boxes[1].Text, QStringLiteral("Nenalezen soubor \"Kalkula.xsd\" popisující formát \"Kalkula\""));
 }
 
 void TstStructureCheck::missingSchemaKeepsEditing()
