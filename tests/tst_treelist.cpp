@@ -528,6 +528,23 @@ void TstTreeList::headerMenuStates()
     QCOMPARE(menu->actions().size(), 8);
 }
 
+/// The tree drawn in the first column shown, whichever it is: a child
+/// indented past its parent there, and the images there.
+void VerifyTreeColumn(TTree& tree)
+{
+    QCoreApplication::processEvents();
+    int first = -1;
+    for (int visual = 0; visual < tree.View->header()->count() && first < 0; ++visual)
+        if (!tree.View->isColumnHidden(tree.View->header()->logicalIndex(visual)))
+            first = tree.View->header()->logicalIndex(visual);
+    QCOMPARE(tree.View->treePosition(), first);
+    const QModelIndex parent = tree.Node(QStringLiteral("STAVBA"), first);
+    const QModelIndex child = tree.Model.index(0, first, parent);
+    QVERIFY(child.isValid());
+    QVERIFY(!parent.data(Qt::DecorationRole).value<QIcon>().isNull());
+    QVERIFY(tree.View->visualRect(child).left() > tree.View->visualRect(parent).left());
+}
+
 void TstTreeList::removeColumn_data()
 {
     QTest::addColumn<QList<int>>("clicks"); // the headers "Odstranit tento sloupec" is chosen on, in turn
@@ -557,6 +574,7 @@ void TstTreeList::removeColumn()
     }
     QCOMPARE(VisibleCaptions(tree.View), visible);
     QCOMPARE(Captions(tree.View, tree.View->DesignVisibleColumns()), offered);
+    VerifyTreeColumn(tree);
 }
 
 void TstTreeList::fieldChooser_data()
@@ -626,6 +644,7 @@ void TstTreeList::fieldChooser()
     QCOMPARE(seen.Left, left);
     QCOMPARE(seen.Right, right);
     QCOMPARE(VisibleCaptions(tree.View), visible);
+    VerifyTreeColumn(tree);
 }
 
 void TstTreeList::incrementalSearch_data()

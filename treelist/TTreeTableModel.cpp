@@ -34,6 +34,12 @@ void TTreeTableModel::SetImageProvider(std::function<QIcon(const TRecordTable&, 
     FImages = std::move(provider);
 }
 
+void TTreeTableModel::SetImageColumn(int column)
+{
+    // Read when painted: the view that moves its tree repaints.
+    FImageColumn = column;
+}
+
 void TTreeTableModel::TableAboutToReload(const TRecordTable&)
 {
     beginResetModel();
@@ -144,7 +150,7 @@ QVariant TTreeTableModel::data(const QModelIndex& index, int role) const
     case Qt::EditRole:
         return FTable.Value(record, FFieldOfColumn[static_cast<size_t>(index.column())]);
     case Qt::DecorationRole:
-        if (index.column() == 0 && FImages) {
+        if (index.column() == FImageColumn && FImages) {
             const QIcon icon = FImages(FTable, record);
             if (!icon.isNull())
                 return icon;

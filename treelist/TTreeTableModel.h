@@ -30,6 +30,11 @@ public:
 
     /// The image of a record (null icon: none); set before the first reset.
     void SetImageProvider(std::function<QIcon(const TRecordTable&, int record)> provider);
+    /// The column the images show in: the one the view draws the tree in,
+    /// so that hiding the first column keeps them (0 unless set). The view
+    /// repaints.
+    void SetImageColumn(int column);
+    int ImageColumn() const { return FImageColumn; }
     /// A second line under each node, from this field (empty: none).
     void SetPreviewField(const QString& field) { FPreviewField = field; }
 
@@ -68,6 +73,7 @@ private:
     std::vector<int> FFieldOfColumn;
     QString FPreviewField;
     std::function<QIcon(const TRecordTable&, int)> FImages;
+    int FImageColumn = 0;
     std::vector<TNode> FNodes;    // one per shown record
     std::vector<int> FTop;        // node indexes at the top level
     std::vector<int> FNodeOfRecord;

@@ -55,6 +55,10 @@ TcxQORDBTreeList::TcxQORDBTreeList(TTreeTableModel* model, const QList<TColumnDe
     FAutoWidth = options.ColumnAutoWidth;
     ApplyAutoWidth();
     head->viewport()->installEventFilter(this);
+    // Hiding a section resizes it to 0, showing one from 0, before the
+    // header marks it: the tree moves once the header is done.
+    connect(head, &QHeaderView::sectionResized, this, &TcxQORDBTreeList::UmistiStrom, Qt::QueuedConnection);
+    connect(head, &QHeaderView::sectionMoved, this, &TcxQORDBTreeList::UmistiStrom, Qt::QueuedConnection);
     connect(this, &QTreeView::expanded, this, &TcxQORDBTreeList::NodeExpanded);
 
     // Loading ends with the constructor: the columns and settings are those
@@ -203,9 +207,23 @@ void TcxQORDBTreeList::updateGeometries()
         ApplyAutoWidth();
         FApplyingAutoWidth = false;
     }
+    UmistiStrom();
     QTreeView::updateGeometries();
     if (FAutoWidthMenuItem)
         FAutoWidthMenuItem->setChecked(ColumnAutoWidth());
+}
+
+// The tree's indentation, expand buttons and images go with the first
+// column shown: with "Číslo" removed the tree must not turn into a list.
+void TcxQORDBTreeList::UmistiStrom()
+{
+    const int first = FirstVisibleColumn();
+    if (first < 0 || first == treePosition())
+        return;
+    setTreePosition(first);
+    if (TTreeTableModel* tree = Model())
+        tree->SetImageColumn(first);
+    viewport()->update();
 }
 
 void TcxQORDBTreeList::ColumnHeaderRightClick(int AColumn, int X, int Y)

@@ -122,6 +122,7 @@ private:
     QModelIndex FindFrom(const QModelIndex& start, int column, const QString& text) const;
     void DrawIncSearchHighlight(QPainter* painter, const QModelIndex& cell) const;
     int FirstVisibleColumn() const;
+    void UmistiStrom();
     QRect RowRect(const QModelIndex& index) const;
 
     QList<int> FDesignVisibleColumns;
