@@ -557,8 +557,8 @@ void TFrmMain::UlozNastaveni() const
     auto settings = TNastaveni::Otevri();
     settings->setValue(QStringLiteral("Okno/Geometrie"), saveGeometry());
     settings->setValue(QStringLiteral("Okno/Rozdeleni"), FSplitter->saveState());
-    settings->setValue(QStringLiteral("Okno/Strom"), FTree->header()->saveState());
-    settings->setValue(QStringLiteral("Okno/Zatrideni"), FTreeZatrideni->header()->saveState());
+    settings->setValue(QStringLiteral("Okno/Strom"), FTree->SaveState());
+    settings->setValue(QStringLiteral("Okno/Zatrideni"), FTreeZatrideni->SaveState());
     settings->setValue(QStringLiteral("Okno/Polozky"), FTvPol->horizontalHeader()->saveState());
     settings->setValue(QStringLiteral("Okno/Naklady"), FTvVRN->horizontalHeader()->saveState());
     settings->setValue(QStringLiteral("Okno/Vymery"), FTvVV->horizontalHeader()->saveState());
@@ -570,8 +570,8 @@ void TFrmMain::NactiNastaveni()
     auto settings = TNastaveni::Otevri();
     restoreGeometry(settings->value(QStringLiteral("Okno/Geometrie")).toByteArray());
     FSplitter->restoreState(settings->value(QStringLiteral("Okno/Rozdeleni")).toByteArray());
-    FTree->header()->restoreState(settings->value(QStringLiteral("Okno/Strom")).toByteArray());
-    FTreeZatrideni->header()->restoreState(settings->value(QStringLiteral("Okno/Zatrideni")).toByteArray());
+    FTree->RestoreState(settings->value(QStringLiteral("Okno/Strom")).toByteArray());
+    FTreeZatrideni->RestoreState(settings->value(QStringLiteral("Okno/Zatrideni")).toByteArray());
     FTvPol->horizontalHeader()->restoreState(settings->value(QStringLiteral("Okno/Polozky")).toByteArray());
     FTvVRN->horizontalHeader()->restoreState(settings->value(QStringLiteral("Okno/Naklady")).toByteArray());
     FTvVV->horizontalHeader()->restoreState(settings->value(QStringLiteral("Okno/Vymery")).toByteArray());

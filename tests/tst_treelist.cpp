@@ -402,6 +402,8 @@ private Q_SLOTS:
     void placing();
     void headerMenuStates_data();
     void headerMenuStates();
+    void autoWidthComesBackWithTheColumns_data();
+    void autoWidthComesBackWithTheColumns();
     void removeColumn_data();
     void removeColumn();
     void fieldChooser_data();
@@ -543,6 +545,38 @@ void VerifyTreeColumn(TTree& tree)
     QVERIFY(child.isValid());
     QVERIFY(!parent.data(Qt::DecorationRole).value<QIcon>().isNull());
     QVERIFY(tree.View->visualRect(child).left() > tree.View->visualRect(parent).left());
+}
+
+void TstTreeList::autoWidthComesBackWithTheColumns_data()
+{
+    QTest::addColumn<bool>("autoWidth");
+    QTest::newRow("switched off") << false;
+    QTest::newRow("left on") << true;
+}
+
+void TstTreeList::autoWidthComesBackWithTheColumns()
+{
+    // As a restart restores them: the switch and the stretched column agree.
+    QFETCH(bool, autoWidth);
+    QByteArray state;
+    int nazev = 0;
+    {
+        TTree first;
+        first.View->SetColumnAutoWidth(autoWidth);
+        first.View->header()->resizeSection(0, 150);
+        nazev = first.View->header()->sectionSize(1);
+        state = first.View->SaveState();
+    }
+    TTree second;
+    QVERIFY(second.View->RestoreState(state));
+    QCOMPARE(second.View->ColumnAutoWidth(), autoWidth);
+    QCOMPARE(second.View->header()->sectionResizeMode(1), autoWidth ? QHeaderView::Stretch : QHeaderView::Interactive);
+    QCOMPARE(second.View->header()->sectionSize(0), 150);
+    if (!autoWidth)
+        QCOMPARE(second.View->header()->sectionSize(1), nazev);
+    // A state from elsewhere changes nothing.
+    QVERIFY(!second.View->RestoreState(second.View->header()->saveState()));
+    QCOMPARE(second.View->ColumnAutoWidth(), autoWidth);
 }
 
 void TstTreeList::removeColumn_data()

@@ -461,6 +461,7 @@ void TstUndo::secondWindowRemembers()
         sizes = splitter->sizes();
         window.TvPol()->horizontalHeader()->resizeSection(3, 311);
         nazev = window.TvPol()->horizontalHeader()->sectionSize(3);
+        window.Tree()->SetColumnAutoWidth(false);
         geometry = window.geometry();
         QVERIFY(window.close());
     }
@@ -471,6 +472,10 @@ void TstUndo::secondWindowRemembers()
     QCOMPARE(second.size(), geometry.size());
     QCOMPARE(second.findChild<QSplitter*>(QStringLiteral("Splitter"))->sizes(), sizes);
     QCOMPARE(second.TvPol()->horizontalHeader()->sectionSize(3), nazev);
+    // The tree's auto width switched off stays off, its columns unstretched.
+    QVERIFY(!second.Tree()->ColumnAutoWidth());
+    for (int column = 0; column < second.Tree()->header()->count(); ++column)
+        QCOMPARE(second.Tree()->header()->sectionResizeMode(column), QHeaderView::Interactive);
     QCOMPARE(second.Nedavne()->Soubory().value(0), QFileInfo(path).absoluteFilePath());
     // The list is a menu of "Otevřít"; an entry opens its file.
     QMenu* recent = second.ActOpen()->menu();

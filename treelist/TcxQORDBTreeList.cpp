@@ -9,6 +9,7 @@
 #include "treelist/TfrmZobrazitPole.h"
 
 #include <QApplication>
+#include <QDataStream>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
@@ -173,6 +174,43 @@ void TcxQORDBTreeList::SetColumnAutoWidth(bool on)
     FAutoWidth = on;
     ApplyAutoWidth();
     updateGeometries();
+}
+
+namespace {
+/// The format of SaveState; another one is not restored.
+constexpr quint32 VerzeStavu = 0x4B540001;
+} // namespace
+
+QByteArray TcxQORDBTreeList::SaveState() const
+{
+    QByteArray state;
+    QDataStream out(&state, QIODevice::WriteOnly);
+    out << VerzeStavu << FAutoWidth << header()->saveState();
+    return state;
+}
+
+bool TcxQORDBTreeList::RestoreState(const QByteArray& state)
+{
+    QDataStream in(state);
+    quint32 verze = 0;
+    bool autoWidth = true;
+    QByteArray hlavicka;
+    in >> verze >> autoWidth >> hlavicka;
+    if (in.status() != QDataStream::Ok || verze != VerzeStavu)
+        return false;
+    QHeaderView* head = header();
+    if (!head->restoreState(hlavicka))
+        return false;
+    // The stretched column is the switch's alone: set anew from it.
+    for (int column = 0; column < head->count(); ++column)
+        if (head->sectionResizeMode(column) == QHeaderView::Stretch)
+            head->setSectionResizeMode(column, QHeaderView::Interactive);
+    FStretchedColumn = -1;
+    FAutoWidth = autoWidth;
+    ApplyAutoWidth();
+    if (FAutoWidthMenuItem)
+        FAutoWidthMenuItem->setChecked(FAutoWidth);
+    return true;
 }
 
 // The header's own stretching of its last section only ever widens it, and

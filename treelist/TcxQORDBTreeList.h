@@ -78,6 +78,12 @@ public:
 
     bool ColumnAutoWidth() const;
     void SetColumnAutoWidth(bool on);
+    /// The columns' widths, order and visibility with the auto-width switch,
+    /// in one: the header's own state would restore a stretched column that
+    /// the switch no longer knows of, or the other way round.
+    QByteArray SaveState() const;
+    /// False, and nothing changed, for a state this did not save.
+    bool RestoreState(const QByteArray& state);
 
     bool IncSearch() const { return FIncSearch; }
     /// The column searched; -1: the first visible column.
