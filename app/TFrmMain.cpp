@@ -940,6 +940,8 @@ QString TFrmMain::NavrhCesty(int radek, const QString& suffix)
 {
     const QFileInfo file(FDokument.FileName());
     QString name = file.completeBaseName();
+    // The folder the last export or PDF went to, else the file's own.
+    const QString folder = FPosledniVystup.isEmpty() ? file.absolutePath() : FPosledniVystup;
     if (radek >= 0) {
         // A bill's number may hold what a file name cannot.
         QString cislo = FDokument.Rekapitulace().Cislo(radek);
@@ -948,7 +950,7 @@ QString TFrmMain::NavrhCesty(int radek, const QString& suffix)
                 c = u'_';
         name += u'_' + cislo;
     }
-    return QDir(file.absolutePath()).filePath(name + u'.' + suffix);
+    return QDir(folder).filePath(name + u'.' + suffix);
 }
 
 void TFrmMain::actExportExecute()
@@ -971,9 +973,10 @@ void TFrmMain::actExportExecute()
             varovani = TExport::Xlsx(FDokument, path, radek);
     });
     if (!chyba.isEmpty()) {
-        ShowWarning(chyba);
+        ZobrazChybuZapisu(chyba);
         return;
     }
+    FPosledniVystup = QFileInfo(path).absolutePath();
     // Where it went, and what the workbook could not hold.
     const QString hotovo = (csv ? QStringLiteral("Text CSV byl uložen do souboru\r\n%1")
                                 : QStringLiteral("Sešit XLSX byl uložen do souboru\r\n%1"))
@@ -1049,10 +1052,19 @@ void TFrmMain::actPdfExecute()
     if (path.isEmpty())
         return;
     const QString chyba = SCekanim([&] { TTisk::Pdf(path, FDokument, radek); });
-    if (!chyba.isEmpty())
-        ShowWarning(chyba);
-    else
-        ShowInfo(QStringLiteral("PDF bylo uloženo do souboru\r\n%1").arg(QDir::toNativeSeparators(path)));
+    if (!chyba.isEmpty()) {
+        ZobrazChybuZapisu(chyba);
+        return;
+    }
+    FPosledniVystup = QFileInfo(path).absolutePath();
+    ShowInfo(QStringLiteral("PDF bylo uloženo do souboru\r\n%1").arg(QDir::toNativeSeparators(path)));
+}
+
+void TFrmMain::ZobrazChybuZapisu(const QString& chyba)
+{
+    // As a failed save is told: the program's title, the stop icon, a full stop.
+    TDialogService::Instance().MessageBox(QCoreApplication::applicationName(), TOnExceptionObj::WithFullStop(chyba),
+                                          TDialogService::TIcon::Stop, TDialogService::TButtons::Ok);
 }
 
 void TFrmMain::TreeFocusedNodeChanged()

@@ -178,6 +178,7 @@ private:
     static QString ChybiSchema();
     /// The reason a file did not open, titled so.
     static void ZobrazChybuOtevreni(std::exception_ptr chyba);
+    static void ZobrazChybuZapisu(const QString& chyba);
     /// What the window remembers: size, place, splitter, columns, recent files.
     void UlozNastaveni() const;
     void NactiNastaveni();
@@ -226,6 +227,8 @@ private:
     QLabel* FProgressLabel = nullptr;
     bool FLoading = false;
 
+    /// Where the last export or PDF of this session went: the next one starts there.
+    QString FPosledniVystup;
     TcxQORDBTreeList* FTree = nullptr;
     TTreeTableModel* FTreeModel = nullptr;
     QTabWidget* FPg = nullptr;

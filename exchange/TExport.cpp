@@ -174,7 +174,7 @@ QString ChybaKnihovny(lxw_error chyba)
 
 [[noreturn]] void Selhani(const QString& path, lxw_error chyba)
 {
-    throw EVymena(QStringLiteral("Sešit %1 nelze vytvořit: %2").arg(path, ChybaKnihovny(chyba)));
+    throw EVymena(QStringLiteral("Sešit \"%1\" nelze vytvořit: %2").arg(path, ChybaKnihovny(chyba)));
 }
 
 /// Writes the sheets; every call of the library is checked.
@@ -633,7 +633,7 @@ QStringList TExport::Xlsx(TKalkulaDokument& dokument, const QString& path, int r
         Selhani(path, chyba);
     QFile hotovy(docasna.filePath(QStringLiteral("sesit.xlsx")));
     if (!hotovy.open(QIODevice::ReadOnly))
-        throw EVymena(QStringLiteral("Sešit %1 nelze vytvořit: %2").arg(path, hotovy.errorString()));
+        throw EVymena(QStringLiteral("Sešit \"%1\" nelze vytvořit: %2").arg(path, hotovy.errorString()));
     const QByteArray bajty = hotovy.readAll();
     ZapisSoubor(path, bajty.constData(), static_cast<size_t>(bajty.size()));
     return upozorneni;
@@ -646,6 +646,6 @@ void TExport::ZapisSoubor(const QString& path, const char* data, size_t size)
         file.Write(data, size);
         file.Commit();
     } catch (const EXmlError& e) {
-        throw EVymena(QStringLiteral("Soubor %1 nelze zapsat: %2").arg(path, e.Reason()));
+        throw EVymena(QStringLiteral("Soubor \"%1\" nelze zapsat: %2").arg(path, e.Reason()));
     }
 }

@@ -444,8 +444,9 @@ void TstExchangeWindow::printAndPdf()
     const QByteArray before = window.Dokument().Document().SaveToData();
     Focus(window, QStringLiteral("R5"));
 
-    // The bill to a PDF.
-    const QString pdf = FDir.filePath(QStringLiteral("soupis.pdf"));
+    // The bill to a PDF, in a folder of its own.
+    QVERIFY(QDir(FDir.path()).mkpath(QStringLiteral("vystupy")));
+    const QString pdf = FDir.filePath(QStringLiteral("vystupy/soupis.pdf"));
     dialogs.FileAnswers << pdf;
     window.ActPdf()->trigger();
     QCOMPARE(dialogs.Texts(),
@@ -495,8 +496,15 @@ void TstExchangeWindow::printAndPdf()
     const QString nowhere = FDir.filePath(QStringLiteral("neni/stavba.pdf"));
     dialogs.FileAnswers << nowhere;
     window.ActPdf()->trigger();
+    // Its dialog started where the last PDF went.
+    QCOMPARE(QFileInfo(dialogs.FileDialogs.last().InitialPath).absolutePath(), FDir.filePath(QStringLiteral("vystupy")));
+    // Told as a failed save is: the title, the stop icon, the file in quotes, a full stop.
     QCOMPARE(dialogs.Boxes.size(), 1);
-    QVERIFY(!dialogs.Boxes[0].Text.isEmpty());
+    QCOMPARE(dialogs.Boxes[0].Caption, QCoreApplication::applicationName());
+    QCOMPARE(dialogs.Boxes[0].Icon, TDialogService::TIcon::Stop);
+    QVERIFY2(dialogs.Boxes[0].Text.startsWith(QStringLiteral("Soubor \"%1\" nelze zapsat: ").arg(nowhere))
+                 && dialogs.Boxes[0].Text.endsWith(u'.'),
+             qPrintable(dialogs.Boxes[0].Text));
     QVERIFY(!QFile::exists(nowhere));
 
     QCOMPARE(window.Dokument().Document().SaveToData(), before);
