@@ -14,6 +14,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <algorithm>
 
 namespace PageWidgets {
 
@@ -54,8 +55,9 @@ QTableView* MakeGrid(const QString& name, TRecordTableModel* model, QWidget* par
     const QList<TRecordTableModel::TColumn>& columns = model->Columns();
     for (int i = 0; i < columns.size(); ++i) {
         grid->setColumnHidden(i, columns[i].Hidden);
-        if (columns[i].Width > 0)
-            grid->setColumnWidth(i, columns[i].Width);
+        // Never narrower than its caption: "Pořadí" must not read "'ořad".
+        const int width = columns[i].Width > 0 ? columns[i].Width : grid->columnWidth(i);
+        grid->setColumnWidth(i, std::max(width, grid->horizontalHeader()->sectionSizeHint(i)));
     }
     return grid;
 }

@@ -38,6 +38,9 @@ bool TCteniCisla::Ocisti(QStringView text, const QLocale& locale, QString* cisty
             return false;
         s += c;
     }
+    // One exponent at most: "ee" can become no number, whatever is typed on.
+    if (s.count(u'e', Qt::CaseInsensitive) > 1)
+        return false;
     *cisty = std::move(s);
     return true;
 }

@@ -61,6 +61,7 @@ private Q_SLOTS:
     void editorExits();
     void typedNumbers_data();
     void typedNumbers();
+    void captionsFitTheirColumns();
     void twoPastedCellsAreNoNumber();
     void saveClosesTheOpenEditor();
     void closingWithATypedValueAsks();
@@ -236,6 +237,8 @@ void TstEditors::typedNumbers_data()
     QTest::newRow("sign only") << "-" << "" << QString();
     QTest::newRow("separator only") << "," << "" << QString();
     QTest::newRow("exponent without digits") << "1e" << "" << QString();
+    // The second "e" never reaches the editor: no number has two.
+    QTest::newRow("a second exponent") << "1ee5" << "100000" << QString();
     // The letter never reaches the editor: what stays is a number.
     QTest::newRow("a letter after digits") << "12a" << "12" << QString();
     // Numbers that are no price: what the file and the totals could not keep.
@@ -286,6 +289,21 @@ void TstEditors::typedNumbers()
     } else {
         QCOMPARE(dialogs.Texts(),
                  QStringList{QStringLiteral("\"%1\" nelze zapsat jako cenu: %2. Hodnota nebyla zapsána.").arg(typed, reason)});
+    }
+}
+
+void TstEditors::captionsFitTheirColumns()
+{
+    // At the widths the grids start with, no caption is cut ("'ořad").
+    TRecordingDialogService dialogs;
+    TFrmMain window{QString()};
+    QVERIFY(!Open(window).isEmpty());
+    for (QTableView* grid : {window.TvPol(), window.TvVRN()}) {
+        QHeaderView* header = grid->horizontalHeader();
+        for (int column = 0; column < header->count(); ++column)
+            if (!header->isSectionHidden(column))
+                QVERIFY2(header->sectionSize(column) >= header->sectionSizeHint(column),
+                         qPrintable(grid->model()->headerData(column, Qt::Horizontal).toString()));
     }
 }
 
