@@ -221,7 +221,7 @@ std::string TArchivZip::Prestavej(const std::map<std::string, std::string>& nahr
 {
     const auto pridej = [](std::string& out, std::uint64_t v, int bajtu) {
         for (int i = 0; i < bajtu; ++i)
-            out += static_cast<char>((v >> (8 * i)) & 0xFF);
+            out += static_cast<char>(i < 8 ? (v >> (8 * i)) & 0xFF : 0);
     };
     // What the end record can count and 32 bits can place; beyond, nothing
     // is rebuilt and the caller keeps the archive as it is.
