@@ -1,6 +1,7 @@
 #include "cli/TKalkulaCommand.h"
 
 #include "cli/TPrintingDialogService.h"
+#include "cli/TSeznamPrikazu.h"
 #include "document/EXmlError.h"
 #include "document/NumberText.h"
 #include "document/TKalkulaDokument.h"
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <unistd.h>
 #include <vector>
 
@@ -59,45 +61,15 @@ TKalkulaCommand::TKalkulaCommand(std::FILE* out, std::FILE* err)
 
 void TKalkulaCommand::Usage(std::FILE* to)
 {
-    std::fputs("Použití: kalkula tree SOUBOR\n"
-               "        kalkula items SOUBOR\n"
-               "        kalkula check SOUBOR [--schema XSD]\n"
-               "        kalkula totals SOUBOR\n"
-               "        kalkula unpriced SOUBOR\n"
-               "        kalkula export SOUBOR [--xlsx VÝSTUP.xlsx] [--csv VÝSTUP.csv] [--soupis KLÍČ]\n"
-               "        kalkula prices SOUBOR --from SEŠIT -o VÝSTUP [--partial]\n"
-               "        kalkula pdf SOUBOR -o VÝSTUP.pdf [--soupis KLÍČ]\n"
-               "        kalkula --help | --version\n"
-               "\n"
-               "tree   načte soubor formátu Kalkula jako prohlížeč a vypíše řádky navigačního stromu:\n"
-               "       KeyID, ParentID, ICO, Cislo, Nazev (oddělené tabulátorem)\n"
-               "items  načte soubor, postupně otevře každý díl a vypíše jeho položky:\n"
-               "       KeyID dílu a pole položky (čísla s desetinnou tečkou, logické hodnoty 0/1)\n"
-               "check  ověří soubor proti schématu (výchozí Kalkula.xsd vedle programu) a vypíše\n"
-               "       každou chybu jako SOUBOR:ŘÁDEK: důvod, u bezchybného souboru OK\n"
-               "totals rekapitulace: po hlavičce stavba, objekty, soupisy a díly v pořadí stromu:\n"
-               "       prvek (STAVBA, OBJEKT, SOUPIS, DIL), Cislo, Nazev, základ bez DPH, DPH, celkem\n"
-               "       s DPH (na dvě desetinná místa s tečkou), počet položek, neoceněných položek\n"
-               "       a položek bez povinného obchodního názvu\n"
-               "unpriced kontrola ocenění: po hlavičce každá položka bez jednotkové ceny nebo bez\n"
-               "       povinného obchodního názvu s objektem, soupisem a dílem a tím, co chybí\n"
-               "       (JCena, ObchNazev); návratový kód 0, když nic nechybí, jinak 1\n"
-               "export položky do sešitu XLSX (list Rekapitulace se vzorci a list Položky) nebo do CSV\n"
-               "       (UTF-8, středník, desetinná čárka); celá stavba, nebo jen soupis s klíčem KLÍČ\n"
-               "       (KeyID z výpisu tree)\n"
-               "prices načte jednotkové ceny ze sešitu XLSX, ODS nebo CSV (řádky podle UID, bez něj\n"
-               "       podle objektu, soupisu, dílu a pořadového čísla), vypíše zprávu a soubor se\n"
-               "       změněnými cenami uloží do VÝSTUP; když se žádná cena nemění, VÝSTUP nezapíše;\n"
-               "       když některý řádek nelze použít, nezapíše nic, s --partial zapíše ostatní ceny\n"
-               "pdf    tisk rekapitulace a položek celé stavby nebo soupisu do PDF (A4)\n"
-               "\n"
-               "Upozornění jdou na standardní chybový výstup, jedno na řádek.\n"
-               "Návratový kód: 0 úspěch, 1 soubor nelze načíst (check: soubor není v pořádku,\n"
-               "unpriced: některá položka není oceněna nebo nemá povinný obchodní název; export,\n"
-               "prices, pdf: sešit nelze přečíst nebo výstup zapsat),\n"
-               "2 chybné použití (check: chybí nebo nelze použít schéma),\n"
-               "3 prices: některé řádky sešitu nelze použít (s --partial zapsány ostatní ceny).\n",
-               to);
+    const QString text = TSeznamPrikazu::Pouziti() + u'\n' + TSeznamPrikazu::Popisy()
+        + QStringLiteral("\n"
+                         "Upozornění jdou na standardní chybový výstup, jedno na řádek.\n"
+                         "Návratový kód: 0 úspěch, 1 soubor nelze načíst (check: soubor není v pořádku,\n"
+                         "unpriced: některá položka není oceněna nebo nemá povinný obchodní název; export,\n"
+                         "prices, pdf: sešit nelze přečíst nebo výstup zapsat),\n"
+                         "2 chybné použití (check: chybí nebo nelze použít schéma),\n"
+                         "3 prices: některé řádky sešitu nelze použít (s --partial zapsány ostatní ceny).\n");
+    std::fputs(text.toUtf8().constData(), to);
 }
 
 int TKalkulaCommand::Run(const QStringList& arguments)
@@ -110,22 +82,37 @@ int TKalkulaCommand::Run(const QStringList& arguments)
         std::fprintf(FOut, "kalkula %s\n", KALKULA_VERSION);
         return 0;
     }
-    if (arguments.size() == 2 && arguments[0] == u"tree")
-        return Tree(arguments[1]);
-    if (arguments.size() == 2 && arguments[0] == u"items")
-        return Items(arguments[1]);
-    if (arguments.size() == 2 && arguments[0] == u"totals")
-        return Totals(arguments[1]);
-    if (arguments.size() == 2 && arguments[0] == u"unpriced")
-        return Unpriced(arguments[1]);
-    if (arguments.size() >= 1 && (arguments[0] == u"export" || arguments[0] == u"prices" || arguments[0] == u"pdf"))
+    // How each command of the list that this program runs takes its
+    // arguments (those after the name); -1: not so.
+    using TObsluha = int (*)(TKalkulaCommand&, const QStringList&);
+    static const std::map<QString, TObsluha> obsluhy {
+        { QStringLiteral("tree"),
+            [](TKalkulaCommand& c, const QStringList& a) { return a.size() == 1 ? c.Tree(a[0]) : -1; } },
+        { QStringLiteral("items"),
+            [](TKalkulaCommand& c, const QStringList& a) { return a.size() == 1 ? c.Items(a[0]) : -1; } },
+        { QStringLiteral("totals"),
+            [](TKalkulaCommand& c, const QStringList& a) { return a.size() == 1 ? c.Totals(a[0]) : -1; } },
+        { QStringLiteral("unpriced"),
+            [](TKalkulaCommand& c, const QStringList& a) { return a.size() == 1 ? c.Unpriced(a[0]) : -1; } },
+        { QStringLiteral("check"),
+            [](TKalkulaCommand& c, const QStringList& a) {
+                if (a.size() == 1)
+                    return c.Check(
+                        a[0], QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Kalkula.xsd")));
+                return a.size() == 3 && a[1] == u"--schema" ? c.Check(a[0], a[2]) : -1;
+            } },
+    };
+    const TSeznamPrikazu::TPrikaz* prikaz = arguments.isEmpty() ? nullptr : TSeznamPrikazu::Najdi(arguments[0]);
+    if (prikaz && prikaz->Program == TSeznamPrikazu::TProgram::Vymena)
         return Predej(arguments);
-    if (arguments.size() == 2 && arguments[0] == u"check")
-        return Check(arguments[1], QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Kalkula.xsd")));
-    if (arguments.size() == 4 && arguments[0] == u"check" && arguments[2] == u"--schema")
-        return Check(arguments[1], arguments[3]);
-    static const QStringList commands{"tree", "items", "check", "totals", "unpriced"};
-    if (!arguments.isEmpty() && !commands.contains(arguments[0]))
+    if (prikaz) {
+        const auto obsluha = obsluhy.find(QString::fromLatin1(prikaz->Jmeno));
+        Q_ASSERT(obsluha != obsluhy.end()); // every command of the list is run
+        const int kod = obsluha == obsluhy.end() ? -1 : obsluha->second(*this, arguments.mid(1));
+        if (kod >= 0)
+            return kod;
+    }
+    if (!arguments.isEmpty() && !prikaz)
         std::fprintf(FErr, "Neznámý příkaz: %s\n", arguments[0].toUtf8().constData());
     Usage(FErr);
     return 2;

@@ -6,6 +6,7 @@ class TKalkulaDokument;
 
 /// The headless command: prints what the viewer would load and show, for
 /// scripts and for measuring. Exit codes: 0 done, 1 file not loaded, 2 usage.
+/// Its commands are those of TSeznamPrikazu.
 class TKalkulaCommand final : private TCommand {
 public:
     TKalkulaCommand(std::FILE* out, std::FILE* err);

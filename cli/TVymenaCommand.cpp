@@ -1,6 +1,7 @@
 #include "cli/TVymenaCommand.h"
 
 #include "cli/TPrintingDialogService.h"
+#include "cli/TSeznamPrikazu.h"
 #include "document/EXmlError.h"
 #include "document/NumberText.h"
 #include "document/TKalkulaDokument.h"
@@ -37,11 +38,8 @@ TVymenaCommand::TVymenaCommand(std::FILE* out, std::FILE* err)
 
 void TVymenaCommand::Usage()
 {
-    std::fputs("Použití: kalkula export SOUBOR [--xlsx VÝSTUP.xlsx] [--csv VÝSTUP.csv] [--soupis KLÍČ]\n"
-               "        kalkula prices SOUBOR --from SEŠIT -o VÝSTUP [--partial]\n"
-               "        kalkula pdf SOUBOR -o VÝSTUP.pdf [--soupis KLÍČ]\n"
-               "(kalkula --help vypíše vše)\n",
-               FErr);
+    const TSeznamPrikazu::TProgram vymena = TSeznamPrikazu::TProgram::Vymena;
+    std::fputs(TSeznamPrikazu::Pouziti(&vymena).toUtf8().constData(), FErr);
 }
 
 int TVymenaCommand::Run(const QStringList& arguments)

@@ -1,0 +1,83 @@
+#include "cli/TSeznamPrikazu.h"
+
+#include <QStringList>
+
+const std::vector<TSeznamPrikazu::TPrikaz>& TSeznamPrikazu::Prikazy()
+{
+    using enum TProgram;
+    static const std::vector<TPrikaz> prikazy {
+        { "tree", "SOUBOR",
+            "načte soubor formátu Kalkula jako prohlížeč a vypíše řádky navigačního stromu:\n"
+            "KeyID, ParentID, ICO, Cislo, Nazev (oddělené tabulátorem)",
+            Kalkula },
+        { "items", "SOUBOR",
+            "načte soubor, postupně otevře každý díl a vypíše jeho položky:\n"
+            "KeyID dílu a pole položky (čísla s desetinnou tečkou, logické hodnoty 0/1)",
+            Kalkula },
+        { "check", "SOUBOR [--schema XSD]",
+            "ověří soubor proti schématu (výchozí Kalkula.xsd vedle programu) a vypíše\n"
+            "každou chybu jako SOUBOR:ŘÁDEK: důvod, u bezchybného souboru OK",
+            Kalkula },
+        { "totals", "SOUBOR",
+            "rekapitulace: po hlavičce stavba, objekty, soupisy a díly v pořadí stromu:\n"
+            "prvek (STAVBA, OBJEKT, SOUPIS, DIL), Cislo, Nazev, základ bez DPH, DPH, celkem\n"
+            "s DPH (na dvě desetinná místa s tečkou), počet položek, neoceněných položek\n"
+            "a položek bez povinného obchodního názvu",
+            Kalkula },
+        { "unpriced", "SOUBOR",
+            "kontrola ocenění: po hlavičce každá položka bez jednotkové ceny nebo bez\n"
+            "povinného obchodního názvu s objektem, soupisem a dílem a tím, co chybí\n"
+            "(JCena, ObchNazev); návratový kód 0, když nic nechybí, jinak 1",
+            Kalkula },
+        { "export", "SOUBOR [--xlsx VÝSTUP.xlsx] [--csv VÝSTUP.csv] [--soupis KLÍČ]",
+            "položky do sešitu XLSX (list Rekapitulace se vzorci a list Položky) nebo do CSV\n"
+            "(UTF-8, středník, desetinná čárka); celá stavba, nebo jen soupis s klíčem KLÍČ\n"
+            "(KeyID z výpisu tree)",
+            Vymena },
+        { "prices", "SOUBOR --from SEŠIT -o VÝSTUP [--partial]",
+            "načte jednotkové ceny ze sešitu XLSX, ODS nebo CSV (řádky podle UID, bez něj\n"
+            "podle objektu, soupisu, dílu a pořadového čísla), vypíše zprávu a soubor se\n"
+            "změněnými cenami uloží do VÝSTUP; když se žádná cena nemění, VÝSTUP nezapíše;\n"
+            "když některý řádek nelze použít, nezapíše nic, s --partial zapíše ostatní ceny",
+            Vymena },
+        { "pdf", "SOUBOR -o VÝSTUP.pdf [--soupis KLÍČ]",
+            "tisk rekapitulace a položek celé stavby nebo soupisu do PDF (A4)", Vymena },
+    };
+    return prikazy;
+}
+
+const TSeznamPrikazu::TPrikaz* TSeznamPrikazu::Najdi(const QString& jmeno)
+{
+    for (const TPrikaz& prikaz : Prikazy())
+        if (jmeno == QLatin1String(prikaz.Jmeno))
+            return &prikaz;
+    return nullptr;
+}
+
+QString TSeznamPrikazu::Pouziti(const TProgram* jen)
+{
+    QString text;
+    for (const TPrikaz& prikaz : Prikazy()) {
+        if (jen && prikaz.Program != *jen)
+            continue;
+        text += text.isEmpty() ? QStringLiteral("Použití: ") : QStringLiteral("        ");
+        text += QStringLiteral("kalkula %1 %2\n").arg(QLatin1String(prikaz.Jmeno), QString::fromUtf8(prikaz.Pouziti));
+    }
+    text += jen ? QStringLiteral("(kalkula --help vypíše vše)\n")
+                : QStringLiteral("        kalkula --help | --version\n");
+    return text;
+}
+
+QString TSeznamPrikazu::Popisy()
+{
+    // The name, then the text from the eighth column; a longer name one space before it.
+    QString text;
+    for (const TPrikaz& prikaz : Prikazy()) {
+        const QString jmeno = QLatin1String(prikaz.Jmeno);
+        const QStringList radky = QString::fromUtf8(prikaz.Popis).split(u'\n');
+        text += jmeno + QString(std::max<qsizetype>(1, 7 - jmeno.size()), u' ') + radky.first() + u'\n';
+        for (qsizetype i = 1; i < radky.size(); ++i)
+            text += QString(7, u' ') + radky[i] + u'\n';
+    }
+    return text;
+}
