@@ -196,9 +196,7 @@ bool TKalkulaDokument::ZapisJCenu(int record, double unitPrice)
     const double price = ZapisCeny(item, unitPrice, zmena);
     FPol.SetValue(record, FPol.FieldIndex(u"JCena"), unitPrice);
     FPol.SetValue(record, FPol.FieldIndex(u"Cena"), price);
-    NastavZmenu(true);
-    if (OnZmena)
-        OnZmena(zmena);
+    DokonciZapis(zmena);
     return true;
 }
 
@@ -211,9 +209,7 @@ bool TKalkulaDokument::ZapisJCenuPolozky(pugi::xml_node item, double unitPrice)
     TZmena zmena;
     ZapisCeny(item, unitPrice, zmena);
     ObnovZaznamy(item);
-    NastavZmenu(true);
-    if (OnZmena)
-        OnZmena(zmena);
+    DokonciZapis(zmena);
     return true;
 }
 
@@ -231,7 +227,6 @@ double TKalkulaDokument::ZapisCeny(pugi::xml_node item, double unitPrice, TZmena
     const QString priceText = price.PresnyText();
     Zapis(item, "JCena", CisloNaText(unitPrice), zmena);
     Zapis(item, "Cena", priceText, zmena);
-    FRekapitulace.PrvekZmenen(item);
     return TextNaCislo(priceText, 0);
 }
 
@@ -245,11 +240,8 @@ bool TKalkulaDokument::ZapisObchNazev(int record, const QString& text)
         return false;
     TZmena zmena;
     Zapis(item, "ObchNazev", text, zmena);
-    FRekapitulace.PrvekZmenen(item);
     FPol.SetValue(record, FPol.FieldIndex(u"ObchNazev"), text);
-    NastavZmenu(true);
-    if (OnZmena)
-        OnZmena(zmena);
+    DokonciZapis(zmena);
     return true;
 }
 
@@ -265,11 +257,8 @@ bool TKalkulaDokument::ZapisCenuVRN(int record, double price)
                         .arg(CisloNaText(price), reason));
     TZmena zmena;
     Zapis(cost, "Cena", CisloNaText(price), zmena);
-    FRekapitulace.PrvekZmenen(cost);
     FVRN.SetValue(record, FVRN.FieldIndex(u"Cena"), price);
-    NastavZmenu(true);
-    if (OnZmena)
-        OnZmena(zmena);
+    DokonciZapis(zmena);
     return true;
 }
 
@@ -284,9 +273,7 @@ bool TKalkulaDokument::ZapisKontakt(int nodeIndex, const QString& attribute, con
         return true;
     TZmena zmena;
     Zapis(subject, name.constData(), text, zmena);
-    NastavZmenu(true);
-    if (OnZmena)
-        OnZmena(zmena);
+    DokonciZapis(zmena);
     return true;
 }
 
@@ -309,13 +296,26 @@ void TKalkulaDokument::Obnov(const TZmena& zmena, bool zpet)
         else
             FDocument.RemoveAttribute(z.Element, z.Name.constData());
     }
+    PoZmene(zmena, true);
+}
+
+void TKalkulaDokument::DokonciZapis(const TZmena& zmena)
+{
+    PoZmene(zmena, false);
+    if (OnZmena)
+        OnZmena(zmena);
+}
+
+void TKalkulaDokument::PoZmene(const TZmena& zmena, bool zaznamy)
+{
     pugi::xml_node last;
     for (const TZmenaAtributu& z : zmena) {
         if (z.Element == last)
             continue;
         last = z.Element;
         FRekapitulace.PrvekZmenen(z.Element);
-        ObnovZaznamy(z.Element);
+        if (zaznamy)
+            ObnovZaznamy(z.Element);
     }
     NastavZmenu(true);
 }

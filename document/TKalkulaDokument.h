@@ -131,8 +131,15 @@ private:
     pugi::xml_node ElementProZapis(TRecordTable& table, int record, const char* kind);
     /// Writes one attribute and notes what it was.
     void Zapis(pugi::xml_node element, const char* name, const QString& text, TZmena& zmena);
-    /// An item's JCena and Cena (quantity × unit price, exactly) written and
-    /// the totals told; returns the price. A price outside TRozsahCen is
+    /// How every edit ends, whatever it wrote: the totals follow the changed
+    /// elements, the file is marked changed, and the change is told to
+    /// OnZmena as one step.
+    void DokonciZapis(const TZmena& zmena);
+    /// The totals told of the changed elements (and, for undo and redo, the
+    /// records read from them again); the file marked changed.
+    void PoZmene(const TZmena& zmena, bool zaznamy);
+    /// An item's JCena and Cena (quantity × unit price, exactly) written;
+    /// returns the price. A price outside TRozsahCen is
     /// refused with a notice before anything is written.
     double ZapisCeny(pugi::xml_node item, double unitPrice, TZmena& zmena);
     /// The records showing the element take its attributes again.
