@@ -7,7 +7,6 @@
 #include "app/TFrameKontakt.h"
 #include "app/TFrmAbout.h"
 #include "app/TFrmHledat.h"
-#include "app/TFrmImportCen.h"
 #include "app/TFrmKontrolaOceneni.h"
 #include "app/THelp.h"
 #include "app/TImageLists.h"
@@ -20,6 +19,7 @@
 #include "app/TPageStavba.h"
 #include "app/TSeznamPolozek.h"
 #include "app/TVlozeniSloupce.h"
+#include "app/TVymenaController.h"
 #include "app/TZapisCommand.h"
 #include "common/EAbort.h"
 #include "common/EUpozorneniAbort.h"
@@ -30,10 +30,6 @@
 #include "document/EXmlError.h"
 #include "document/TSchemaValidator.h"
 #include "document/XmlNodeAccess.h"
-#include "exchange/EVymena.h"
-#include "exchange/TExport.h"
-#include "exchange/TRozsah.h"
-#include "exchange/TTisk.h"
 #include "treelist/TGridDelegate.h"
 #include "treelist/TNumberValidator.h"
 #include "treelist/TRecordTableModel.h"
@@ -47,8 +43,6 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QSettings>
@@ -85,22 +79,6 @@ void Guarded(QObject* sender, F&& write)
     } catch (...) {
         TOnExceptionObj::HandleAppException(sender, std::current_exception());
     }
-}
-
-
-/// Work on the document with a busy cursor; the reason when it could not be
-/// done (nothing was written), empty when it was. Other errors go on.
-template <typename F>
-QString SCekanim(F&& work)
-{
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    try {
-        work();
-    } catch (const EVymena& e) {
-        return e.Zprava();
-    }
-    return {};
 }
 
 } // namespace
@@ -234,10 +212,11 @@ void TFrmMain::CreateActions()
     connect(FActKontrola, &QAction::triggered, this, &TFrmMain::actKontrolaExecute);
     connect(FActHelp, &QAction::triggered, this, &TFrmMain::actHelpExecute);
     connect(FActOAplikaci, &QAction::triggered, this, &TFrmMain::actOAplikaciExecute);
-    connect(FActExport, &QAction::triggered, this, &TFrmMain::actExportExecute);
-    connect(FActImportCen, &QAction::triggered, this, &TFrmMain::actImportCenExecute);
-    connect(FActTisk, &QAction::triggered, this, &TFrmMain::actTiskExecute);
-    connect(FActPdf, &QAction::triggered, this, &TFrmMain::actPdfExecute);
+    FVymena = new TVymenaController(FDokument, FUndo, this, [this] { return FEditingEnabled; });
+    connect(FActExport, &QAction::triggered, FVymena, &TVymenaController::Export);
+    connect(FActImportCen, &QAction::triggered, FVymena, &TVymenaController::ImportCen);
+    connect(FActTisk, &QAction::triggered, FVymena, &TVymenaController::Tisk);
+    connect(FActPdf, &QAction::triggered, FVymena, &TVymenaController::Pdf);
     connect(FActKontrolaOceneni, &QAction::triggered, this, [this] {
         CommitPendingEdits(this);
         if (FDokument.Rekapitulace().PocetNedostatku() == 0) {
@@ -919,152 +898,6 @@ void TFrmMain::PovolSoubor(bool povolit)
 {
     for (QAction* action : {FActSave, FActSaveAs, FActExport, FActImportCen, FActTisk, FActPdf})
         action->setEnabled(povolit);
-}
-
-int TFrmMain::ZvolRozsah(const QString& caption, const QString& text)
-{
-    TRekapitulace& rekapitulace = FDokument.Rekapitulace();
-    const int soupis = rekapitulace.Predek(FDokument.Tree().RecNo(), TRekapitulace::TDruh::Soupis);
-    if (soupis < 0)
-        return -1;
-    const int choice = TDialogService::Instance().AskChoice(
-        caption, text,
-        {QStringLiteral("Celá stavba"),
-         TRozsah::CisloANazev(QStringLiteral("Soupis"),
-                              TRozsah::CisloANazev(rekapitulace.Cislo(soupis), rekapitulace.Nazev(soupis)))},
-        1);
-    return choice < 0 ? -2 : choice == 0 ? -1 : soupis;
-}
-
-QString TFrmMain::NavrhCesty(int radek, const QString& suffix)
-{
-    const QFileInfo file(FDokument.FileName());
-    QString name = file.completeBaseName();
-    // The folder the last export or PDF went to, else the file's own.
-    const QString folder = FPosledniVystup.isEmpty() ? file.absolutePath() : FPosledniVystup;
-    if (radek >= 0) {
-        // A bill's number may hold what a file name cannot.
-        QString cislo = FDokument.Rekapitulace().Cislo(radek);
-        for (QChar& c : cislo)
-            if (QStringLiteral("/\\:*?\"<>|").contains(c) || c.isSpace())
-                c = u'_';
-        name += u'_' + cislo;
-    }
-    return QDir(folder).filePath(name + u'.' + suffix);
-}
-
-void TFrmMain::actExportExecute()
-{
-    CommitPendingEdits(this);
-    const int radek = ZvolRozsah(QStringLiteral("Exportovat"), QStringLiteral("Co se má exportovat?"));
-    if (radek < -1)
-        return;
-    const QString path = TDialogService::Instance().AskSaveFileName(
-        NavrhCesty(radek, QStringLiteral("xlsx")),
-        QStringLiteral("Sešit Excel (*.xlsx)|*.xlsx|Text CSV oddělený středníky (*.csv)|*.csv"), QStringLiteral("xlsx"));
-    if (path.isEmpty())
-        return;
-    const bool csv = path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
-    QStringList varovani;
-    const QString chyba = SCekanim([&] {
-        if (csv)
-            TExport::Csv(FDokument, path, radek);
-        else
-            varovani = TExport::Xlsx(FDokument, path, radek);
-    });
-    if (!chyba.isEmpty()) {
-        ZobrazChybuZapisu(chyba);
-        return;
-    }
-    FPosledniVystup = QFileInfo(path).absolutePath();
-    // Where it went, and what the workbook could not hold.
-    const QString hotovo = (csv ? QStringLiteral("Text CSV byl uložen do souboru\r\n%1")
-                                : QStringLiteral("Sešit XLSX byl uložen do souboru\r\n%1"))
-                               .arg(QDir::toNativeSeparators(path));
-    if (varovani.isEmpty())
-        ShowInfo(hotovo);
-    else
-        ShowWarning(hotovo + QStringLiteral("\r\n\r\n") + varovani.join(QStringLiteral("\r\n")));
-}
-
-void TFrmMain::actImportCenExecute()
-{
-    CommitPendingEdits(this);
-    if (!FEditingEnabled)
-        return;
-    const QString path = TDialogService::Instance().AskOpenFileNameIn(
-        QFileInfo(FDokument.FileName()).absolutePath(),
-        QStringLiteral("Sešit s cenami (*.xlsx; *.ods; *.csv)|*.xlsx;*.ods;*.csv|Všechny soubory (*.*)|*.*"),
-        QStringLiteral("xlsx"));
-    if (path.isEmpty())
-        return;
-    TImportCen::TZprava zprava;
-    const QString chyba = SCekanim([&] { zprava = TImportCen::Nacti(path, FDokument, QLocale::system()); });
-    if (!chyba.isEmpty()) {
-        ShowWarning(chyba + QStringLiteral("\r\nŽádná cena nebyla zapsána."));
-        return;
-    }
-    TFrmImportCen report(zprava, FDokument, this);
-    if (!TDialogService::Instance().RunDialog(report) || zprava.Zmeny.empty())
-        return;
-    // One step of undo for every price of the sheet.
-    FUndo->beginMacro(QStringLiteral("Import cen"));
-    Guarded(this, [&] { TImportCen::Zapis(FDokument, zprava); });
-    FUndo->endMacro();
-}
-
-void TFrmMain::actTiskExecute()
-{
-    CommitPendingEdits(this);
-    const int radek = ZvolRozsah(QStringLiteral("Tisk"), QStringLiteral("Co se má tisknout?"));
-    if (radek < -1)
-        return;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(TTisk::Stranka());
-    printer.setDocName(QFileInfo(NavrhCesty(radek, QStringLiteral("pdf"))).completeBaseName());
-    // The preview paints while it is shown: a box in the middle of that would
-    // come back into it, so the reason waits until it is closed.
-    QString chyba;
-    QPrintPreviewDialog preview(&printer, this);
-    preview.setObjectName(QStringLiteral("FrmNahledTisku"));
-    preview.setWindowTitle(QStringLiteral("Náhled tisku"));
-    preview.resize(900, 700);
-    connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter* target) {
-        try {
-            TTisk::Vykresli(*target, FDokument, radek);
-        } catch (const EVymena& e) {
-            chyba = e.Zprava();
-        }
-    });
-    TDialogService::Instance().RunDialog(preview);
-    if (!chyba.isEmpty())
-        ShowWarning(chyba);
-}
-
-void TFrmMain::actPdfExecute()
-{
-    CommitPendingEdits(this);
-    const int radek = ZvolRozsah(QStringLiteral("Uložit PDF"), QStringLiteral("Co se má uložit do PDF?"));
-    if (radek < -1)
-        return;
-    const QString path = TDialogService::Instance().AskSaveFileName(
-        NavrhCesty(radek, QStringLiteral("pdf")), QStringLiteral("Dokument PDF (*.pdf)|*.pdf"), QStringLiteral("pdf"));
-    if (path.isEmpty())
-        return;
-    const QString chyba = SCekanim([&] { TTisk::Pdf(path, FDokument, radek); });
-    if (!chyba.isEmpty()) {
-        ZobrazChybuZapisu(chyba);
-        return;
-    }
-    FPosledniVystup = QFileInfo(path).absolutePath();
-    ShowInfo(QStringLiteral("PDF bylo uloženo do souboru\r\n%1").arg(QDir::toNativeSeparators(path)));
-}
-
-void TFrmMain::ZobrazChybuZapisu(const QString& chyba)
-{
-    // As a failed save is told: the program's title, the stop icon, a full stop.
-    TDialogService::Instance().MessageBox(QCoreApplication::applicationName(), TOnExceptionObj::WithFullStop(chyba),
-                                          TDialogService::TIcon::Stop, TDialogService::TButtons::Ok);
 }
 
 void TFrmMain::TreeFocusedNodeChanged()

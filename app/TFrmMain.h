@@ -27,6 +27,7 @@ class QPlainTextEdit;
 class QTabWidget;
 class QTableView;
 class TFrameKontakt;
+class TVymenaController;
 class TRecordTableModel;
 class TTreeTableModel;
 
@@ -152,19 +153,8 @@ private:
     void actKontrolaExecute();
     void actHelpExecute();
     void actOAplikaciExecute();
-    void actExportExecute();
-    void actImportCenExecute();
-    void actTiskExecute();
-    void actPdfExecute();
-    /// What an export or a print covers: the tree row of the focused bill, -1
-    /// for the whole construction (asked only when a bill is focused), -2 when
-    /// the user cancelled.
-    int ZvolRozsah(const QString& caption, const QString& text);
     /// Save, Save As, export, import and print: what needs a file that loaded.
     void PovolSoubor(bool povolit);
-    /// The open file's path with another suffix, and the bill's number when
-    /// one is chosen: where a file dialog for an export starts.
-    QString NavrhCesty(int radek, const QString& suffix);
     void StartOpen();
     /// The structure check's result, from a thread of its own.
     struct TKontrola {
@@ -178,7 +168,6 @@ private:
     static QString ChybiSchema();
     /// The reason a file did not open, titled so.
     static void ZobrazChybuOtevreni(std::exception_ptr chyba);
-    static void ZobrazChybuZapisu(const QString& chyba);
     /// What the window remembers: size, place, splitter, columns, recent files.
     void UlozNastaveni() const;
     void NactiNastaveni();
@@ -227,8 +216,7 @@ private:
     QLabel* FProgressLabel = nullptr;
     bool FLoading = false;
 
-    /// Where the last export or PDF of this session went: the next one starts there.
-    QString FPosledniVystup;
+    TVymenaController* FVymena = nullptr;
     TcxQORDBTreeList* FTree = nullptr;
     TTreeTableModel* FTreeModel = nullptr;
     QTabWidget* FPg = nullptr;
