@@ -4,6 +4,7 @@
 
 #include "fuzz/TRoundTripCheck.h"
 
+#include <QStringList>
 #include <cstdio>
 #include <cstdlib>
 
