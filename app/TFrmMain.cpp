@@ -10,6 +10,7 @@
 #include "app/TFrmKontrolaOceneni.h"
 #include "app/THelp.h"
 #include "app/TImageLists.h"
+#include "app/TKontrolaStruktury.h"
 #include "app/TNastaveni.h"
 #include "app/TNedavneSoubory.h"
 #include "app/TPageNaklady.h"
@@ -89,7 +90,7 @@ TFrmMain::TFrmMain(const QString& startFile, QWidget* parent)
     : QMainWindow(parent)
     , FDokument(this)
     , FStartFile(startFile)
-    , FSchemaPath(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Kalkula.xsd")))
+    , FKontrola(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Kalkula.xsd")))
 {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(TApplication::Title());
@@ -674,10 +675,10 @@ void TFrmMain::OtevriSoubor(const QString& path)
     // The check reads the file on disk on a second core while this one reads
     // it into the tree; its result is shown where the open has always shown it.
     std::atomic<qint64> checked{0};
-    std::future<TKontrola> kontrola;
-    const bool schema = QFileInfo::exists(FSchemaPath);
+    std::future<TKontrolaStruktury::TVysledek> kontrola;
+    const bool schema = FKontrola.MaSchema();
     if (schema)
-        kontrola = ZkontrolujNaPozadi(path, &checked);
+        kontrola = FKontrola.Spust(path, &checked);
     std::atomic<qint64> read{0};
     FDokument.ZacniOtevirani(path);
     std::future<TXmlDocument> loaded = std::async(std::launch::async, [path, &read] {
@@ -731,17 +732,18 @@ void TFrmMain::OtevriSoubor(const QString& path)
             cekani.Cekej(kontrola, QStringLiteral("Kontrola struktury"), [&checked] { return checked.load(); }, size);
         ZobrazChybuOtevreni(loadError);
         if (!schema)
-            ShowWarning(ChybiSchema());
+            ShowWarning(TKontrolaStruktury::ChybiSchema());
         // Told: the callers learn that it failed, and nothing more is shown.
         throw EAbort();
     }
     if (!schema) {
         // A missing schema is reported, but edits must still be written back.
         FEditingEnabled = true;
-        RaiseNotice(ChybiSchema());
+        RaiseNotice(TKontrolaStruktury::ChybiSchema());
     }
-    UkazKontrolu(cekani.Cekej(kontrola, QStringLiteral("Kontrola struktury"), [&checked] { return checked.load(); }, size),
-                 false);
+    TKontrolaStruktury::Ukaz(cekani.Cekej(kontrola, QStringLiteral("Kontrola struktury"),
+                                          [&checked] { return checked.load(); }, size),
+                             false, &FCheckFoundSyntaxError);
     if (!loadError && FCheckFoundSyntaxError) {
         // The check read a file that is not XML after all (it changed on the
         // disk since, say): what it said counts as a failed open.
@@ -830,57 +832,17 @@ void TFrmMain::actKontrolaExecute()
     KontrolaStruktury(true);
 }
 
-QString TFrmMain::ChybiSchema()
-{
-    return QStringLiteral("Nenalezen soubor \"Kalkula.xsd\" popisující formát \"Kalkula\"");
-}
-
-std::future<TFrmMain::TKontrola> TFrmMain::ZkontrolujNaPozadi(const QString& path, std::atomic<qint64>* checked) const
-{
-    return std::async(std::launch::async, [path, schema = FSchemaPath, checked] {
-        TKontrola kontrola;
-        kontrola.Vysledek = TSchemaValidator::Validate(path, schema, &kontrola.Chyby, &kontrola.Selhani, checked);
-        return kontrola;
-    });
-}
-
 bool TFrmMain::KontrolaStruktury(bool interactive)
 {
-    if (!QFileInfo::exists(FSchemaPath))
-        RaiseNotice(ChybiSchema());
+    if (!FKontrola.MaSchema())
+        RaiseNotice(TKontrolaStruktury::ChybiSchema());
     std::atomic<qint64> checked{0};
-    std::future<TKontrola> kontrola = ZkontrolujNaPozadi(FDokument.FileName(), &checked);
+    std::future<TKontrolaStruktury::TVysledek> kontrola = FKontrola.Spust(FDokument.FileName(), &checked);
     TCekani cekani(FProgress, FProgressLabel);
-    return UkazKontrolu(cekani.Cekej(kontrola, QStringLiteral("Kontrola struktury"),
-                                     [&checked] { return checked.load(); }, QFileInfo(FDokument.FileName()).size()),
-                        interactive);
-}
-
-bool TFrmMain::UkazKontrolu(const TKontrola& kontrola, bool interactive)
-{
-    using TIcon = TDialogService::TIcon;
-    using TButtons = TDialogService::TButtons;
-    FCheckFoundSyntaxError = false;
-    switch (kontrola.Vysledek) {
-    case TSchemaValidator::TResult::Valid:
-        if (interactive)
-            TDialogService::Instance().MessageBox(QStringLiteral("Formát Kalkula OK"),
-                                                  QStringLiteral("Soubor Kalkula je bez chyb."), TIcon::Information,
-                                                  TButtons::Ok);
-        return true;
-    case TSchemaValidator::TResult::Invalid:
-        FCheckFoundSyntaxError = kontrola.Chyby.first().NotWellFormed;
-        TDialogService::Instance().MessageBox(QStringLiteral("Chyba ve formátu Kalkula"),
-                                              TSchemaValidator::Describe(kontrola.Chyby.first()), TIcon::Stop,
-                                              TButtons::Ok);
-        return false;
-    case TSchemaValidator::TResult::ValidatorFailed:
-        break;
-    }
-    TDialogService::Instance().MessageBox(QStringLiteral("Chyba instalace"),
-                                          QStringLiteral("Není nainstalováno MSXML2 v 4.0.\n") + kontrola.Selhani,
-                                          TIcon::Stop, TButtons::Ok);
-    return false;
+    return TKontrolaStruktury::Ukaz(cekani.Cekej(kontrola, QStringLiteral("Kontrola struktury"),
+                                                 [&checked] { return checked.load(); },
+                                                 QFileInfo(FDokument.FileName()).size()),
+                                    interactive, &FCheckFoundSyntaxError);
 }
 
 void TFrmMain::actHelpExecute()

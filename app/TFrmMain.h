@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/TKalkulaDokument.h"
+#include "app/TKontrolaStruktury.h"
 #include "document/TSchemaValidator.h"
 #include "document/TKalkulaView.h"
 #include "treelist/TcxQORDBTreeList.h"
@@ -55,7 +56,7 @@ public:
     /// errors are always shown, the success only when interactive.
     bool KontrolaStruktury(bool interactive);
     /// Where the schema is looked for (the program's folder unless set).
-    void SetSchemaPath(const QString& path) { FSchemaPath = path; }
+    void SetSchemaPath(const QString& path) { FKontrola.SetSchema(path); }
 
     TKalkulaDokument& Dokument() { return FDokument; }
     bool EditingEnabled() const { return FEditingEnabled; }
@@ -156,16 +157,6 @@ private:
     /// Save, Save As, export, import and print: what needs a file that loaded.
     void PovolSoubor(bool povolit);
     void StartOpen();
-    /// The structure check's result, from a thread of its own.
-    struct TKontrola {
-        TSchemaValidator::TResult Vysledek = TSchemaValidator::TResult::ValidatorFailed;
-        QList<TSchemaValidator::TError> Chyby;
-        QString Selhani;
-    };
-    std::future<TKontrola> ZkontrolujNaPozadi(const QString& path, std::atomic<qint64>* checked) const;
-    /// The check's boxes: errors always, the success only when interactive.
-    bool UkazKontrolu(const TKontrola& kontrola, bool interactive);
-    static QString ChybiSchema();
     /// The reason a file did not open, titled so.
     static void ZobrazChybuOtevreni(std::exception_ptr chyba);
     /// What the window remembers: size, place, splitter, columns, recent files.
@@ -178,7 +169,7 @@ private:
 
     TKalkulaDokument FDokument;
     QString FStartFile;
-    QString FSchemaPath;
+    TKontrolaStruktury FKontrola;
     bool FEditingEnabled = false;
     // The last structure check found the file not well-formed.
     bool FCheckFoundSyntaxError = false;

@@ -2,6 +2,7 @@
 #include "TRecordingDialogService.h"
 #include "TTestFiles.h"
 #include "app/TFrmMain.h"
+#include "app/TKontrolaStruktury.h"
 #include "common/EUpozorneniAbort.h"
 #include "document/TSchemaValidator.h"
 
@@ -39,6 +40,8 @@ private Q_SLOTS:
     void afterSaveAsTheOpenedFileIsChecked();
     void fileThatDoesNotParse();
     void missingSchemaKeepsEditing();
+    void checkWithoutTheWindow_data();
+    void checkWithoutTheWindow();
     void brokenSchema();
     void validatorListsEveryError();
     void command_data();
@@ -157,6 +160,44 @@ void TstStructureCheck::fileThatDoesNotParse()
     QCOMPARE(dialogs.Boxes.size(), 2);
     QCOMPARE(dialogs.Boxes[0].Caption, QStringLiteral("Soubor nelze otevřít"));
     QCOMPARE(dialogs.Boxes[1].Text, QStringLiteral("Nenalezen soubor \"Kalkula.xsd\" popisující formát \"Kalkula\""));
+}
+
+void TstStructureCheck::checkWithoutTheWindow_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("interactive");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<bool>("notXml");
+    QTest::addColumn<QString>("caption"); // empty: no box
+    QTest::newRow("valid, on request") << QByteArray("<Kalkula><STAVBA Cislo='1'/></Kalkula>") << true << true << false
+                                       << QStringLiteral("Formát Kalkula OK");
+    QTest::newRow("valid, after an open") << QByteArray("<Kalkula><STAVBA Cislo='1'/></Kalkula>") << false << true
+                                          << false << QString();
+    QTest::newRow("an element the schema has not") << Unknown << false << false << false
+                                                   << QStringLiteral("Chyba ve formátu Kalkula");
+    QTest::newRow("no XML at all") << QByteArray("<Kalkula>\n<STAVBA>\n</Kalkula>\n") << true << false << true
+                                   << QStringLiteral("Chyba ve formátu Kalkula");
+}
+
+void TstStructureCheck::checkWithoutTheWindow()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, interactive);
+    QFETCH(bool, valid);
+    QFETCH(bool, notXml);
+    QFETCH(QString, caption);
+    TRecordingDialogService dialogs;
+    TKontrolaStruktury kontrola(Schema);
+    QVERIFY(kontrola.MaSchema());
+    std::atomic<qint64> read{0};
+    const QString path = Write("samotna.Kalkula", file);
+    const TKontrolaStruktury::TVysledek vysledek = kontrola.Spust(path, &read).get();
+    bool neniXml = !notXml;
+    QCOMPARE(TKontrolaStruktury::Ukaz(vysledek, interactive, &neniXml), valid);
+    QCOMPARE(neniXml, notXml);
+    QCOMPARE(dialogs.Boxes.size(), caption.isEmpty() ? 0 : 1);
+    if (!caption.isEmpty())
+        QCOMPARE(dialogs.Boxes[0].Caption, caption);
 }
 
 void TstStructureCheck::missingSchemaKeepsEditing()
