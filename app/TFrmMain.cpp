@@ -4,6 +4,7 @@
 #include "app/TApplication.h"
 #include "app/TCekani.h"
 #include "app/TEditDoneEvent.h"
+#include "app/TEditaceController.h"
 #include "app/TFrameKontakt.h"
 #include "app/TFrmAbout.h"
 #include "app/TFrmHledat.h"
@@ -69,18 +70,6 @@ namespace {
 
 const QString FileFilter = QStringLiteral("soubor formátu Kalkula|*.Kalkula;*.xml|soubor formátu Kalkula (*.Kalkula)|"
                                           "*.Kalkula|soubor formátu Kalkula (*.xml)|*.xml|Všechny soubory (*.*)|*.*");
-
-/// A notice or an error of a write-back abandons it and is shown at once:
-/// the editor that called must not be unwound by an exception.
-template <typename F>
-void Guarded(QObject* sender, F&& write)
-{
-    try {
-        write();
-    } catch (...) {
-        TOnExceptionObj::HandleAppException(sender, std::current_exception());
-    }
-}
 
 } // namespace
 
@@ -214,6 +203,8 @@ void TFrmMain::CreateActions()
     connect(FActHelp, &QAction::triggered, this, &TFrmMain::actHelpExecute);
     connect(FActOAplikaci, &QAction::triggered, this, &TFrmMain::actOAplikaciExecute);
     FVymena = new TVymenaController(FDokument, FUndo, this, [this] { return FEditingEnabled; });
+    FEditace = new TEditaceController(FDokument, FUndo, this, [this] { return FEditingEnabled; },
+                                      [this](int column) { PostEditDone(column); });
     connect(FActExport, &QAction::triggered, FVymena, &TVymenaController::Export);
     connect(FActImportCen, &QAction::triggered, FVymena, &TVymenaController::ImportCen);
     connect(FActTisk, &QAction::triggered, FVymena, &TVymenaController::Tisk);
@@ -614,49 +605,7 @@ void TFrmMain::SkocNaPolozku(const TRekapitulace::TNalez& nalez)
 
 void TFrmMain::VlozSloupec()
 {
-    if (!FEditingEnabled)
-        return;
-    const QModelIndex current = FTvPol->currentIndex();
-    const int jcena = FPolModel->ColumnOf(QStringLiteral("tvPolJCena"));
-    const int obchNazev = FPolModel->ColumnOf(QStringLiteral("tvPolObchNazev"));
-    if (!current.isValid() || (current.column() != jcena && current.column() != obchNazev))
-        return;
-    const bool cisla = current.column() == jcena;
-    const TVlozeniSloupce::TVysledek sloupec
-        = TVlozeniSloupce::Rozloz(QGuiApplication::clipboard()->text(), cisla);
-    if (sloupec.ChybnyRadek > 0) {
-        if (sloupec.ChybnyDuvod == TNumberValidator::NeniCislo())
-            ShowWarning(QStringLiteral("Řádek %1 vkládaného sloupce není číslo: \"%2\"\r\nNic nebylo vloženo.")
-                            .arg(sloupec.ChybnyRadek)
-                            .arg(sloupec.ChybnyText));
-        else
-            ShowWarning(QStringLiteral("Řádek %1 vkládaného sloupce nelze zapsat jako cenu: \"%2\" – %3.\r\n"
-                                       "Nic nebylo vloženo.")
-                            .arg(sloupec.ChybnyRadek)
-                            .arg(sloupec.ChybnyText, sloupec.ChybnyDuvod));
-        return;
-    }
-    const int rows = FPolModel->rowCount();
-    const int fits = std::min(static_cast<int>(sloupec.Hodnoty.size()), rows - current.row());
-    // One step of undo for the whole column.
-    FUndo->beginMacro(QStringLiteral("Vložení sloupce"));
-    Guarded(this, [&] {
-        for (int i = 0; i < fits; ++i) {
-            const int record = current.row() + i;
-            const bool ok = cisla ? FDokument.ZapisJCenu(record, sloupec.Hodnoty[i].toDouble())
-                                  : FDokument.ZapisObchNazev(record, sloupec.Hodnoty[i].toString());
-            if (!ok)
-                break;
-        }
-    });
-    FUndo->endMacro();
-    // Counts after a colon: Czech nouns take another form for 1, 2–4 and 5+.
-    if (fits < sloupec.Hodnoty.size())
-        ShowWarning(QStringLiteral("Vkládaný sloupec je delší než řádky od vybraného řádku dolů.\r\n"
-                                   "Hodnot ve sloupci: %1, vloženo: %2, nevloženo: %3.")
-                        .arg(sloupec.Hodnoty.size())
-                        .arg(fits)
-                        .arg(sloupec.Hodnoty.size() - fits));
+    FEditace->VlozSloupec(FTvPol, FPolModel, QGuiApplication::clipboard()->text());
 }
 
 void TFrmMain::OtevriSoubor(const QString& path)
@@ -1007,39 +956,26 @@ void TFrmMain::PostEditDone(int column)
 
 void TFrmMain::tvPolJCenaPropertiesEditValueChanged(int record, const QVariant& value)
 {
-    if (!FEditingEnabled)
-        return;
-    Guarded(this, [&] {
-        if (FDokument.ZapisJCenu(record, value.toDouble()))
-            PostEditDone(0);
-    });
+    FEditace->Zapis([&](TKalkulaDokument& d) { return d.ZapisJCenu(record, value.toDouble()); }, 0);
 }
 
 void TFrmMain::tvPolObchNazevPropertiesEditValueChanged(int record, const QVariant& value)
 {
-    if (!FEditingEnabled)
-        return;
-    Guarded(this, [&] {
-        if (FDokument.ZapisObchNazev(record, value.toString()))
-            PostEditDone(1);
-    });
+    FEditace->Zapis([&](TKalkulaDokument& d) { return d.ZapisObchNazev(record, value.toString()); }, 1);
 }
 
 void TFrmMain::tvVRNCenaPropertiesEditValueChanged(int record, const QVariant& value)
 {
-    if (!FEditingEnabled)
-        return;
-    Guarded(this, [&] {
-        if (FDokument.ZapisCenuVRN(record, value.toDouble()))
-            PostEditDone(2);
-    });
+    FEditace->Zapis([&](TKalkulaDokument& d) { return d.ZapisCenuVRN(record, value.toDouble()); }, 2);
 }
 
 void TFrmMain::FrameKontaktZhotovitelePropertiesEditValueChanged(QLineEdit* field)
 {
-    if (!FEditingEnabled || !FFrameZhotovitel->Editable())
+    if (!FFrameZhotovitel->Editable())
         return;
-    Guarded(this, [&] { FDokument.ZapisKontakt(FFrameZhotovitel->Tag(), field->objectName().mid(1), field->text()); });
+    FEditace->Zapis([&](TKalkulaDokument& d) {
+        return d.ZapisKontakt(FFrameZhotovitel->Tag(), field->objectName().mid(1), field->text());
+    });
 }
 
 void TFrmMain::EditDone(bool enter, int column)

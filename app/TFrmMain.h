@@ -29,6 +29,7 @@ class QTabWidget;
 class QTableView;
 class TFrameKontakt;
 class TVymenaController;
+class TEditaceController;
 class TRecordTableModel;
 class TTreeTableModel;
 
@@ -208,6 +209,7 @@ private:
     bool FLoading = false;
 
     TVymenaController* FVymena = nullptr;
+    TEditaceController* FEditace = nullptr;
     TcxQORDBTreeList* FTree = nullptr;
     TTreeTableModel* FTreeModel = nullptr;
     QTabWidget* FPg = nullptr;

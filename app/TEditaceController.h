@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class QTableView;
+class QUndoStack;
+class TKalkulaDokument;
+class TRecordTableModel;
+
+/// The writes the window's editors make: a typed unit price, trade name or
+/// cost, a contact field, a pasted column. Each goes through the document's
+/// write-back; a notice or an error of one is shown at once and ends it, the
+/// editor that called is never unwound by an exception.
+class TEditaceController final : public QObject {
+    Q_OBJECT
+
+public:
+    /// lzeUpravovat: whether the document takes writes now; poZapisu: after a
+    /// grid's value was written, with the grid's number (0 unit price, 1 trade
+    /// name, 2 cost), so the window can move on as Enter asks.
+    TEditaceController(TKalkulaDokument& dokument, QUndoStack* undo, QObject* parent,
+                       std::function<bool()> lzeUpravovat, std::function<void(int)> poZapisu);
+
+    /// Runs one write; false when nothing was written (no writes now, the
+    /// record's element is gone, a notice).
+    bool Zapis(const std::function<bool(TKalkulaDokument&)>& zapis, int mrizka = -1);
+
+    /// The clipboard's column pasted from the focused cell of the item grid
+    /// down, as one step of undo: unit prices or trade names by the cell's
+    /// column, nothing when a line is no price; lines past the last row are told.
+    void VlozSloupec(const QTableView* mrizka, const TRecordTableModel* model, const QString& schranka);
+
+private:
+    TKalkulaDokument& FDokument;
+    QUndoStack* FUndo;
+    std::function<bool()> FLzeUpravovat;
+    std::function<void(int)> FPoZapisu;
+};
