@@ -54,8 +54,10 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
@@ -218,6 +220,7 @@ void TFrmMain::CreateActions()
         if (!FKontrolaOceneni) {
             FKontrolaOceneni = new TFrmKontrolaOceneni(FDokument, this);
             connect(FKontrolaOceneni->Seznam(), &TSeznamPolozek::Skok, this, &TFrmMain::SkocNaPolozku);
+            UmistiMimoMrizku(FKontrolaOceneni);
         }
         FKontrolaOceneni->show();
         FKontrolaOceneni->raise();
@@ -226,12 +229,33 @@ void TFrmMain::CreateActions()
         if (!FHledat) {
             FHledat = new TFrmHledat(FDokument, this);
             connect(FHledat->Seznam(), &TSeznamPolozek::Skok, this, &TFrmMain::SkocNaPolozku);
+            UmistiMimoMrizku(FHledat);
         }
         FHledat->show();
         FHledat->raise();
         FHledat->Dotaz()->setFocus();
         FHledat->Dotaz()->selectAll();
     });
+}
+
+void TFrmMain::UmistiMimoMrizku(QWidget* okno) const
+{
+    // Beside the window where the screen has room, else over the navigation
+    // tree, its size: never over the grid a double click jumps into.
+    const QRect hlavni = frameGeometry();
+    const QRect obrazovka = screen() ? screen()->availableGeometry() : QRect();
+    const QSize velikost = okno->frameGeometry().size().expandedTo(okno->sizeHint());
+    if (obrazovka.isValid() && hlavni.right() + velikost.width() <= obrazovka.right())
+        okno->move(hlavni.right() + 1, hlavni.top());
+    else if (obrazovka.isValid() && hlavni.left() - velikost.width() >= obrazovka.left())
+        okno->move(hlavni.left() - velikost.width(), hlavni.top());
+    else {
+        // Narrower than its layout would have it: its lists scroll.
+        if (okno->layout())
+            okno->layout()->setSizeConstraint(QLayout::SetNoConstraint);
+        okno->setMinimumSize(0, 0);
+        okno->setGeometry(QRect(FTree->mapToGlobal(QPoint(0, 0)), FTree->size()));
+    }
 }
 
 void TFrmMain::CreateMenuBar()

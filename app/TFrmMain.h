@@ -157,6 +157,8 @@ private:
     void actOAplikaciExecute();
     /// Save, Save As, export, import and print: what needs a file that loaded.
     void PovolSoubor(bool povolit);
+    /// Places a list that jumps into the grid where it does not cover it.
+    void UmistiMimoMrizku(QWidget* okno) const;
     void StartOpen();
     /// The reason a file did not open, titled so.
     static void ZobrazChybuOtevreni(std::exception_ptr chyba);

@@ -71,6 +71,7 @@ private Q_SLOTS:
     void typingRightAfterAClickInTheSelectedRow();
     void staleRecordWritesNothing();
     void focusedCellIsFramed();
+    void ctrlEndKeepsTheColumn();
     void numbersOfTheTreeAreVisible();
     void enterIsForgottenWhenTheApplicationLosesFocus();
     void openStartsInTheFolderOfTheOpenFile();
@@ -475,6 +476,23 @@ void TstEditors::staleRecordWritesNothing()
     QVERIFY(!wrote);
     QCOMPARE(dokument.Document().SaveToData(), before);
     QVERIFY(!dokument.Modified());
+}
+
+void TstEditors::ctrlEndKeepsTheColumn()
+{
+    TRecordingDialogService dialogs;
+    TFrmMain window{QString()};
+    QVERIFY(!Open(window).isEmpty());
+    Focus(window, QStringLiteral("D3"));
+    auto* pol = window.PolModel();
+    QVERIFY(pol->rowCount() > 1);
+    const int jcena = pol->ColumnOf(QStringLiteral("tvPolJCena"));
+    window.TvPol()->setFocus();
+    window.TvPol()->setCurrentIndex(pol->index(0, jcena));
+    QTest::keyClick(window.TvPol(), Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(window.TvPol()->currentIndex(), pol->index(pol->rowCount() - 1, jcena));
+    QTest::keyClick(window.TvPol(), Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(window.TvPol()->currentIndex(), pol->index(0, jcena));
 }
 
 void TstEditors::focusedCellIsFramed()

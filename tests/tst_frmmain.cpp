@@ -3,6 +3,8 @@
 #include "TWindowDriver.h"
 #include "app/TCekani.h"
 #include "app/TFrameKontakt.h"
+#include "app/TFrmHledat.h"
+#include "app/TFrmKontrolaOceneni.h"
 #include "app/TFrmMain.h"
 #include "treelist/TTreeTableModel.h"
 
@@ -55,6 +57,7 @@ private Q_SLOTS:
     void closeQuestion_data();
     void closeQuestion();
     void saveAsFromTheQuestionFailing();
+    void listsThatJumpLeaveTheGridFree();
 
 private:
     QTemporaryDir FDir;
@@ -317,6 +320,26 @@ void TstFrmMain::saveAsFromTheQuestionFailing()
     QCOMPARE(dialogs.Boxes.size(), 2); // the question, then the save error
     QCOMPARE(dialogs.Boxes[1].Icon, TDialogService::TIcon::Stop);
     QVERIFY(dialogs.Boxes[1].Text.contains(QStringLiteral("nelze uložit")));
+}
+
+void TstFrmMain::listsThatJumpLeaveTheGridFree()
+{
+    TRecordingDialogService dialogs;
+    TFrmMain window(Sample);
+    Start(window);
+    const QRect grid(window.TvPol()->mapToGlobal(QPoint(0, 0)), window.TvPol()->size());
+    window.ActKontrolaOceneni()->trigger();
+    window.ActHledat()->trigger();
+    QVERIFY(window.KontrolaOceneni() && window.Hledani());
+    for (QWidget* list : {static_cast<QWidget*>(window.KontrolaOceneni()), static_cast<QWidget*>(window.Hledani())}) {
+        const QRect r = list->frameGeometry();
+        QVERIFY2(!r.intersects(grid), qPrintable(QStringLiteral("%1 at %2,%3, %4 × %5")
+                                                     .arg(list->objectName())
+                                                     .arg(r.x())
+                                                     .arg(r.y())
+                                                     .arg(r.width())
+                                                     .arg(r.height())));
+    }
 }
 
 KALKULA_GUI_TEST_MAIN(TstFrmMain)

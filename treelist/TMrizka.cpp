@@ -14,3 +14,19 @@ bool TMrizka::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
         return QTableView::edit(index, AllEditTriggers, event);
     return QTableView::edit(index, trigger, event);
 }
+
+QModelIndex TMrizka::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex current = currentIndex();
+    if ((cursorAction == MoveHome || cursorAction == MoveEnd) && (modifiers & Qt::ControlModifier) && current.isValid()
+        && model()) {
+        // The first or last row shown, as the view counts them.
+        const int rows = model()->rowCount(rootIndex());
+        for (int i = 0; i < rows; ++i) {
+            const int row = cursorAction == MoveHome ? i : rows - 1 - i;
+            if (!isRowHidden(row))
+                return model()->index(row, current.column(), rootIndex());
+        }
+    }
+    return QTableView::moveCursor(cursorAction, modifiers);
+}

@@ -15,4 +15,8 @@ public:
 
 protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    /// Ctrl+Home and Ctrl+End go to the first and the last row in the column
+    /// of the focused cell: the view's own would land in the last column
+    /// (UID), far from the price being filled in.
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 };
