@@ -65,7 +65,7 @@ int main(int argc, char* argv[])
     }
     std::sort(times.begin(), times.end());
     std::printf("window focus of a part of %zu items, models reset included (offscreen): median %.2f ms, "
-                "min %.2f ms over %d clicks (target <= 30 ms)\n",
+                "min %.2f ms over %d clicks (target <= 20 ms)\n",
                 most, times[times.size() / 2], times.front(), clicks);
     TDialogService::SetInstance(nullptr);
     return 0;
