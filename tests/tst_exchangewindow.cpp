@@ -498,13 +498,9 @@ void TstExchangeWindow::printAndPdf()
     window.ActPdf()->trigger();
     // Its dialog started where the last PDF went.
     QCOMPARE(QFileInfo(dialogs.FileDialogs.last().InitialPath).absolutePath(), FDir.filePath(QStringLiteral("vystupy")));
-    // Told as a failed save is: the title, the stop icon, the file in quotes, a full stop.
+    // The reason (its form: tst_vymenacontroller), and no file.
     QCOMPARE(dialogs.Boxes.size(), 1);
-    QCOMPARE(dialogs.Boxes[0].Caption, QCoreApplication::applicationName());
     QCOMPARE(dialogs.Boxes[0].Icon, TDialogService::TIcon::Stop);
-    QVERIFY2(dialogs.Boxes[0].Text.startsWith(QStringLiteral("Soubor \"%1\" nelze zapsat: ").arg(nowhere))
-                 && dialogs.Boxes[0].Text.endsWith(u'.'),
-             qPrintable(dialogs.Boxes[0].Text));
     QVERIFY(!QFile::exists(nowhere));
 
     QCOMPARE(window.Dokument().Document().SaveToData(), before);
