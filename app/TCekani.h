@@ -12,8 +12,8 @@
 
 /// Waits for work running on another thread while the window stays painted:
 /// after about half a second a busy cursor and a progress indicator (bytes
-/// read of all) show. The user's input waits meanwhile; what it does would
-/// act on a document that is not there yet.
+/// read of all) show, where the caller has them. The user's input waits
+/// meanwhile; what it does would act on a document that is not there yet.
 class TCekani final {
 public:
     TCekani(QProgressBar* bar, QLabel* label)
@@ -48,19 +48,23 @@ private:
             if (!shown && elapsed.elapsed() >= 450) {
                 shown = true;
                 QApplication::setOverrideCursor(Qt::WaitCursor);
-                FLabel->setText(what);
-                FBar->setRange(0, 1000);
-                FLabel->show();
-                FBar->show();
+                if (FBar && FLabel) {
+                    FLabel->setText(what);
+                    FBar->setRange(0, 1000);
+                    FLabel->show();
+                    FBar->show();
+                }
             }
-            if (shown)
+            if (shown && FBar)
                 FBar->setValue(total > 0 ? static_cast<int>(std::min<qint64>(done(), total) * 1000 / total) : 0);
         });
         timer.start(20);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
         if (shown) {
-            FBar->hide();
-            FLabel->hide();
+            if (FBar && FLabel) {
+                FBar->hide();
+                FLabel->hide();
+            }
             QApplication::restoreOverrideCursor();
         }
     }

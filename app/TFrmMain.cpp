@@ -2,7 +2,6 @@
 
 #include "app/PageWidgets.h"
 #include "app/TApplication.h"
-#include "app/TCekani.h"
 #include "app/TEditDoneEvent.h"
 #include "app/TEditaceController.h"
 #include "app/TFrameKontakt.h"
@@ -19,21 +18,16 @@
 #include "app/TPageRadek.h"
 #include "app/TPageRekapitulace.h"
 #include "app/TPageStavba.h"
+#include "app/TSouborController.h"
 #include "app/TSeznamPolozek.h"
-#include "app/TVlozeniSloupce.h"
 #include "app/TVymenaController.h"
 #include "app/TZapisCommand.h"
-#include "common/EAbort.h"
 #include "common/EUpozorneniAbort.h"
 #include "common/Messages.h"
 #include "common/PendingEdits.h"
 #include "common/TKeyState.h"
-#include "common/TOnExceptionObj.h"
-#include "document/EXmlError.h"
-#include "document/TSchemaValidator.h"
 #include "document/XmlNodeAccess.h"
 #include "treelist/TGridDelegate.h"
-#include "treelist/TNumberValidator.h"
 #include "treelist/TRecordTableModel.h"
 #include "treelist/TTreeTableModel.h"
 #include "treelist/TcxQORDBTreeList.h"
@@ -68,20 +62,12 @@
 
 #include <algorithm>
 
-namespace {
-
-const QString FileFilter = QStringLiteral("soubor formátu Kalkula|*.Kalkula;*.xml|soubor formátu Kalkula (*.Kalkula)|"
-                                          "*.Kalkula|soubor formátu Kalkula (*.xml)|*.xml|Všechny soubory (*.*)|*.*");
-
-} // namespace
-
 using namespace PageWidgets;
 
 TFrmMain::TFrmMain(const QString& startFile, QWidget* parent)
     : QMainWindow(parent)
     , FDokument(this)
     , FStartFile(startFile)
-    , FKontrola(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Kalkula.xsd")))
 {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(TApplication::Title());
@@ -90,6 +76,7 @@ TFrmMain::TFrmMain(const QString& startFile, QWidget* parent)
     CreateMenuBar();
     CreatePages();
     CreateStatusBar();
+    FSoubor->NastavPrubeh(FProgress, FProgressLabel);
     for (QTabWidget* tabs : {FPg, FPgStavba})
         for (int i = 0; i < tabs->count(); ++i)
             FPages.insert(tabs->widget(i)->objectName(), tabs->widget(i));
@@ -176,6 +163,9 @@ void TFrmMain::CreateActions()
     FActUndo->setEnabled(false);
     FActRedo->setEnabled(false);
     FUndo = new QUndoStack(this);
+    FSoubor = new TSouborController(FDokument, FUndo, this,
+                                    QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Kalkula.xsd")),
+                                    [this](bool zmena) { NastavZmenu(zmena); });
     connect(FUndo, &QUndoStack::canUndoChanged, FActUndo, &QAction::setEnabled);
     connect(FUndo, &QUndoStack::canRedoChanged, FActRedo, &QAction::setEnabled);
     connect(FActUndo, &QAction::triggered, this, [this] {
@@ -199,8 +189,8 @@ void TFrmMain::CreateActions()
             OtevriSoubor(path);
     });
     connect(FActOpen, &QAction::triggered, this, &TFrmMain::actOpenExecute);
-    connect(FActSave, &QAction::triggered, this, &TFrmMain::actSaveExecute);
-    connect(FActSaveAs, &QAction::triggered, this, [this] { actSaveAsExecute(); });
+    connect(FActSave, &QAction::triggered, FSoubor, &TSouborController::Uloz);
+    connect(FActSaveAs, &QAction::triggered, FSoubor, [this] { FSoubor->UlozJako(); });
     connect(FActKontrola, &QAction::triggered, this, &TFrmMain::actKontrolaExecute);
     connect(FActHelp, &QAction::triggered, this, &TFrmMain::actHelpExecute);
     connect(FActOAplikaci, &QAction::triggered, this, &TFrmMain::actOAplikaciExecute);
@@ -592,12 +582,7 @@ void TFrmMain::dropEvent(QDropEvent* event)
 
 QString TFrmMain::SouborZPretazeni(const QMimeData* data)
 {
-    // One local Kalkula file: ".Kalkula" or ".xml", in any letter case.
-    if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls().first().isLocalFile())
-        return {};
-    const QString path = data->urls().first().toLocalFile();
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    return suffix == u"kalkula" || suffix == u"xml" ? path : QString();
+    return TSouborController::SouborZPretazeni(data);
 }
 
 void TFrmMain::PoObnoveni(const TZmena& zmena)
@@ -644,29 +629,8 @@ void TFrmMain::OtevriSoubor(const QString& path)
     FUndo->clear();
     FLoading = true;
     auto loading = qScopeGuard([this] { FLoading = false; });
-    const qint64 size = QFileInfo(path).size();
-    // The check reads the file on disk on a second core while this one reads
-    // it into the tree; its result is shown where the open has always shown it.
-    std::atomic<qint64> checked{0};
-    std::future<TKontrolaStruktury::TVysledek> kontrola;
-    const bool schema = FKontrola.MaSchema();
-    if (schema)
-        kontrola = FKontrola.Spust(path, &checked);
-    std::atomic<qint64> read{0};
-    FDokument.ZacniOtevirani(path);
-    std::future<TXmlDocument> loaded = std::async(std::launch::async, [path, &read] {
-        TXmlDocument document;
-        document.LoadFromFile(path, &read);
-        return document;
-    });
-    TCekani cekani(FProgress, FProgressLabel);
-    std::exception_ptr loadError;
-    try {
-        FDokument.DokonciOtevirani(cekani.Cekej(
-            loaded, QStringLiteral("Načítání souboru"), [&read] { return read.load(); }, size));
-    } catch (...) {
-        loadError = std::current_exception();
-    }
+    const std::unique_ptr<TSouborController::TOtevirani> otevirani = FSoubor->Otevri(path);
+    const std::exception_ptr loadError = otevirani->Nacteni();
     if (!loadError) {
         FNedavne->Pridej(path);
         auto settings = TNastaveni::Otevri();
@@ -698,26 +662,15 @@ void TFrmMain::OtevriSoubor(const QString& path)
     FTreeFocusAttached = true;
     TreeFocusedNodeChanged();
     if (loadError) {
-        // One message, the loader's, in Czech with its line: the check of a
-        // file that does not load says the same less well, so it waits unshown.
         FEditingEnabled = true;
-        if (kontrola.valid())
-            cekani.Cekej(kontrola, QStringLiteral("Kontrola struktury"), [&checked] { return checked.load(); }, size);
-        ZobrazChybuOtevreni(loadError);
-        if (!schema)
-            ShowWarning(TKontrolaStruktury::ChybiSchema());
-        // Told: the callers learn that it failed, and nothing more is shown.
-        throw EAbort();
+        otevirani->Selhalo(loadError);
     }
-    if (!schema) {
+    if (!otevirani->MaSchema()) {
         // A missing schema is reported, but edits must still be written back.
         FEditingEnabled = true;
         RaiseNotice(TKontrolaStruktury::ChybiSchema());
     }
-    TKontrolaStruktury::Ukaz(cekani.Cekej(kontrola, QStringLiteral("Kontrola struktury"),
-                                          [&checked] { return checked.load(); }, size),
-                             false, &FCheckFoundSyntaxError);
-    if (!loadError && FCheckFoundSyntaxError) {
+    if (otevirani->Kontrola()) {
         // The check read a file that is not XML after all (it changed on the
         // disk since, say): what it said counts as a failed open.
         FDokument.VymazData();
@@ -727,42 +680,9 @@ void TFrmMain::OtevriSoubor(const QString& path)
     FEditingEnabled = true;
 }
 
-void TFrmMain::ZobrazChybuOtevreni(std::exception_ptr chyba)
-{
-    QString text;
-    try {
-        std::rethrow_exception(chyba);
-    } catch (const EXmlError& e) {
-        text = e.Message();
-    } catch (const EAbort&) {
-        return; // told already
-    } catch (const EUpozorneniAbort& e) {
-        text = e.Message();
-    } catch (const std::exception& e) {
-        text = QString::fromUtf8(e.what());
-    }
-    TDialogService::Instance().MessageBox(QStringLiteral("Soubor nelze otevřít"), TOnExceptionObj::WithFullStop(text),
-                                          TDialogService::TIcon::Stop, TDialogService::TButtons::Ok);
-}
-
 bool TFrmMain::DotazUlozitZmeny()
 {
-    if (!FDokument.Modified())
-        return true;
-    switch (AskYesNoCancel(QStringLiteral("Došlo ke změně souboru, chcete změny uložit"))) {
-    case TDialogResult::Yes:
-        // Dropped only when really saved: a cancelled or failed save keeps it.
-        try {
-            return actSaveAsExecute();
-        } catch (...) {
-            TOnExceptionObj::HandleAppException(this, std::current_exception());
-            return false;
-        }
-    case TDialogResult::No:
-        return true;
-    default:
-        return false;
-    }
+    return FSoubor->DotazUlozitZmeny();
 }
 
 void TFrmMain::actOpenExecute()
@@ -770,34 +690,9 @@ void TFrmMain::actOpenExecute()
     CommitPendingEdits(this);
     if (!DotazUlozitZmeny())
         return;
-    const QString folder = FDokument.FileName().isEmpty() ? QString() : QFileInfo(FDokument.FileName()).absolutePath();
-    const QString path = TDialogService::Instance().AskOpenFileNameIn(folder, FileFilter, QStringLiteral("Kalkula"));
+    const QString path = FSoubor->ZvolSouborKOtevreni();
     if (!path.isEmpty())
         OtevriSoubor(path);
-}
-
-void TFrmMain::actSaveExecute()
-{
-    // A value still in its editor belongs in the file the message names.
-    CommitPendingEdits(this);
-    FDokument.Document().SaveToFile(FDokument.FileName());
-    FUndo->setClean();
-    NastavZmenu(false);
-    ShowInfo(QStringLiteral("Data byly uloženy do souboru \"%1\"").arg(FDokument.FileName()));
-}
-
-bool TFrmMain::actSaveAsExecute()
-{
-    CommitPendingEdits(this);
-    const QString path
-        = TDialogService::Instance().AskSaveFileName(FDokument.FileName(), FileFilter, QStringLiteral("Kalkula"));
-    if (path.isEmpty())
-        return false;
-    FDokument.Document().SaveToFile(path);
-    FUndo->setClean();
-    NastavZmenu(false);
-    ShowInfo(QStringLiteral("Data byly uloženy do souboru \"%1\"").arg(path));
-    return true;
 }
 
 void TFrmMain::actKontrolaExecute()
@@ -805,17 +700,14 @@ void TFrmMain::actKontrolaExecute()
     KontrolaStruktury(true);
 }
 
+void TFrmMain::SetSchemaPath(const QString& path)
+{
+    FSoubor->Kontrola().SetSchema(path);
+}
+
 bool TFrmMain::KontrolaStruktury(bool interactive)
 {
-    if (!FKontrola.MaSchema())
-        RaiseNotice(TKontrolaStruktury::ChybiSchema());
-    std::atomic<qint64> checked{0};
-    std::future<TKontrolaStruktury::TVysledek> kontrola = FKontrola.Spust(FDokument.FileName(), &checked);
-    TCekani cekani(FProgress, FProgressLabel);
-    return TKontrolaStruktury::Ukaz(cekani.Cekej(kontrola, QStringLiteral("Kontrola struktury"),
-                                                 [&checked] { return checked.load(); },
-                                                 QFileInfo(FDokument.FileName()).size()),
-                                    interactive, &FCheckFoundSyntaxError);
+    return FSoubor->KontrolaStruktury(interactive);
 }
 
 void TFrmMain::actHelpExecute()

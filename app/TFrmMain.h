@@ -1,17 +1,12 @@
 #pragma once
 
 #include "document/TKalkulaDokument.h"
-#include "app/TKontrolaStruktury.h"
-#include "document/TSchemaValidator.h"
 #include "document/TKalkulaView.h"
 #include "treelist/TcxQORDBTreeList.h"
 
 #include <QEvent>
 #include <QHash>
 #include <QMainWindow>
-#include <atomic>
-#include <exception>
-#include <future>
 
 class QAction;
 class QMimeData;
@@ -29,6 +24,7 @@ class QTabWidget;
 class QTableView;
 class TFrameKontakt;
 class TVymenaController;
+class TSouborController;
 class TEditaceController;
 class TRecordTableModel;
 class TTreeTableModel;
@@ -57,7 +53,7 @@ public:
     /// errors are always shown, the success only when interactive.
     bool KontrolaStruktury(bool interactive);
     /// Where the schema is looked for (the program's folder unless set).
-    void SetSchemaPath(const QString& path) { FKontrola.SetSchema(path); }
+    void SetSchemaPath(const QString& path);
 
     TKalkulaDokument& Dokument() { return FDokument; }
     bool EditingEnabled() const { return FEditingEnabled; }
@@ -149,9 +145,6 @@ private:
     void SetDeferMemos(bool defer);
 
     void actOpenExecute();
-    void actSaveExecute();
-    /// Save As; false when the user cancelled the dialog.
-    bool actSaveAsExecute();
     void actKontrolaExecute();
     void actHelpExecute();
     void actOAplikaciExecute();
@@ -160,8 +153,6 @@ private:
     /// Places a list that jumps into the grid where it does not cover it.
     void UmistiMimoMrizku(QWidget* okno) const;
     void StartOpen();
-    /// The reason a file did not open, titled so.
-    static void ZobrazChybuOtevreni(std::exception_ptr chyba);
     /// What the window remembers: size, place, splitter, columns, recent files.
     void UlozNastaveni() const;
     void NactiNastaveni();
@@ -172,10 +163,8 @@ private:
 
     TKalkulaDokument FDokument;
     QString FStartFile;
-    TKontrolaStruktury FKontrola;
     bool FEditingEnabled = false;
     // The last structure check found the file not well-formed.
-    bool FCheckFoundSyntaxError = false;
     bool FTreeFocusAttached = true;
     bool FShown = false;
     bool FPolFocusAttached = true;
@@ -211,6 +200,7 @@ private:
     bool FLoading = false;
 
     TVymenaController* FVymena = nullptr;
+    TSouborController* FSoubor = nullptr;
     TEditaceController* FEditace = nullptr;
     TcxQORDBTreeList* FTree = nullptr;
     TTreeTableModel* FTreeModel = nullptr;
