@@ -42,8 +42,9 @@ public:
     explicit TFrmMain(const QString& startFile, QWidget* parent = nullptr);
     ~TFrmMain() override;
 
-    /// Opens and loads a file; errors go on to the caller after the window
-    /// has been brought to a usable state.
+    /// Opens and loads a file (TSouborController). A file that does not
+    /// open is told once; the window is usable again, and a silent EAbort
+    /// tells the caller.
     void OtevriSoubor(const QString& path);
     /// Sets the change flag and status panel 5.
     void NastavZmenu(bool modified);
