@@ -181,6 +181,7 @@ private Q_SLOTS:
     void badSheets_data();
     void badSheets();
     void csvCellsLikeFormulasStayText();
+    void longTextsAndTooManyRowsAreTold();
     void applyTellsEveryChange();
     void failedWriteLeavesTheTarget_data();
     void failedWriteLeavesTheTarget();
@@ -642,6 +643,42 @@ void TstExchange::csvCellsLikeFormulasStayText()
                      qPrintable(QStringLiteral("row %1, column %2: %3").arg(r).arg(c).arg(nase[r][c].Text)));
         }
     QCOMPARE(oznacenych, 10); // Dil on three rows, a Cislo, three names, an MJ, two UIDs
+}
+
+void TstExchange::longTextsAndTooManyRowsAreTold()
+{
+    // A name past what a cell holds: cut at 32,767 characters, and the item named.
+    const QString dlouhy = QStringLiteral("Ž").repeated(32767) + QStringLiteral("konec");
+    TOtevreny f(QStringLiteral("<Kalkula><STAVBA Cislo=\"S\"><OBJEKT Cislo=\"O\"><SOUPIS Cislo=\"R\"><DIL Cislo=\"7\">"
+                               "<POLOZKA PoradoveCislo=\"3\" Cislo=\"131\" Nazev=\"%1\" Mnozstvi=\"1\" JCena=\"2\" "
+                               "Cena=\"2\"/></DIL></SOUPIS></OBJEKT></STAVBA></Kalkula>")
+                    .arg(dlouhy)
+                    .toUtf8());
+    const QString xlsx = f.Soubor(QStringLiteral("dlouhy.xlsx"));
+    const QStringList varovani = TExport::Xlsx(f.Dokument, xlsx);
+    QCOMPARE(varovani.size(), 1);
+    QVERIFY2(varovani[0].startsWith(QStringLiteral("Položka 3 (131, díl 7): text Nazev je delší než 32 767 znaků")),
+             qPrintable(varovani[0]));
+    const TGrid grid = PolozkyXlsx(xlsx);
+    QCOMPARE(grid[1][Column(grid, QStringLiteral("Nazev"))].Text, QStringLiteral("Ž").repeated(32767));
+
+    // More items than a sheet has rows: refused at once, in Czech, nothing written.
+    QByteArray velky = "<Kalkula><STAVBA Cislo=\"S\"><OBJEKT Cislo=\"O\"><SOUPIS Cislo=\"R\"><DIL Cislo=\"1\">";
+    velky.reserve(20 * 1048576);
+    for (int i = 0; i < 1048576; ++i) // with the header, one row past the sheet
+        velky += "<POLOZKA/>";
+    velky += "</DIL></SOUPIS></OBJEKT></STAVBA></Kalkula>";
+    TOtevreny g(velky);
+    const QString cil = g.Soubor(QStringLiteral("velky.xlsx"));
+    try {
+        TExport::Xlsx(g.Dokument, cil);
+        QFAIL("written");
+    } catch (const EVymena& e) {
+        const QString czech = QLocale(QLocale::Czech).toString(1048576);
+        QVERIFY2(e.Zprava().contains(QStringLiteral("položek je ") + czech), qPrintable(e.Zprava()));
+        QVERIFY2(e.Zprava().contains(QStringLiteral("Exportujte jednotlivé soupisy, nebo do CSV")), qPrintable(e.Zprava()));
+    }
+    QVERIFY(!QFileInfo::exists(cil));
 }
 
 void TstExchange::applyTellsEveryChange()
