@@ -6,6 +6,8 @@
 #include "common/TDialogService.h"
 #include "document/EXmlError.h"
 #include "document/NumberText.h"
+#include "document/TCastka.h"
+#include "document/TRozsahCen.h"
 #include "document/TKalkulaDokument.h"
 #include "document/XmlNodeAccess.h"
 #include <QByteArray>
@@ -508,7 +510,6 @@ TKalkulaResult CheckKalkula(const QByteArray& input, const QString& dir)
             const int k = static_cast<int>(edits.size());
             const double price = UnitPrice(hash, k);
             const QString name = TradeName(input, hash, k);
-            const double quantity = items.Value(record, items.FieldIndex(u"Mnozstvi")).toDouble();
             auto refused = [&](const QString& where, const QString& what) {
                 result.Error = Finding(QStringLiteral("edit-refused"), where,
                                        QStringLiteral("tree row %1, item %2: %3").arg(row).arg(record).arg(what));
@@ -525,8 +526,13 @@ TKalkulaResult CheckKalkula(const QByteArray& input, const QString& dir)
                     return result;
                 }
             } catch (const EUpozorneniAbort& e) {
-                // Refused visibly, nothing written: only a price out of the numbers' range.
-                if (std::isfinite(price * quantity)) {
+                // Refused visibly, nothing written: only a price outside the
+                // range of prices, itself or times the item's quantity.
+                const pugi::xml_node item = dokument.NodeList().At(items.Value(record, items.NodeField()).toInt());
+                const char* mnozstvi = item.attribute("Mnozstvi").value();
+                TCastka cena;
+                QString duvod;
+                if (TRozsahCen::CenaPolozky(price, mnozstvi, std::strlen(mnozstvi), &cena, &duvod)) {
                     refused(QStringLiteral("JCena notice"), e.Message());
                     return result;
                 }

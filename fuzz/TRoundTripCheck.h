@@ -14,8 +14,8 @@
 //   1. the document is saved; if the save is not refused, the saved bytes must
 //      open again and give the same walk;
 //   2. a unit price and a trade name are written into every item (the record
-//      must follow; a price is refused, with a notice, only when its product
-//      with the quantity is out of range), the document is saved again (this
+//      must follow; a price is refused, with a notice, only when it or its
+//      product with the quantity is outside TRozsahCen), the document is saved again (this
 //      save must not be refused: the edits are attribute values, which can
 //      always be written), must open again, give the walk of the edited
 //      document, and every item must read back what its record held after
