@@ -59,26 +59,13 @@ public:
     TKalkulaDokument& Dokument() { return FDokument; }
     bool EditingEnabled() const { return FEditingEnabled; }
 
-    // The window's parts, for tests and the later pages.
-    QAction* ActOpen() const { return FActOpen; }
-    QAction* ActSave() const { return FActSave; }
-    QAction* ActSaveAs() const { return FActSaveAs; }
-    QAction* ActKontrola() const { return FActKontrola; }
-    QAction* ActHelp() const { return FActHelp; }
-    QAction* ActOAplikaci() const { return FActOAplikaci; }
-    QAction* ActUndo() const { return FActUndo; }
-    QAction* ActRedo() const { return FActRedo; }
+    // The window's parts, for tests and the later pages; its actions are
+    // found by name (TWindowDriver::Akce).
     QUndoStack* Undo() const { return FUndo; }
     TNedavneSoubory* Nedavne() const { return FNedavne; }
     /// Pastes a column from the clipboard down the items grid from the focused
     /// cell of "Cena/MJ" or "Obchodní název": one step of undo.
     void VlozSloupec();
-    QAction* ActKontrolaOceneni() const { return FActKontrolaOceneni; }
-    QAction* ActExport() const { return FActExport; }
-    QAction* ActImportCen() const { return FActImportCen; }
-    QAction* ActTisk() const { return FActTisk; }
-    QAction* ActPdf() const { return FActPdf; }
-    QAction* ActHledat() const { return FActHledat; }
     TPageRekapitulace* PageRekapitulace() const { return FPageRekapitulace; }
     TFrmKontrolaOceneni* KontrolaOceneni() const { return FKontrolaOceneni; }
     TFrmHledat* Hledani() const { return FHledat; }

@@ -5,6 +5,7 @@
 #include "treelist/TRecordTableModel.h"
 #include "treelist/TTreeTableModel.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -14,6 +15,16 @@
 
 /// Drives the main window as a user does.
 namespace TWindowDriver {
+
+/// One of the window's actions by its name ("actSave"), as its buttons,
+/// menus and shortcuts trigger it.
+inline QAction* Akce(const TFrmMain& window, const char* name)
+{
+    QAction* action = window.findChild<QAction*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+    if (!action)
+        qFatal("the window has no action %s", name);
+    return action;
+}
 
 /// Writes the file, shows the window active (so that keys reach its focused
 /// widget) and opens the file in it; the path, empty when a step failed.

@@ -1,5 +1,6 @@
 #include "TGuiTestMain.h"
 #include "TRecordingDialogService.h"
+#include "TWindowDriver.h"
 #include "TTestFiles.h"
 #include "app/TFrmAbout.h"
 #include "app/TFrmMain.h"
@@ -16,6 +17,8 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
+
+using namespace TWindowDriver;
 
 namespace {
 
@@ -207,7 +210,7 @@ void TstAbout::leavesTheDocumentAlone()
             QTest::keyClick(box, Qt::Key_Escape);
         }
     });
-    window.ActOAplikaci()->trigger();
+    Akce(window, "actOAplikaci")->trigger();
 
     QCOMPARE(shownTitle, QStringLiteral("O modulu"));
     QCOMPARE(window.Dokument().Modified(), modified);

@@ -331,7 +331,7 @@ void TstEditing::saveRightAfterOpen()
     TFrmMain window{QString()};
     window.OtevriSoubor(path);
     QFile::remove(path);
-    window.ActSave()->trigger();
+    Akce(window, "actSave")->trigger();
     QVERIFY(QFile::exists(path));
     QCOMPARE(Canonical(path), canonical);
     QCOMPARE(dialogs.Texts(), QStringList({QStringLiteral("Data byly uloženy do souboru \"%1\"").arg(path)}));
@@ -348,7 +348,7 @@ void TstEditing::saveCommitsTheOpenEditor()
     window.OtevriSoubor(path);
     Focus(window, "D3");
     TypeIntoCell(window.TvPol(), 0, window.PolModel()->ColumnOf("tvPolJCena"), "99", Qt::Key_unknown);
-    window.ActSave()->trigger();
+    Akce(window, "actSave")->trigger();
     QVERIFY(ReadFile(path).contains("JCena=\"99\""));
     QVERIFY(!window.Dokument().Modified());
     QCOMPARE(window.StatusPanel(5), QString());
@@ -365,7 +365,7 @@ void TstEditing::saveAsThenSaveGoesToTheOpenedFile()
     Focus(window, "D3");
     TypeIntoCell(window.TvPol(), 0, window.PolModel()->ColumnOf("tvPolJCena"), "1");
     dialogs.FileAnswers << copy;
-    window.ActSaveAs()->trigger();
+    Akce(window, "actSaveAs")->trigger();
     QCOMPARE(dialogs.FileDialogs.last().Kind, QStringLiteral("save"));
     QCOMPARE(dialogs.FileDialogs.last().InitialPath, path);
     QCOMPARE(dialogs.Texts().last(), QStringLiteral("Data byly uloženy do souboru \"%1\"").arg(copy));
@@ -374,7 +374,7 @@ void TstEditing::saveAsThenSaveGoesToTheOpenedFile()
     QCOMPARE(window.StatusPanel(1), QStringLiteral("puvodni.Kalkula"));
 
     TypeIntoCell(window.TvPol(), 1, window.PolModel()->ColumnOf("tvPolJCena"), "2");
-    window.ActSave()->trigger();
+    Akce(window, "actSave")->trigger();
     QVERIFY(ReadFile(path).contains("JCena=\"2\""));
     QVERIFY(!ReadFile(copy).contains("JCena=\"2\""));
     QCOMPARE(dialogs.Texts().last(), QStringLiteral("Data byly uloženy do souboru \"%1\"").arg(path));
@@ -388,7 +388,7 @@ void TstEditing::saveAsCancelled()
     TFrmMain window{QString()};
     window.OtevriSoubor(path);
     window.NastavZmenu(true);
-    window.ActSaveAs()->trigger();
+    Akce(window, "actSaveAs")->trigger();
     QCOMPARE(dialogs.FileDialogs.size(), 1);
     QVERIFY(dialogs.Boxes.isEmpty());
     QVERIFY(window.Dokument().Modified());
@@ -413,7 +413,7 @@ void TstEditing::failingSaveKeepsTheChanges()
     window.NastavZmenu(true);
     dialogs.FileAnswers << FDir.filePath(target);
     // From the menu, as the user runs it: the error reaches the handler.
-    QVERIFY_THROWS_EXCEPTION(std::exception, window.ActSaveAs()->trigger());
+    QVERIFY_THROWS_EXCEPTION(std::exception, Akce(window, "actSaveAs")->trigger());
     QVERIFY(window.Dokument().Modified());
     QCOMPARE(window.StatusPanel(5), QStringLiteral("Změna"));
     QVERIFY(dialogs.Boxes.isEmpty()); // no success message
@@ -432,7 +432,7 @@ void TstEditing::saveOnAFullDiskKeepsTheFileAndTheChanges()
     TypeIntoCell(window.TvPol(), 0, window.PolModel()->ColumnOf("tvPolJCena"), "99");
     TAtomicFile::InjectFailure(TAtomicFile::TStage::Write, ENOSPC);
     try {
-        window.ActSave()->trigger();
+        Akce(window, "actSave")->trigger();
         QFAIL("the save reported success");
     } catch (...) {
         TOnExceptionObj::HandleAppException(&window, std::current_exception());
@@ -444,7 +444,7 @@ void TstEditing::saveOnAFullDiskKeepsTheFileAndTheChanges()
     QVERIFY(window.Dokument().Modified());
     QCOMPARE(window.StatusPanel(5), QStringLiteral("Změna"));
     // With room on the disk again, the same save writes the price.
-    window.ActSave()->trigger();
+    Akce(window, "actSave")->trigger();
     QVERIFY(ReadFile(path).contains("JCena=\"99\""));
     QVERIFY(!window.Dokument().Modified());
 }
@@ -475,7 +475,7 @@ void TstEditing::endToEndThroughTheFile()
         Focus(window, "STAVBA");
         window.PgStavba()->setCurrentWidget(window.Page("tabZhotovitel"));
         TypeText(window.FrameZhotovitel()->Field("Email"), QStringLiteral("rozpocty@hruska.example"));
-        window.ActSave()->trigger(); // commits the field still being typed in
+        Akce(window, "actSave")->trigger(); // commits the field still being typed in
     }
     TXmlDocument saved;
     saved.LoadFromFile(path);

@@ -337,7 +337,7 @@ void TstEditors::saveClosesTheOpenEditor()
     QVERIFY(editor);
     editor->selectAll();
     TypeText(editor, QStringLiteral("7"));
-    window.ActSave()->trigger(); // the confirmation box takes the focus
+    Akce(window, "actSave")->trigger(); // the confirmation box takes the focus
     QVERIFY(!Editor(window.TvPol()));
     window.Tree()->setFocus();
     RunPosted();
@@ -556,7 +556,7 @@ void TstEditors::openStartsInTheFolderOfTheOpenFile()
     TFrmMain window{QString()};
     const QString path = Open(window);
     dialogs.FileDialogs.clear(); // the start's own Open, before the file was opened
-    window.ActOpen()->trigger(); // cancelled: no answer scripted
+    Akce(window, "actOpen")->trigger(); // cancelled: no answer scripted
     QCOMPARE(dialogs.FileDialogs.size(), 1);
     QCOMPARE(dialogs.FileDialogs[0].Kind, QStringLiteral("open"));
     QCOMPARE(dialogs.FileDialogs[0].InitialPath, QFileInfo(path).absolutePath());

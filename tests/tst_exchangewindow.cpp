@@ -128,13 +128,13 @@ void TstExchangeWindow::actionsWaitForAFile()
 {
     TRecordingDialogService dialogs;
     TFrmMain window{QString()};
-    const QList<QAction*> actions{window.ActExport(), window.ActImportCen(), window.ActTisk(), window.ActPdf()};
+    const QList<QAction*> actions{Akce(window, "actExport"), Akce(window, "actImportCen"), Akce(window, "actTisk"), Akce(window, "actPdf")};
     for (QAction* action : actions)
         QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
     QVERIFY(!Open(window).isEmpty());
     for (QAction* action : actions)
         QVERIFY2(action->isEnabled(), qPrintable(action->text()));
-    QCOMPARE(window.ActTisk()->shortcut(), QKeySequence(QKeySequence::Print));
+    QCOMPARE(Akce(window, "actTisk")->shortcut(), QKeySequence(QKeySequence::Print));
 
     // A file that fails to open leaves nothing to export or print.
     const QString broken = FDir.filePath(QStringLiteral("rozbity.Kalkula"));
@@ -190,7 +190,7 @@ void TstExchangeWindow::exportCoversWhatTheUserChose()
     const QString out = FDir.filePath(QStringLiteral("export%1.%2").arg(FFiles).arg(suffix));
     dialogs.FileAnswers << out;
 
-    window.ActExport()->trigger();
+    Akce(window, "actExport")->trigger();
 
     QCOMPARE(dialogs.Choices.size(), asked ? 1 : 0);
     if (asked) {
@@ -241,7 +241,7 @@ void TstExchangeWindow::importedPricesAreOneStepOfUndo()
     // Exported, priced in the sheet as a user types there, read back.
     const QString sheet = FDir.filePath(QStringLiteral("ceny.csv"));
     dialogs.FileAnswers << sheet;
-    window.ActExport()->trigger(); // the bill, as preselected
+    Akce(window, "actExport")->trigger(); // the bill, as preselected
     QCOMPARE(dialogs.Boxes.size(), 1); // where it went
     dialogs.Boxes.clear();
     QString csv = QString::fromUtf8(ReadFile(sheet));
@@ -270,7 +270,7 @@ void TstExchangeWindow::importedPricesAreOneStepOfUndo()
         report->Zapsat()->click(); // as the user confirms
         return report->result() == QDialog::Accepted;
     };
-    window.ActImportCen()->trigger();
+    Akce(window, "actImportCen")->trigger();
 
     QCOMPARE(dialogs.FileDialogs.size(), 2);
     QCOMPARE(dialogs.FileDialogs[1].Kind, QStringLiteral("open"));
@@ -297,23 +297,23 @@ void TstExchangeWindow::importedPricesAreOneStepOfUndo()
              55.5);
     QCOMPARE(pol->index(1, pol->ColumnOf(QStringLiteral("tvPolCena"))).data(TRecordTableModel::ValueRole).toDouble(),
              166.5);
-    window.ActSave()->trigger();
+    Akce(window, "actSave")->trigger();
     QVERIFY(!window.Dokument().Modified());
     QCOMPARE(Canonical(path), Canonical(expectedPath));
 
     QCOMPARE(window.Undo()->count(), 1);
-    window.ActUndo()->trigger();
+    Akce(window, "actUndo")->trigger();
     QCOMPARE(window.Dokument().Document().SaveToData(), original);
     QVERIFY(window.Dokument().Modified()); // against what was saved
     QCOMPARE(pol->index(1, pol->ColumnOf(QStringLiteral("tvPolJCena"))).data(TRecordTableModel::ValueRole).toDouble(),
              0.0);
-    window.ActRedo()->trigger();
+    Akce(window, "actRedo")->trigger();
     QVERIFY(!window.Dokument().Modified());
 
     // With another part focused, taking the import back leaves its rows alone.
     Focus(window, QStringLiteral("D6"));
     QCOMPARE(pol->rowCount(), 1);
-    window.ActUndo()->trigger();
+    Akce(window, "actUndo")->trigger();
     QCOMPARE(window.Dokument().Document().SaveToData(), original);
     QCOMPARE(pol->index(0, pol->ColumnOf(QStringLiteral("tvPolJCena"))).data(TRecordTableModel::ValueRole).toDouble(),
              0.0);
@@ -364,7 +364,7 @@ void TstExchangeWindow::importWritesNothingUnlessConfirmed()
         return accept;
     };
 
-    window.ActImportCen()->trigger();
+    Akce(window, "actImportCen")->trigger();
 
     QCOMPARE(dialogs.DialogsRun, reports);
     if (reports > 0)
@@ -412,7 +412,7 @@ void TstExchangeWindow::rejectedRowsWriteTheRestOnlyWhenAsked()
                 report->reject();
             return report->result() == QDialog::Accepted;
         };
-        window.ActImportCen()->trigger();
+        Akce(window, "actImportCen")->trigger();
         QCOMPARE(button, QStringLiteral("Zapsat ostatní ceny"));
         QVERIFY(!isDefault); // Enter cancels
         QCOMPARE(tab, 1);    // the rejected rows are shown first
@@ -448,7 +448,7 @@ void TstExchangeWindow::printAndPdf()
     QVERIFY(QDir(FDir.path()).mkpath(QStringLiteral("vystupy")));
     const QString pdf = FDir.filePath(QStringLiteral("vystupy/soupis.pdf"));
     dialogs.FileAnswers << pdf;
-    window.ActPdf()->trigger();
+    Akce(window, "actPdf")->trigger();
     QCOMPARE(dialogs.Texts(),
              QStringList{QStringLiteral("PDF bylo uloženo do souboru\r\n%1").arg(QDir::toNativeSeparators(pdf))});
     dialogs.Boxes.clear();
@@ -481,7 +481,7 @@ void TstExchangeWindow::printAndPdf()
         Q_EMIT preview->paintRequested(&printer);
         return true;
     };
-    window.ActTisk()->trigger();
+    Akce(window, "actTisk")->trigger();
     QCOMPARE(name, QStringLiteral("FrmNahledTisku"));
     QVERIFY(layout.pageSize().isEquivalentTo(QPageSize(QPageSize::A4)));
     QCOMPARE(layout.margins(QPageLayout::Millimeter), QMarginsF(15, 12, 15, 12));
@@ -495,7 +495,7 @@ void TstExchangeWindow::printAndPdf()
     dialogs.ChoiceAnswers << 0;
     const QString nowhere = FDir.filePath(QStringLiteral("neni/stavba.pdf"));
     dialogs.FileAnswers << nowhere;
-    window.ActPdf()->trigger();
+    Akce(window, "actPdf")->trigger();
     // Its dialog started where the last PDF went.
     QCOMPARE(QFileInfo(dialogs.FileDialogs.last().InitialPath).absolutePath(), FDir.filePath(QStringLiteral("vystupy")));
     // The reason (its form: tst_vymenacontroller), and no file.

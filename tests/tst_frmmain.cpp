@@ -126,14 +126,14 @@ void TstFrmMain::layout()
     // Caption, hint with the shortcut, enabled before a file is open, shown
     // in the menu bar, shortcuts.
     const QList<std::tuple<QAction*, QString, QString, bool, bool, QString>> actions{
-        {window.ActOpen(), "Otevřít", "Otevřít (Ctrl+O)", true, true, "Ctrl+O"},
-        {window.ActSave(), "Uložit", "Uložit (Ctrl+S)", false, true, "Ctrl+S"},
-        {window.ActSaveAs(), "Uložit jako...", "Uložit... (Ctrl+Shift+S)", false, true, "Ctrl+Shift+S"},
-        {window.ActUndo(), "Zpět", "Vrátit poslední změnu (Ctrl+Z)", false, true, "Ctrl+Z"},
-        {window.ActRedo(), "Znovu", "Provést vrácenou změnu znovu (Ctrl+Y)", false, true, "Ctrl+Y, Ctrl+Shift+Z"},
-        {window.ActKontrola(), "Kontrola struktury", "Kontrola struktury", false, true, ""},
-        {window.ActHelp(), "Nápověda", "Nápověda (F1)", true, false, "F1"}, // hidden in the menu, F1 runs it
-        {window.ActOAplikaci(), "O aplikaci", "O aplikaci", true, true, ""},
+        {Akce(window, "actOpen"), "Otevřít", "Otevřít (Ctrl+O)", true, true, "Ctrl+O"},
+        {Akce(window, "actSave"), "Uložit", "Uložit (Ctrl+S)", false, true, "Ctrl+S"},
+        {Akce(window, "actSaveAs"), "Uložit jako...", "Uložit... (Ctrl+Shift+S)", false, true, "Ctrl+Shift+S"},
+        {Akce(window, "actUndo"), "Zpět", "Vrátit poslední změnu (Ctrl+Z)", false, true, "Ctrl+Z"},
+        {Akce(window, "actRedo"), "Znovu", "Provést vrácenou změnu znovu (Ctrl+Y)", false, true, "Ctrl+Y, Ctrl+Shift+Z"},
+        {Akce(window, "actKontrola"), "Kontrola struktury", "Kontrola struktury", false, true, ""},
+        {Akce(window, "actHelp"), "Nápověda", "Nápověda (F1)", true, false, "F1"}, // hidden in the menu, F1 runs it
+        {Akce(window, "actOAplikaci"), "O aplikaci", "O aplikaci", true, true, ""},
     };
     const QToolBar* bar = window.findChild<QToolBar*>(QStringLiteral("MainMenu"));
     QVERIFY(bar);
@@ -182,9 +182,9 @@ void TstFrmMain::startWithAFileOpensItAtOnce()
     QCOMPARE(window.FrameZhotovitel()->Tag(), 3);
     QVERIFY(!window.Dokument().Modified());
 
-    QVERIFY(window.ActSave()->isEnabled());
-    QVERIFY(window.ActSaveAs()->isEnabled());
-    QVERIFY(window.ActKontrola()->isEnabled());
+    QVERIFY(Akce(window, "actSave")->isEnabled());
+    QVERIFY(Akce(window, "actSaveAs")->isEnabled());
+    QVERIFY(Akce(window, "actKontrola")->isEnabled());
     QVERIFY(window.EditingEnabled());
 }
 
@@ -203,14 +203,14 @@ void TstFrmMain::startWithAMissingFileLeavesAUsableWindow()
              qPrintable(dialogs.Boxes[0].Text));
     QCOMPARE(CountRows(*window.TreeModel()), 0);
     QCOMPARE(window.StatusPanel(1), QStringLiteral("neni.Kalkula"));
-    QVERIFY(!window.ActSave()->isEnabled());
-    QVERIFY(window.ActOpen()->isEnabled());
+    QVERIFY(!Akce(window, "actSave")->isEnabled());
+    QVERIFY(Akce(window, "actOpen")->isEnabled());
 
     dialogs.FileAnswers << Sample;
-    window.ActOpen()->trigger();
+    Akce(window, "actOpen")->trigger();
     QCOMPARE(dialogs.FileDialogs.size(), 1);
     QCOMPARE(CountRows(*window.TreeModel()), 22);
-    QVERIFY(window.ActSave()->isEnabled());
+    QVERIFY(Akce(window, "actSave")->isEnabled());
 }
 
 void TstFrmMain::startWithoutArgumentsAsksForAFile()
@@ -226,11 +226,11 @@ void TstFrmMain::startWithoutArgumentsAsksForAFile()
     // Cancelled: the start page, and only Open and About to use.
     QCOMPARE(VisibleTabs(window.Pg()), QStringList({"tabNic"}));
     QCOMPARE(window.Pg()->currentWidget()->objectName(), QStringLiteral("tabNic"));
-    QVERIFY(window.ActOpen()->isEnabled());
-    QVERIFY(window.ActOAplikaci()->isEnabled());
-    QVERIFY(!window.ActSave()->isEnabled());
-    QVERIFY(!window.ActSaveAs()->isEnabled());
-    QVERIFY(!window.ActKontrola()->isEnabled());
+    QVERIFY(Akce(window, "actOpen")->isEnabled());
+    QVERIFY(Akce(window, "actOAplikaci")->isEnabled());
+    QVERIFY(!Akce(window, "actSave")->isEnabled());
+    QVERIFY(!Akce(window, "actSaveAs")->isEnabled());
+    QVERIFY(!Akce(window, "actKontrola")->isEnabled());
     QVERIFY(!window.EditingEnabled());
 }
 
@@ -254,12 +254,12 @@ void TstFrmMain::failedOpenClearsTheEarlierFile()
     }
     QVERIFY(window.FrameZhotovitel()->Field("Nazev")->isReadOnly());
     // The empty document must not be saved over the broken file.
-    QVERIFY(!window.ActSave()->isEnabled());
-    QVERIFY(!window.ActSaveAs()->isEnabled());
+    QVERIFY(!Akce(window, "actSave")->isEnabled());
+    QVERIFY(!Akce(window, "actSaveAs")->isEnabled());
     // Nothing to check for prices or search in either; the file on disk can be checked.
-    QVERIFY(!window.ActKontrolaOceneni()->isEnabled());
-    QVERIFY(!window.ActHledat()->isEnabled());
-    QVERIFY(window.ActKontrola()->isEnabled());
+    QVERIFY(!Akce(window, "actKontrolaOceneni")->isEnabled());
+    QVERIFY(!Akce(window, "actHledat")->isEnabled());
+    QVERIFY(Akce(window, "actKontrola")->isEnabled());
 }
 
 void TstFrmMain::closeQuestion_data()
@@ -328,8 +328,8 @@ void TstFrmMain::listsThatJumpLeaveTheGridFree()
     TFrmMain window(Sample);
     Start(window);
     const QRect grid(window.TvPol()->mapToGlobal(QPoint(0, 0)), window.TvPol()->size());
-    window.ActKontrolaOceneni()->trigger();
-    window.ActHledat()->trigger();
+    Akce(window, "actKontrolaOceneni")->trigger();
+    Akce(window, "actHledat")->trigger();
     QVERIFY(window.KontrolaOceneni() && window.Hledani());
     for (QWidget* list : {static_cast<QWidget*>(window.KontrolaOceneni()), static_cast<QWidget*>(window.Hledani())}) {
         const QRect r = list->frameGeometry();

@@ -1,5 +1,6 @@
 #include "TGuiTestMain.h"
 #include "TRecordingDialogService.h"
+#include "TWindowDriver.h"
 #include "TTestFiles.h"
 #include "app/TFrmMain.h"
 #include "app/TKontrolaStruktury.h"
@@ -14,6 +15,8 @@
 #include <QStringEncoder>
 #include <QProcess>
 #include <QTemporaryDir>
+
+using namespace TWindowDriver;
 
 namespace {
 
@@ -74,7 +77,7 @@ void TstStructureCheck::validFile()
     window.SetSchemaPath(Schema);
     window.OtevriSoubor(Sample);
     QVERIFY(dialogs.Boxes.isEmpty()); // silent after opening
-    window.ActKontrola()->trigger();
+    Akce(window, "actKontrola")->trigger();
     QCOMPARE(dialogs.Boxes.size(), 1);
     QCOMPARE(dialogs.Boxes[0].Caption, QStringLiteral("Formát Kalkula OK"));
     QCOMPARE(dialogs.Boxes[0].Text, QStringLiteral("Soubor Kalkula je bez chyb."));
@@ -95,13 +98,13 @@ void TstStructureCheck::invalidFileReportedAfterOpenAndOnEveryRun()
     QCOMPARE(dialogs.Boxes[0].Caption, QStringLiteral("Chyba ve formátu Kalkula"));
     QCOMPARE(dialogs.Boxes[0].Text, reason);
     QCOMPARE(dialogs.Boxes[0].Icon, TDialogService::TIcon::Stop);
-    window.ActKontrola()->trigger();
-    window.ActKontrola()->trigger();
+    Akce(window, "actKontrola")->trigger();
+    Akce(window, "actKontrola")->trigger();
     QCOMPARE(dialogs.Texts(), QStringList({reason, reason, reason}));
     // Still open and editable.
     QCOMPARE(window.Dokument().Tree().RecordCount(), 1);
     QVERIFY(window.EditingEnabled());
-    QVERIFY(window.ActSave()->isEnabled());
+    QVERIFY(Akce(window, "actSave")->isEnabled());
 }
 
 void TstStructureCheck::theFileOnDiskIsChecked()
@@ -126,10 +129,10 @@ void TstStructureCheck::afterSaveAsTheOpenedFileIsChecked()
     window.SetSchemaPath(Schema);
     window.OtevriSoubor(path);
     dialogs.FileAnswers << FDir.filePath("jinam.Kalkula");
-    window.ActSaveAs()->trigger();
+    Akce(window, "actSaveAs")->trigger();
     Write("otevreny.Kalkula", Unknown);
     dialogs.Boxes.clear();
-    window.ActKontrola()->trigger();
+    Akce(window, "actKontrola")->trigger();
     QCOMPARE(dialogs.Boxes.value(0).Caption, QStringLiteral("Chyba ve formátu Kalkula"));
 }
 

@@ -286,8 +286,8 @@ void TstTotalsWindow::completenessListJumpsToTheCellToFill()
     TRecordingDialogService dialogs;
     TFrmMain window{QString()};
     QVERIFY(!Open(window).isEmpty());
-    QVERIFY(window.ActKontrolaOceneni()->isEnabled());
-    window.ActKontrolaOceneni()->trigger();
+    QVERIFY(Akce(window, "actKontrolaOceneni")->isEnabled());
+    Akce(window, "actKontrolaOceneni")->trigger();
     TFrmKontrolaOceneni* check = window.KontrolaOceneni();
     QVERIFY(check && check->isVisible());
     QCOMPARE(Rows(check->Seznam()), QStringList({"SO1|R1|1|132201201|Hloubení rýh|cena",
@@ -325,7 +325,7 @@ void TstTotalsWindow::nothingMissingIsSaid()
     TRecordingDialogService dialogs;
     TFrmMain window{QString()};
     QVERIFY(!Open(window, Priced).isEmpty());
-    window.ActKontrolaOceneni()->trigger();
+    Akce(window, "actKontrolaOceneni")->trigger();
     QCOMPARE(dialogs.Texts(), QStringList{"Všechny položky jsou oceněny a mají zadané obchodní názvy."});
     QVERIFY(!window.KontrolaOceneni() || !window.KontrolaOceneni()->isVisible());
 }
@@ -351,7 +351,7 @@ void TstTotalsWindow::searchFindsAndJumps()
     TRecordingDialogService dialogs;
     TFrmMain window{QString()};
     QVERIFY(!Open(window).isEmpty());
-    QCOMPARE(window.ActHledat()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+    QCOMPARE(Akce(window, "actHledat")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
     QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
     TFrmHledat* search = window.Hledani();
     QVERIFY(search && search->isVisible());
@@ -376,12 +376,12 @@ void TstTotalsWindow::anotherFileEmptiesTheLists()
     TRecordingDialogService dialogs;
     TFrmMain window{QString()};
     QVERIFY(!Open(window).isEmpty());
-    window.ActHledat()->trigger();
+    Akce(window, "actHledat")->trigger();
     TFrmHledat* search = window.Hledani();
     TypeText(search->Dotaz(), QStringLiteral("hloubení"));
     QTest::keyClick(search->Dotaz(), Qt::Key_Return);
     QCOMPARE(search->Seznam()->model()->rowCount(), 2);
-    window.ActKontrolaOceneni()->trigger();
+    Akce(window, "actKontrolaOceneni")->trigger();
     QCOMPARE(window.KontrolaOceneni()->Seznam()->model()->rowCount(), 3);
     // The lists held the elements of the file before: painted now, they must
     // not reach into it.

@@ -150,10 +150,10 @@ void TstUndo::undoAndRedoPutBackTheExactFile()
     const QByteArray changed = window.Dokument().Document().SaveToData();
     QVERIFY(changed != original);
     QCOMPARE(Attribute(window, xpath.toLatin1(), attribute.toLatin1()), value);
-    QVERIFY(window.ActUndo()->isEnabled());
+    QVERIFY(Akce(window, "actUndo")->isEnabled());
     QCOMPARE(window.StatusPanel(5), QStringLiteral("Změna"));
 
-    window.ActUndo()->trigger();
+    Akce(window, "actUndo")->trigger();
     QCOMPARE(window.Dokument().Document().SaveToData(), original); // an absent attribute is absent again
     QVERIFY(!window.Dokument().Modified());
     QCOMPARE(window.StatusPanel(5), QString());
@@ -180,7 +180,7 @@ void TstUndo::undoAndRedoPutBackTheExactFile()
         break;
     }
 
-    window.ActRedo()->trigger();
+    Akce(window, "actRedo")->trigger();
     QCOMPARE(window.Dokument().Document().SaveToData(), changed);
     QVERIFY(window.Dokument().Modified());
     QCOMPARE(window.StatusPanel(5), QStringLiteral("Změna"));
@@ -195,14 +195,14 @@ void TstUndo::savedStateIsTheCleanOne()
     auto* pol = window.PolModel();
     const int jcena = pol->ColumnOf(QStringLiteral("tvPolJCena"));
     pol->setData(pol->index(0, jcena), 20.0);
-    window.ActSave()->trigger();
+    Akce(window, "actSave")->trigger();
     QVERIFY(!window.Dokument().Modified());
     pol->setData(pol->index(1, jcena), 30.0);
     QVERIFY(window.Dokument().Modified());
-    window.ActUndo()->trigger(); // back at what was saved
+    Akce(window, "actUndo")->trigger(); // back at what was saved
     QVERIFY(!window.Dokument().Modified());
     QCOMPARE(window.StatusPanel(5), QString());
-    window.ActUndo()->trigger(); // before the save: a change against the file
+    Akce(window, "actUndo")->trigger(); // before the save: a change against the file
     QVERIFY(window.Dokument().Modified());
     QCOMPARE(Attribute(window, "//POLOZKA[@UID='P1']", "JCena"), QStringLiteral("12.50"));
     QVERIFY(ReadFile(path).contains("JCena=\"20\""));
@@ -221,10 +221,10 @@ void TstUndo::openingAnotherFileEmptiesTheStack()
     const QString second = FDir.filePath(QStringLiteral("druhy.Kalkula"));
     QVERIFY(WriteFile(second, Fixture));
     dialogs.FileAnswers << second;
-    window.ActOpen()->trigger();
+    Akce(window, "actOpen")->trigger();
     QCOMPARE(window.Dokument().FileName(), second);
     QCOMPARE(window.Undo()->count(), 0);
-    QVERIFY(!window.ActUndo()->isEnabled());
+    QVERIFY(!Akce(window, "actUndo")->isEnabled());
 }
 
 void TstUndo::undoKeysInAContractorField()
@@ -262,7 +262,7 @@ void TstUndo::undoKeysInAContractorField()
     RunPosted();
     QCOMPARE(field->text(), QStringLiteral("a@b.cz"));
     QCOMPARE(window.Dokument().Document().SaveToData(), written);
-    QVERIFY(window.ActUndo()->isEnabled());
+    QVERIFY(Akce(window, "actUndo")->isEnabled());
     field->clearFocus(); // left: the field's own undo restored the value, nothing to write
     RunPosted();
     QCOMPARE(window.Dokument().Document().SaveToData(), written);
@@ -314,7 +314,7 @@ void TstUndo::pasteIntoTheGrid()
     QCOMPARE(Attribute(window, "//POLOZKA[@UID='P3']", "JCena"), QStringLiteral("30"));
     QVERIFY(dialogs.Boxes.isEmpty());
     // One step of undo for the whole column.
-    window.ActUndo()->trigger();
+    Akce(window, "actUndo")->trigger();
     QCOMPARE(window.Dokument().Document().SaveToData(), original);
     QVERIFY(!window.Dokument().Modified());
 
@@ -478,7 +478,7 @@ void TstUndo::secondWindowRemembers()
         QCOMPARE(second.Tree()->header()->sectionResizeMode(column), QHeaderView::Interactive);
     QCOMPARE(second.Nedavne()->Soubory().value(0), QFileInfo(path).absoluteFilePath());
     // The list is a menu of "Otevřít"; an entry opens its file.
-    QMenu* recent = second.ActOpen()->menu();
+    QMenu* recent = Akce(second, "actOpen")->menu();
     QVERIFY(recent);
     QVERIFY(recent->actions().value(0));
     QCOMPARE(recent->actions()[0]->data().toString(), QFileInfo(path).absoluteFilePath());
