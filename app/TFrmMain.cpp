@@ -435,11 +435,6 @@ QWidget* TFrmMain::Page(const char* name) const
     return FPages.value(QString::fromLatin1(name));
 }
 
-QString TFrmMain::StatusPanel(int panel) const
-{
-    return panel >= 1 && panel <= 5 ? FPanels[panel - 1]->text() : QString();
-}
-
 void TFrmMain::SetStatusPanel(int panel, const QString& text)
 {
     if (panel >= 1 && panel <= 5)

@@ -59,41 +59,20 @@ public:
     TKalkulaDokument& Dokument() { return FDokument; }
     bool EditingEnabled() const { return FEditingEnabled; }
 
-    // The window's parts, for tests and the later pages; its actions are
-    // found by name (TWindowDriver::Akce).
-    QUndoStack* Undo() const { return FUndo; }
-    TNedavneSoubory* Nedavne() const { return FNedavne; }
     /// Pastes a column from the clipboard down the items grid from the focused
     /// cell of "Cena/MJ" or "Obchodní název": one step of undo.
     void VlozSloupec();
-    TPageRekapitulace* PageRekapitulace() const { return FPageRekapitulace; }
-    TFrmKontrolaOceneni* KontrolaOceneni() const { return FKontrolaOceneni; }
-    TFrmHledat* Hledani() const { return FHledat; }
     /// Focuses the item's part and its row in the items grid, with the cursor
     /// in the cell to fill (the price, or the trade name when only that lacks).
     void SkocNaPolozku(const TRekapitulace::TNalez& nalez);
     /// The file a drag brings, when it is one Kalkula file; empty otherwise.
     static QString SouborZPretazeni(const QMimeData* data);
+    // The navigation tree, for the focus benchmark and the tests; the other
+    // parts tests find by name (tests/TWindowDriver.h).
     TcxQORDBTreeList* Tree() const { return FTree; }
     TTreeTableModel* TreeModel() const { return FTreeModel; }
-    QTabWidget* Pg() const { return FPg; }
-    QTabWidget* PgStavba() const { return FPgStavba; }
+    /// A page of the detail tabs by its name ("tabPolozka").
     QWidget* Page(const char* name) const;
-    QString StatusPanel(int panel) const;
-    TFrameKontakt* FrameInvestor() const { return FFrameInvestor; }
-    TFrameKontakt* FrameProjektant() const { return FFrameProjektant; }
-    TFrameKontakt* FrameZhotovitel() const { return FFrameZhotovitel; }
-    QPlainTextEdit* MemPolPopis() const { return FMemPolPopis; }
-    QPlainTextEdit* MemVRNPopis() const { return FMemVRNPopis; }
-    QTableView* TvPol() const { return FTvPol; }
-    QTableView* TvVV() const { return FTvVV; }
-    QTableView* TvVRN() const { return FTvVRN; }
-    TcxQORDBTreeList* TreeZatrideni() const { return FTreeZatrideni; }
-    TRecordTableModel* PolModel() const { return FPolModel; }
-    TRecordTableModel* VVModel() const { return FVVModel; }
-    TRecordTableModel* VRNModel() const { return FVRNModel; }
-    TTreeTableModel* ZatrideniModel() const { return FZatrideniModel; }
-    QTabWidget* PgPolozka() const { return FPgPolozka; }
 
     /// Shows the page of the focused tree row and reads what lies below it.
     void TreeFocusedNodeChanged();

@@ -1,20 +1,94 @@
 #pragma once
 
 #include "TTestFiles.h"
+#include "app/TFrameKontakt.h"
+#include "app/TFrmHledat.h"
+#include "app/TFrmKontrolaOceneni.h"
 #include "app/TFrmMain.h"
+#include "app/TNedavneSoubory.h"
+#include "app/TPageRekapitulace.h"
 #include "treelist/TRecordTableModel.h"
 #include "treelist/TTreeTableModel.h"
+#include "treelist/TcxQORDBTreeList.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTreeView>
+#include <QUndoStack>
 
 /// Drives the main window as a user does.
 namespace TWindowDriver {
+
+/// A part of the window by its object name; the test ends when it has none.
+template <typename T>
+T* Prvek(const TFrmMain& window, const char* name)
+{
+    T* part = window.findChild<T*>(QLatin1String(name));
+    if (!part)
+        qFatal("the window has no %s", name);
+    return part;
+}
+
+inline QTableView* TvPol(const TFrmMain& window) { return Prvek<QTableView>(window, "tvPol"); }
+inline QTableView* TvVRN(const TFrmMain& window) { return Prvek<QTableView>(window, "tvVRN"); }
+inline QTableView* TvVV(const TFrmMain& window) { return Prvek<QTableView>(window, "tvVV"); }
+inline TRecordTableModel* PolModel(const TFrmMain& window)
+{
+    return qobject_cast<TRecordTableModel*>(TvPol(window)->model());
+}
+inline TRecordTableModel* VRNModel(const TFrmMain& window)
+{
+    return qobject_cast<TRecordTableModel*>(TvVRN(window)->model());
+}
+inline TRecordTableModel* VVModel(const TFrmMain& window)
+{
+    return qobject_cast<TRecordTableModel*>(TvVV(window)->model());
+}
+inline TcxQORDBTreeList* TreeZatrideni(const TFrmMain& window)
+{
+    return Prvek<TcxQORDBTreeList>(window, "TreeZatrideni");
+}
+inline TTreeTableModel* ZatrideniModel(const TFrmMain& window) { return TreeZatrideni(window)->Model(); }
+inline QTabWidget* Pg(const TFrmMain& window) { return Prvek<QTabWidget>(window, "pg"); }
+inline QTabWidget* PgStavba(const TFrmMain& window) { return Prvek<QTabWidget>(window, "pgStavba"); }
+inline QTabWidget* PgPolozka(const TFrmMain& window) { return Prvek<QTabWidget>(window, "pgPolozka"); }
+inline QPlainTextEdit* MemPolPopis(const TFrmMain& window) { return Prvek<QPlainTextEdit>(window, "memPolPopis"); }
+inline QPlainTextEdit* MemVRNPopis(const TFrmMain& window) { return Prvek<QPlainTextEdit>(window, "memVRNPopis"); }
+inline TFrameKontakt* FrameInvestor(const TFrmMain& window)
+{
+    return Prvek<TFrameKontakt>(window, "FrameKontaktInvestor");
+}
+inline TFrameKontakt* FrameProjektant(const TFrmMain& window)
+{
+    return Prvek<TFrameKontakt>(window, "FrameKontaktProjektant");
+}
+inline TFrameKontakt* FrameZhotovitel(const TFrmMain& window)
+{
+    return Prvek<TFrameKontakt>(window, "FrameKontaktZhotovitel");
+}
+inline TPageRekapitulace* PageRekapitulace(const TFrmMain& window)
+{
+    return Prvek<TPageRekapitulace>(window, "tabRekapitulace");
+}
+inline QUndoStack* Undo(const TFrmMain& window) { return window.findChild<QUndoStack*>(); }
+/// The lists the window opens on request: none before the first request.
+inline TFrmKontrolaOceneni* KontrolaOceneni(const TFrmMain& window)
+{
+    return window.findChild<TFrmKontrolaOceneni*>();
+}
+inline TFrmHledat* Hledani(const TFrmMain& window) { return window.findChild<TFrmHledat*>(); }
+inline TNedavneSoubory* Nedavne(const TFrmMain& window) { return window.findChild<TNedavneSoubory*>(); }
+/// The text of status panel 1 to 5.
+inline QString StatusPanel(const TFrmMain& window, int panel)
+{
+    return Prvek<QLabel>(window, QStringLiteral("StatusPanel%1").arg(panel).toLatin1().constData())->text();
+}
 
 /// One of the window's actions by its name ("actSave"), as its buttons,
 /// menus and shortcuts trigger it.
@@ -89,12 +163,12 @@ inline QLineEdit* Editor(QTableView* grid)
 /// focuses it; the editor, or nullptr.
 inline QLineEdit* EditPolCell(TFrmMain& window, int row, const QString& column)
 {
-    TRecordTableModel* model = window.PolModel();
+    TRecordTableModel* model = PolModel(window);
     const QModelIndex index = model->index(row, model->ColumnOf(column));
-    window.TvPol()->setFocus();
-    window.TvPol()->setCurrentIndex(index);
-    window.TvPol()->edit(index);
-    return Editor(window.TvPol());
+    TvPol(window)->setFocus();
+    TvPol(window)->setCurrentIndex(index);
+    TvPol(window)->edit(index);
+    return Editor(TvPol(window));
 }
 
 } // namespace TWindowDriver

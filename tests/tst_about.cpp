@@ -201,7 +201,7 @@ void TstAbout::leavesTheDocumentAlone()
     const QString before = dir.filePath(QStringLiteral("pred.Kalkula"));
     if (open)
         window.Dokument().Document().SaveToFile(before);
-    const QString status = window.StatusPanel(5);
+    const QString status = StatusPanel(window, 5);
 
     QString shownTitle;
     QTimer::singleShot(0, &window, [&] {
@@ -214,7 +214,7 @@ void TstAbout::leavesTheDocumentAlone()
 
     QCOMPARE(shownTitle, QStringLiteral("O modulu"));
     QCOMPARE(window.Dokument().Modified(), modified);
-    QCOMPARE(window.StatusPanel(5), status);
+    QCOMPARE(StatusPanel(window, 5), status);
     QCOMPARE(window.Dokument().FileName(), open ? Sample : QString());
     if (open) {
         const QString after = dir.filePath(QStringLiteral("po.Kalkula"));

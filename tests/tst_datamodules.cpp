@@ -1,5 +1,6 @@
 #include "TGuiTestMain.h"
 #include "TRecordingDialogService.h"
+#include "TWindowDriver.h"
 #include "app/TFrameKontakt.h"
 #include "app/TFrmMain.h"
 #include "common/TDmSystemExpr.h"
@@ -18,6 +19,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
+
+using namespace TWindowDriver;
 
 namespace {
 
@@ -120,13 +123,13 @@ void TstDataModules::styleDecision()
         {"navigation tree", window.findChild<QTreeView*>(QStringLiteral("Tree"))},
         {"its header", tree->header()},
         {"its scroll bar", tree->verticalScrollBar()},
-        {"items grid", window.TvPol()},
-        {"its header", window.TvPol()->horizontalHeader()},
-        {"quantity lines grid", window.TvVV()},
-        {"costs grid", window.TvVRN()},
+        {"items grid", TvPol(window)},
+        {"its header", TvPol(window)->horizontalHeader()},
+        {"quantity lines grid", TvVV(window)},
+        {"costs grid", TvVRN(window)},
         {"classification tree", window.findChild<QTreeView*>(QStringLiteral("TreeZatrideni"))},
-        {"item description", window.MemPolPopis()},
-        {"contact field", window.FrameZhotovitel()->findChild<QLineEdit*>()},
+        {"item description", MemPolPopis(window)},
+        {"contact field", FrameZhotovitel(window)->findChild<QLineEdit*>()},
     };
     for (const auto& [name, control] : controls) {
         QVERIFY2(control, name);
@@ -134,7 +137,7 @@ void TstDataModules::styleDecision()
     }
     // Everything else keeps the application's style either way.
     const QList<std::pair<const char*, QWidget*>> others{
-        {"page control", window.Pg()},
+        {"page control", Pg(window)},
         {"menu bar", window.findChild<QToolBar*>()},
         {"window", &window},
     };
@@ -265,7 +268,7 @@ void TstDataModules::startAndCloseWithoutDatabase()
         sawModules = true;
         QCoreApplication::sendPostedEvents(window); // the start message: the file opens
         connected = system->Database().Connected;
-        controlsStyled = window->TvPol()->style() == (graphics->NativeStyle() ? QApplication::style()
+        controlsStyled = TvPol(*window)->style() == (graphics->NativeStyle() ? QApplication::style()
                                                                               : graphics->StandardStyle());
         system->AddConnectionListener(&listener);
         for (QObject* part : {static_cast<QObject*>(window), static_cast<QObject*>(system),

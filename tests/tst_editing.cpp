@@ -151,7 +151,7 @@ void TstEditing::unitPrice()
     QVERIFY2(dialogs.Boxes.isEmpty(), qPrintable(dialogs.Boxes.value(0).Text));
     Focus(window, "D3");
     const int row = uid == u"P1" ? 0 : 1;
-    TypeIntoCell(window.TvPol(), row, window.PolModel()->ColumnOf("tvPolJCena"), typed);
+    TypeIntoCell(TvPol(window), row, PolModel(window)->ColumnOf("tvPolJCena"), typed);
     const QByteArray xpath = "//POLOZKA[@UID='" + uid.toUtf8() + "']";
     QCOMPARE(Attribute(window, xpath, "JCena"), jcena);
     QCOMPARE(Attribute(window, xpath, "Cena"), cena);
@@ -160,7 +160,7 @@ void TstEditing::unitPrice()
     QCOMPARE(CisloNaText(pol.Value(row, pol.FieldIndex(u"JCena")).toDouble()), jcena);
     QCOMPARE(CisloNaText(pol.Value(row, pol.FieldIndex(u"Cena")).toDouble()), cena);
     QVERIFY(window.Dokument().Modified());
-    QCOMPARE(window.StatusPanel(5), QStringLiteral("Změna"));
+    QCOMPARE(StatusPanel(window, 5), QStringLiteral("Změna"));
     QVERIFY(dialogs.Boxes.isEmpty());
 }
 
@@ -171,26 +171,26 @@ void TstEditing::enterMovesDownAndStaysOnTheLastRow()
     Show(window);
     window.OtevriSoubor(Copy(SampleUtf8, "enter.Kalkula"));
     Focus(window, "D3");
-    const int column = window.PolModel()->ColumnOf("tvPolJCena");
-    TypeIntoCell(window.TvPol(), 0, column, "100");
-    QCOMPARE(window.TvPol()->currentIndex(), window.PolModel()->index(1, column));
+    const int column = PolModel(window)->ColumnOf("tvPolJCena");
+    TypeIntoCell(TvPol(window), 0, column, "100");
+    QCOMPARE(TvPol(window)->currentIndex(), PolModel(window)->index(1, column));
     // Keyboard only from here: type, Enter.
-    window.TvPol()->setFocus();
+    TvPol(window)->setFocus();
     TypeAtFocus("200");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     RunPosted();
-    QCOMPARE(window.TvPol()->currentIndex(), window.PolModel()->index(2, column));
+    QCOMPARE(TvPol(window)->currentIndex(), PolModel(window)->index(2, column));
     TypeAtFocus("300");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     RunPosted();
-    QCOMPARE(window.TvPol()->currentIndex(), window.PolModel()->index(2, column)); // the last row stays
+    QCOMPARE(TvPol(window)->currentIndex(), PolModel(window)->index(2, column)); // the last row stays
     QCOMPARE(Attribute(window, "//POLOZKA[@UID='P1002']", "JCena"), QStringLiteral("200"));
     QCOMPARE(Attribute(window, "//POLOZKA[@UID='P1003']", "Cena"), QStringLiteral("3825"));
 
     // Without Enter the edited column becomes current again in the same row.
-    TypeIntoCell(window.TvPol(), 0, column, "5", Qt::Key_Tab);
+    TypeIntoCell(TvPol(window), 0, column, "5", Qt::Key_Tab);
     QCOMPARE(Attribute(window, "//POLOZKA[@UID='P1001']", "JCena"), QStringLiteral("5"));
-    QCOMPARE(window.TvPol()->currentIndex(), window.PolModel()->index(0, column));
+    QCOMPARE(TvPol(window)->currentIndex(), PolModel(window)->index(0, column));
 }
 
 void TstEditing::tradeNameAndCostPrice()
@@ -201,19 +201,19 @@ void TstEditing::tradeNameAndCostPrice()
     window.OtevriSoubor(Copy(SampleUtf8, "obch.Kalkula"));
     Focus(window, "D4");
     const QString before = Attribute(window, "//POLOZKA[@UID='P1005']", "ObchNazevAN");
-    TypeIntoCell(window.TvPol(), 1, window.PolModel()->ColumnOf("tvPolObchNazev"), QStringLiteral("Překlad HELUZ 23,8 & spol."));
+    TypeIntoCell(TvPol(window), 1, PolModel(window)->ColumnOf("tvPolObchNazev"), QStringLiteral("Překlad HELUZ 23,8 & spol."));
     QCOMPARE(Attribute(window, "//POLOZKA[@UID='P1005']", "ObchNazev"), QStringLiteral("Překlad HELUZ 23,8 & spol."));
     QCOMPARE(Attribute(window, "//POLOZKA[@UID='P1005']", "ObchNazevAN"), before); // shown only, never checked
-    QCOMPARE(window.TvPol()->currentIndex().row(), 2);
-    TypeIntoCell(window.TvPol(), 2, window.PolModel()->ColumnOf("tvPolObchNazev"), QString());
+    QCOMPARE(TvPol(window)->currentIndex().row(), 2);
+    TypeIntoCell(TvPol(window), 2, PolModel(window)->ColumnOf("tvPolObchNazev"), QString());
     QCOMPARE(Attribute(window, "//POLOZKA[@UID='P1006']", "ObchNazev"), QString()); // emptied, not removed
 
     Focus(window, "R2");
-    window.Pg()->setCurrentWidget(window.Page("tabVRN")); // the user opens the costs' tab
-    TypeIntoCell(window.TvVRN(), 0, window.VRNModel()->ColumnOf("tvVRNCena"), "199999.99");
+    Pg(window)->setCurrentWidget(window.Page("tabVRN")); // the user opens the costs' tab
+    TypeIntoCell(TvVRN(window), 0, VRNModel(window)->ColumnOf("tvVRNCena"), "199999.99");
     QCOMPARE(Attribute(window, "//ON[@UID='N1012']", "Cena"), QStringLiteral("199999.99"));
-    QCOMPARE(window.TvVRN()->currentIndex().row(), 1);
-    QCOMPARE(window.VRNModel()->index(0, window.VRNModel()->ColumnOf("tvVRNCena")).data(TRecordTableModel::ValueRole).toDouble(),
+    QCOMPARE(TvVRN(window)->currentIndex().row(), 1);
+    QCOMPARE(VRNModel(window)->index(0, VRNModel(window)->ColumnOf("tvVRNCena")).data(TRecordTableModel::ValueRole).toDouble(),
              199999.99);
     QVERIFY(dialogs.Boxes.isEmpty());
 }
@@ -251,7 +251,7 @@ void TstEditing::recordWithoutElementWritesNothing()
     TRecordTable& pol = window.Dokument().Pol();
     pol.Append(); // as a row inserted into the grid: no element
     const QByteArray before = window.Dokument().Document().SaveToData();
-    window.PolModel()->setData(window.PolModel()->index(pol.RecordCount() - 1, window.PolModel()->ColumnOf("tvPolJCena")), 5.0);
+    PolModel(window)->setData(PolModel(window)->index(pol.RecordCount() - 1, PolModel(window)->ColumnOf("tvPolJCena")), 5.0);
     QCOMPARE(dialogs.Texts(), QStringList({"Nenalezen IDOMNode, hodnota nezapsána"}));
     QCOMPARE(dialogs.Boxes[0].Icon, TDialogService::TIcon::Warning);
     QCOMPARE(window.Dokument().Document().SaveToData(), before);
@@ -259,7 +259,7 @@ void TstEditing::recordWithoutElementWritesNothing()
 
     // A link that points nowhere: its warning, and nothing written.
     pol.SetValue(pol.RecordCount() - 1, pol.NodeField(), 9999);
-    window.PolModel()->setData(window.PolModel()->index(pol.RecordCount() - 1, window.PolModel()->ColumnOf("tvPolJCena")), 5.0);
+    PolModel(window)->setData(PolModel(window)->index(pol.RecordCount() - 1, PolModel(window)->ColumnOf("tvPolJCena")), 5.0);
     QCOMPARE(dialogs.Texts().last(), QStringLiteral("TNodeList.GetNode index mimo rozsah 9999"));
     QCOMPARE(window.Dokument().Document().SaveToData(), before);
 }
@@ -272,7 +272,7 @@ void TstEditing::editsBeforeALoadWriteNothing()
     QCoreApplication::sendPostedEvents(); // the open dialog, cancelled
     window.tvPolJCenaPropertiesEditValueChanged(0, 12.5);
     window.tvVRNCenaPropertiesEditValueChanged(0, 12.5);
-    QLineEdit* name = window.FrameZhotovitel()->Field("Nazev");
+    QLineEdit* name = FrameZhotovitel(window)->Field("Nazev");
     QVERIFY(name->isReadOnly());
     name->setText(QStringLiteral("Firma"));
     window.FrameKontaktZhotovitelePropertiesEditValueChanged(name);
@@ -287,8 +287,8 @@ void TstEditing::contractorFields()
     Show(window);
     window.OtevriSoubor(Copy(SampleUtf8, "zhotovitel.Kalkula"));
     QVERIFY(!window.Dokument().Modified()); // filling the fields is no edit
-    QLineEdit* name = window.FrameZhotovitel()->Field("Nazev");
-    QLineEdit* phone = window.FrameZhotovitel()->Field("Telefon");
+    QLineEdit* name = FrameZhotovitel(window)->Field("Nazev");
+    QLineEdit* phone = FrameZhotovitel(window)->Field("Telefon");
     TypeText(name, QStringLiteral("Stavby Hruška s.r.o."));
     QTest::keyClick(name, Qt::Key_Return); // written when confirmed or left
     TypeText(phone, QStringLiteral("+420 777 123 456"));
@@ -298,7 +298,7 @@ void TstEditing::contractorFields()
     QCOMPARE(Attribute(window, "//SUBJEKT[@Typ='ZHOTOVITEL']", "Telefon"), QStringLiteral("+420 777 123 456"));
     QCOMPARE(Attribute(window, "//SUBJEKT[@Typ='OBJEDNATEL']", "Nazev"), QStringLiteral("Město Benešov"));
     QVERIFY(window.Dokument().Modified());
-    QVERIFY(window.FrameInvestor()->Field("Nazev")->isReadOnly());
+    QVERIFY(FrameInvestor(window)->Field("Nazev")->isReadOnly());
 }
 
 void TstEditing::noContractorSubjectNoContactWrite()
@@ -312,10 +312,10 @@ void TstEditing::noContractorSubjectNoContactWrite()
     file.write("<Kalkula><STAVBA Nazev='S'><SUBJEKT Typ='OBJEDNATEL' Nazev='Obec'/></STAVBA></Kalkula>");
     file.close();
     window.OtevriSoubor(file.fileName());
-    QLineEdit* name = window.FrameZhotovitel()->Field("Nazev");
+    QLineEdit* name = FrameZhotovitel(window)->Field("Nazev");
     QVERIFY(name->isReadOnly());
     QCOMPARE(name->text(), QString());
-    QCOMPARE(window.FrameZhotovitel()->Tag(), -1);
+    QCOMPARE(FrameZhotovitel(window)->Tag(), -1);
     name->setText(QStringLiteral("Cizí firma"));
     window.FrameKontaktZhotovitelePropertiesEditValueChanged(name);
     QCOMPARE(Attribute(window, "//SUBJEKT", "Nazev"), QStringLiteral("Obec"));
@@ -347,11 +347,11 @@ void TstEditing::saveCommitsTheOpenEditor()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.OtevriSoubor(path);
     Focus(window, "D3");
-    TypeIntoCell(window.TvPol(), 0, window.PolModel()->ColumnOf("tvPolJCena"), "99", Qt::Key_unknown);
+    TypeIntoCell(TvPol(window), 0, PolModel(window)->ColumnOf("tvPolJCena"), "99", Qt::Key_unknown);
     Akce(window, "actSave")->trigger();
     QVERIFY(ReadFile(path).contains("JCena=\"99\""));
     QVERIFY(!window.Dokument().Modified());
-    QCOMPARE(window.StatusPanel(5), QString());
+    QCOMPARE(StatusPanel(window, 5), QString());
 }
 
 void TstEditing::saveAsThenSaveGoesToTheOpenedFile()
@@ -363,7 +363,7 @@ void TstEditing::saveAsThenSaveGoesToTheOpenedFile()
     Show(window);
     window.OtevriSoubor(path);
     Focus(window, "D3");
-    TypeIntoCell(window.TvPol(), 0, window.PolModel()->ColumnOf("tvPolJCena"), "1");
+    TypeIntoCell(TvPol(window), 0, PolModel(window)->ColumnOf("tvPolJCena"), "1");
     dialogs.FileAnswers << copy;
     Akce(window, "actSaveAs")->trigger();
     QCOMPARE(dialogs.FileDialogs.last().Kind, QStringLiteral("save"));
@@ -371,9 +371,9 @@ void TstEditing::saveAsThenSaveGoesToTheOpenedFile()
     QCOMPARE(dialogs.Texts().last(), QStringLiteral("Data byly uloženy do souboru \"%1\"").arg(copy));
     QVERIFY(ReadFile(copy).contains("JCena=\"1\""));
     QVERIFY(!ReadFile(path).contains("JCena=\"1\""));
-    QCOMPARE(window.StatusPanel(1), QStringLiteral("puvodni.Kalkula"));
+    QCOMPARE(StatusPanel(window, 1), QStringLiteral("puvodni.Kalkula"));
 
-    TypeIntoCell(window.TvPol(), 1, window.PolModel()->ColumnOf("tvPolJCena"), "2");
+    TypeIntoCell(TvPol(window), 1, PolModel(window)->ColumnOf("tvPolJCena"), "2");
     Akce(window, "actSave")->trigger();
     QVERIFY(ReadFile(path).contains("JCena=\"2\""));
     QVERIFY(!ReadFile(copy).contains("JCena=\"2\""));
@@ -415,7 +415,7 @@ void TstEditing::failingSaveKeepsTheChanges()
     // From the menu, as the user runs it: the error reaches the handler.
     QVERIFY_THROWS_EXCEPTION(std::exception, Akce(window, "actSaveAs")->trigger());
     QVERIFY(window.Dokument().Modified());
-    QCOMPARE(window.StatusPanel(5), QStringLiteral("Změna"));
+    QCOMPARE(StatusPanel(window, 5), QStringLiteral("Změna"));
     QVERIFY(dialogs.Boxes.isEmpty()); // no success message
     QVERIFY(!QFileInfo(FDir.filePath(target)).isFile());
 }
@@ -429,7 +429,7 @@ void TstEditing::saveOnAFullDiskKeepsTheFileAndTheChanges()
     Show(window);
     window.OtevriSoubor(path);
     Focus(window, "D3");
-    TypeIntoCell(window.TvPol(), 0, window.PolModel()->ColumnOf("tvPolJCena"), "99");
+    TypeIntoCell(TvPol(window), 0, PolModel(window)->ColumnOf("tvPolJCena"), "99");
     TAtomicFile::InjectFailure(TAtomicFile::TStage::Write, ENOSPC);
     try {
         Akce(window, "actSave")->trigger();
@@ -442,7 +442,7 @@ void TstEditing::saveOnAFullDiskKeepsTheFileAndTheChanges()
     QVERIFY(!dialogs.Boxes[0].Text.contains(QStringLiteral("Data byly uloženy")));
     QCOMPARE(ReadFile(path), original);
     QVERIFY(window.Dokument().Modified());
-    QCOMPARE(window.StatusPanel(5), QStringLiteral("Změna"));
+    QCOMPARE(StatusPanel(window, 5), QStringLiteral("Změna"));
     // With room on the disk again, the same save writes the price.
     Akce(window, "actSave")->trigger();
     QVERIFY(ReadFile(path).contains("JCena=\"99\""));
@@ -467,14 +467,14 @@ void TstEditing::endToEndThroughTheFile()
         Show(window);
         window.OtevriSoubor(path);
         Focus(window, "D5");
-        TypeIntoCell(window.TvPol(), 1, window.PolModel()->ColumnOf("tvPolJCena"), "14890,5");
-        TypeIntoCell(window.TvPol(), 0, window.PolModel()->ColumnOf("tvPolObchNazev"), QStringLiteral("Okna Šťastný – ƒ"));
+        TypeIntoCell(TvPol(window), 1, PolModel(window)->ColumnOf("tvPolJCena"), "14890,5");
+        TypeIntoCell(TvPol(window), 0, PolModel(window)->ColumnOf("tvPolObchNazev"), QStringLiteral("Okna Šťastný – ƒ"));
         Focus(window, "R2");
-        window.Pg()->setCurrentWidget(window.Page("tabVRN"));
-        TypeIntoCell(window.TvVRN(), 2, window.VRNModel()->ColumnOf("tvVRNCena"), "0.000012345");
+        Pg(window)->setCurrentWidget(window.Page("tabVRN"));
+        TypeIntoCell(TvVRN(window), 2, VRNModel(window)->ColumnOf("tvVRNCena"), "0.000012345");
         Focus(window, "STAVBA");
-        window.PgStavba()->setCurrentWidget(window.Page("tabZhotovitel"));
-        TypeText(window.FrameZhotovitel()->Field("Email"), QStringLiteral("rozpocty@hruska.example"));
+        PgStavba(window)->setCurrentWidget(window.Page("tabZhotovitel"));
+        TypeText(FrameZhotovitel(window)->Field("Email"), QStringLiteral("rozpocty@hruska.example"));
         Akce(window, "actSave")->trigger(); // commits the field still being typed in
     }
     TXmlDocument saved;

@@ -153,8 +153,8 @@ void TstEditors::editorExits()
     int row = 0;
     if (static_cast<TPlace>(place) == TPlace::ContractorField) {
         Focus(window, QStringLiteral("STAVBA"));
-        window.PgStavba()->setCurrentWidget(window.Page("tabZhotovitel"));
-        QLineEdit* field = window.FrameZhotovitel()->Field(attribute);
+        PgStavba(window)->setCurrentWidget(window.Page("tabZhotovitel"));
+        QLineEdit* field = FrameZhotovitel(window)->Field(attribute);
         field->setFocus();
         field->selectAll();
         editor = field;
@@ -162,8 +162,8 @@ void TstEditors::editorExits()
         const bool cost = static_cast<TPlace>(place) == TPlace::CostPrice;
         Focus(window, QString::fromLatin1(cost ? "R2" : "D3"));
         if (cost)
-            window.Pg()->setCurrentWidget(window.Page("tabVRN"));
-        grid = cost ? window.TvVRN() : window.TvPol();
+            Pg(window)->setCurrentWidget(window.Page("tabVRN"));
+        grid = cost ? TvVRN(window) : TvPol(window);
         auto* model = static_cast<TRecordTableModel*>(grid->model());
         const QString column = cost ? QStringLiteral("tvVRNCena")
             : static_cast<TPlace>(place) == TPlace::UnitPrice ? QStringLiteral("tvPolJCena")
@@ -206,7 +206,7 @@ void TstEditors::editorExits()
         RunPosted();
         QCOMPARE(window.Dokument().Document().SaveToData(), original);
         QVERIFY(!window.Dokument().Modified());
-        QCOMPARE(window.StatusPanel(5), QString());
+        QCOMPARE(StatusPanel(window, 5), QString());
     } else {
         QCOMPARE(value, written);
         QVERIFY(window.Dokument().Modified());
@@ -271,11 +271,11 @@ void TstEditors::typedNumbers()
     const pugi::xml_node item = window.Dokument().Document().Dom().select_node("//POLOZKA[@UID='P1']").node();
     if (!written.isEmpty()) {
         QCOMPARE(GetAttributeText(item, "JCena"), written);
-        QVERIFY(!Editor(window.TvPol()));
+        QVERIFY(!Editor(TvPol(window)));
         return;
     }
     // Enter does not close it: the text is marked and nothing is written.
-    QCOMPARE(Editor(window.TvPol()), editor);
+    QCOMPARE(Editor(TvPol(window)), editor);
     QVERIFY(!editor->hasAcceptableInput());
     QCOMPARE(editor->toolTip(), reason.isEmpty() ? QStringLiteral("Zadaný text není číslo")
                                                  : QStringLiteral("Nelze zapsat jako cenu: ") + reason);
@@ -299,7 +299,7 @@ void TstEditors::captionsFitTheirColumns()
     TRecordingDialogService dialogs;
     TFrmMain window{QString()};
     QVERIFY(!Open(window).isEmpty());
-    for (QTableView* grid : {window.TvPol(), window.TvVRN()}) {
+    for (QTableView* grid : {TvPol(window), TvVRN(window)}) {
         QHeaderView* header = grid->horizontalHeader();
         for (int column = 0; column < header->count(); ++column)
             if (!header->isSectionHidden(column))
@@ -338,11 +338,11 @@ void TstEditors::saveClosesTheOpenEditor()
     editor->selectAll();
     TypeText(editor, QStringLiteral("7"));
     Akce(window, "actSave")->trigger(); // the confirmation box takes the focus
-    QVERIFY(!Editor(window.TvPol()));
+    QVERIFY(!Editor(TvPol(window)));
     window.Tree()->setFocus();
     RunPosted();
     QVERIFY(!window.Dokument().Modified());
-    QCOMPARE(window.StatusPanel(5), QString());
+    QCOMPARE(StatusPanel(window, 5), QString());
     QVERIFY(ReadFile(path).contains("JCena=\"7\" Cena=\"14\""));
 }
 
@@ -369,13 +369,13 @@ void TstEditors::destroyingWithAnOpenEditorWritesNothing()
         TFrmMain window{QString()};
         path = Open(window);
         Focus(window, QStringLiteral("D3"));
-        auto* model = static_cast<TRecordTableModel*>(window.TvPol()->model());
+        auto* model = static_cast<TRecordTableModel*>(TvPol(window)->model());
         const QModelIndex index = model->index(0, model->ColumnOf(QStringLiteral("tvPolJCena")));
-        window.TvPol()->setFocus();
-        window.TvPol()->setCurrentIndex(index);
-        window.TvPol()->edit(index);
-        TypeText(Editor(window.TvPol()), QStringLiteral("99"));
-        window.FrameZhotovitel()->Field(QStringLiteral("Nazev"))->setText(QStringLiteral("jiná"));
+        TvPol(window)->setFocus();
+        TvPol(window)->setCurrentIndex(index);
+        TvPol(window)->edit(index);
+        TypeText(Editor(TvPol(window)), QStringLiteral("99"));
+        FrameZhotovitel(window)->Field(QStringLiteral("Nazev"))->setText(QStringLiteral("jiná"));
     } // under the sanitizers: no write into a document that is gone
     RunPosted();
     QCOMPARE(ReadFile(path), Fixture);
@@ -388,15 +388,15 @@ void TstEditors::tabBarKeysReachOnlyTheRowsPages()
     TFrmMain window{QString()};
     QVERIFY(!Open(window).isEmpty());
     Focus(window, QStringLiteral("D3"));
-    const QStringList visible = VisibleTabs(window.Pg());
+    const QStringList visible = VisibleTabs(Pg(window));
     QCOMPARE(visible, QStringList({"tabDil", "tabPolozka", "tabRekapitulace"}));
-    QTabBar* bar = window.Pg()->tabBar();
+    QTabBar* bar = Pg(window)->tabBar();
     bar->setFocus();
     for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Left, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Home,
                               Qt::Key_End}) {
         QTest::keyClick(bar, key);
-        QVERIFY2(visible.contains(window.Pg()->currentWidget()->objectName()),
-                 qPrintable(window.Pg()->currentWidget()->objectName()));
+        QVERIFY2(visible.contains(Pg(window)->currentWidget()->objectName()),
+                 qPrintable(Pg(window)->currentWidget()->objectName()));
     }
 }
 
@@ -406,13 +406,13 @@ void TstEditors::clickInTheSameRowReadsNothingAgain()
     TFrmMain window{QString()};
     QVERIFY(!Open(window).isEmpty());
     Focus(window, QStringLiteral("D3"));
-    auto* model = static_cast<TRecordTableModel*>(window.TvPol()->model());
-    window.TvPol()->setCurrentIndex(model->index(2, model->ColumnOf(QStringLiteral("tvPolJCena"))));
+    auto* model = static_cast<TRecordTableModel*>(TvPol(window)->model());
+    TvPol(window)->setCurrentIndex(model->index(2, model->ColumnOf(QStringLiteral("tvPolJCena"))));
     const int entries = window.Dokument().NodeList().Count();
     // The other cell of the focused tree row: the part stays as it is.
     const QModelIndex row = window.Tree()->currentIndex();
     window.Tree()->setCurrentIndex(row.siblingAtColumn(1));
-    QCOMPARE(window.TvPol()->currentIndex().row(), 2);
+    QCOMPARE(TvPol(window)->currentIndex().row(), 2);
     QCOMPARE(window.Dokument().NodeList().Count(), entries);
     QCOMPARE(window.Tree()->IncSearchItem(), 0); // incremental search stays on "Číslo"
 }
@@ -425,8 +425,8 @@ void TstEditors::typingRightAfterAClickInTheSelectedRow()
     TFrmMain window{QString()};
     QVERIFY(!Open(window).isEmpty()); // shown: the clicks find their cells
     Focus(window, QStringLiteral("D3"));
-    QTableView* grid = window.TvPol();
-    auto* model = window.PolModel();
+    QTableView* grid = TvPol(window);
+    auto* model = PolModel(window);
     const int jcena = model->ColumnOf(QStringLiteral("tvPolJCena"));
     grid->setFocus();
     grid->setCurrentIndex(model->index(0, jcena));
@@ -484,15 +484,15 @@ void TstEditors::ctrlEndKeepsTheColumn()
     TFrmMain window{QString()};
     QVERIFY(!Open(window).isEmpty());
     Focus(window, QStringLiteral("D3"));
-    auto* pol = window.PolModel();
+    auto* pol = PolModel(window);
     QVERIFY(pol->rowCount() > 1);
     const int jcena = pol->ColumnOf(QStringLiteral("tvPolJCena"));
-    window.TvPol()->setFocus();
-    window.TvPol()->setCurrentIndex(pol->index(0, jcena));
-    QTest::keyClick(window.TvPol(), Qt::Key_End, Qt::ControlModifier);
-    QCOMPARE(window.TvPol()->currentIndex(), pol->index(pol->rowCount() - 1, jcena));
-    QTest::keyClick(window.TvPol(), Qt::Key_Home, Qt::ControlModifier);
-    QCOMPARE(window.TvPol()->currentIndex(), pol->index(0, jcena));
+    TvPol(window)->setFocus();
+    TvPol(window)->setCurrentIndex(pol->index(0, jcena));
+    QTest::keyClick(TvPol(window), Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(TvPol(window)->currentIndex(), pol->index(pol->rowCount() - 1, jcena));
+    QTest::keyClick(TvPol(window), Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(TvPol(window)->currentIndex(), pol->index(0, jcena));
 }
 
 void TstEditors::focusedCellIsFramed()

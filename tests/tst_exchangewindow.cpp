@@ -291,8 +291,8 @@ void TstExchangeWindow::importedPricesAreOneStepOfUndo()
     const QString expectedPath = FDir.filePath(QStringLiteral("ocekavany.Kalkula"));
     QVERIFY(WriteFile(expectedPath, expected));
     QVERIFY(window.Dokument().Modified());
-    QCOMPARE(window.StatusPanel(5), QStringLiteral("Změna"));
-    auto* pol = window.PolModel();
+    QCOMPARE(StatusPanel(window, 5), QStringLiteral("Změna"));
+    auto* pol = PolModel(window);
     QCOMPARE(pol->index(1, pol->ColumnOf(QStringLiteral("tvPolJCena"))).data(TRecordTableModel::ValueRole).toDouble(),
              55.5);
     QCOMPARE(pol->index(1, pol->ColumnOf(QStringLiteral("tvPolCena"))).data(TRecordTableModel::ValueRole).toDouble(),
@@ -301,7 +301,7 @@ void TstExchangeWindow::importedPricesAreOneStepOfUndo()
     QVERIFY(!window.Dokument().Modified());
     QCOMPARE(Canonical(path), Canonical(expectedPath));
 
-    QCOMPARE(window.Undo()->count(), 1);
+    QCOMPARE(Undo(window)->count(), 1);
     Akce(window, "actUndo")->trigger();
     QCOMPARE(window.Dokument().Document().SaveToData(), original);
     QVERIFY(window.Dokument().Modified()); // against what was saved
@@ -378,8 +378,8 @@ void TstExchangeWindow::importWritesNothingUnlessConfirmed()
     }
     QCOMPARE(window.Dokument().Document().SaveToData(), before);
     QVERIFY(!window.Dokument().Modified());
-    QCOMPARE(window.Undo()->count(), 0);
-    QCOMPARE(window.StatusPanel(5), QString());
+    QCOMPARE(Undo(window)->count(), 0);
+    QCOMPARE(StatusPanel(window, 5), QString());
 }
 
 void TstExchangeWindow::rejectedRowsWriteTheRestOnlyWhenAsked()
@@ -430,7 +430,7 @@ void TstExchangeWindow::rejectedRowsWriteTheRestOnlyWhenAsked()
         QCOMPARE(GetAttributeText(p1, "JCena"), QStringLiteral("-1234.5"));
         QCOMPARE(GetAttributeText(p1, "Cena"), QStringLiteral("-12345"));
         QCOMPARE(GetAttributeText(p3, "JCena"), QStringLiteral("0")); // neither of its two prices
-        QCOMPARE(window.Undo()->count(), 1);
+        QCOMPARE(Undo(window)->count(), 1);
     }
     QVERIFY2(dialogs.Boxes.isEmpty(), qPrintable(dialogs.Texts().join(u'\n')));
 }

@@ -112,16 +112,16 @@ void TstFrmMain::layout()
     QCOMPARE(window.windowTitle(), QStringLiteral("Prohlížeč souborů formátu \"Kalkula\""));
     QCOMPARE(window.size(), QSize(939, 600));
     QStringList pages;
-    for (int i = 0; i < window.Pg()->count(); ++i)
-        pages << window.Pg()->widget(i)->objectName() + u'=' + window.Pg()->tabText(i);
+    for (int i = 0; i < Pg(window)->count(); ++i)
+        pages << Pg(window)->widget(i)->objectName() + u'=' + Pg(window)->tabText(i);
     QCOMPARE(pages, QStringList({"tabStavba=Stavba", "tabObjekt=Objekt", "tabRozpocet=Soupis", "tabDil=Díl",
                                  "tabPolozka=Položky", "tabVRN=Náklady", "tabRekapitulace=Rekapitulace",
                                  "tabNic="}));
     QStringList inner;
-    for (int i = 0; i < window.PgStavba()->count(); ++i)
-        inner << window.PgStavba()->tabText(i) + (window.PgStavba()->isTabVisible(i) ? "" : " (hidden)");
+    for (int i = 0; i < PgStavba(window)->count(); ++i)
+        inner << PgStavba(window)->tabText(i) + (PgStavba(window)->isTabVisible(i) ? "" : " (hidden)");
     QCOMPARE(inner, QStringList({"Zakladní údaje", "Investor", "Projektant (hidden)", "Zhotovitel"}));
-    QCOMPARE(window.PgStavba()->currentWidget()->objectName(), QStringLiteral("tabZhotovitel"));
+    QCOMPARE(PgStavba(window)->currentWidget()->objectName(), QStringLiteral("tabZhotovitel"));
 
     // Caption, hint with the shortcut, enabled before a file is open, shown
     // in the menu bar, shortcuts.
@@ -166,20 +166,20 @@ void TstFrmMain::startWithAFileOpensItAtOnce()
     QCOMPARE(window.TreeModel()->rowCount(window.TreeModel()->index(0, 0)), 5); // five objects
     QCOMPARE(window.Tree()->currentIndex().row(), 0);
 
-    QCOMPARE(window.StatusPanel(1), QStringLiteral("MaterskaSkola.Kalkula"));
-    QCOMPARE(window.StatusPanel(2), QStringLiteral("Měna: CZK"));
-    QCOMPARE(window.StatusPanel(3), QStringLiteral("Verze: 1.3"));
-    QCOMPARE(window.StatusPanel(4), QStringLiteral("Zdroj: Stavební rozpočet 2026"));
-    QCOMPARE(window.StatusPanel(5), QString());
+    QCOMPARE(StatusPanel(window, 1), QStringLiteral("MaterskaSkola.Kalkula"));
+    QCOMPARE(StatusPanel(window, 2), QStringLiteral("Měna: CZK"));
+    QCOMPARE(StatusPanel(window, 3), QStringLiteral("Verze: 1.3"));
+    QCOMPARE(StatusPanel(window, 4), QStringLiteral("Zdroj: Stavební rozpočet 2026"));
+    QCOMPARE(StatusPanel(window, 5), QString());
 
-    QCOMPARE(window.FrameInvestor()->Field("Nazev")->text(), QStringLiteral("Město Benešov"));
-    QCOMPARE(window.FrameInvestor()->Field("Email")->text(), QStringLiteral("investice@mesto-benesov.example"));
-    QCOMPARE(window.FrameProjektant()->Field("Kontakt")->text(), QStringLiteral("Ing. arch. Tomáš Kříž"));
-    QVERIFY(window.FrameInvestor()->Field("ICO")->isReadOnly());
-    QVERIFY(window.FrameProjektant()->Field("ICO")->isReadOnly());
-    QVERIFY(!window.FrameZhotovitel()->Field("ICO")->isReadOnly());
-    QCOMPARE(window.FrameZhotovitel()->Field("ICO")->palette().color(QPalette::Base), QColor(205, 230, 245));
-    QCOMPARE(window.FrameZhotovitel()->Tag(), 3);
+    QCOMPARE(FrameInvestor(window)->Field("Nazev")->text(), QStringLiteral("Město Benešov"));
+    QCOMPARE(FrameInvestor(window)->Field("Email")->text(), QStringLiteral("investice@mesto-benesov.example"));
+    QCOMPARE(FrameProjektant(window)->Field("Kontakt")->text(), QStringLiteral("Ing. arch. Tomáš Kříž"));
+    QVERIFY(FrameInvestor(window)->Field("ICO")->isReadOnly());
+    QVERIFY(FrameProjektant(window)->Field("ICO")->isReadOnly());
+    QVERIFY(!FrameZhotovitel(window)->Field("ICO")->isReadOnly());
+    QCOMPARE(FrameZhotovitel(window)->Field("ICO")->palette().color(QPalette::Base), QColor(205, 230, 245));
+    QCOMPARE(FrameZhotovitel(window)->Tag(), 3);
     QVERIFY(!window.Dokument().Modified());
 
     QVERIFY(Akce(window, "actSave")->isEnabled());
@@ -202,7 +202,7 @@ void TstFrmMain::startWithAMissingFileLeavesAUsableWindow()
     QVERIFY2(dialogs.Boxes[0].Text.startsWith(QStringLiteral("Soubor \"%1\" nelze otevřít").arg(missing)),
              qPrintable(dialogs.Boxes[0].Text));
     QCOMPARE(CountRows(*window.TreeModel()), 0);
-    QCOMPARE(window.StatusPanel(1), QStringLiteral("neni.Kalkula"));
+    QCOMPARE(StatusPanel(window, 1), QStringLiteral("neni.Kalkula"));
     QVERIFY(!Akce(window, "actSave")->isEnabled());
     QVERIFY(Akce(window, "actOpen")->isEnabled());
 
@@ -224,8 +224,8 @@ void TstFrmMain::startWithoutArgumentsAsksForAFile()
     QCOMPARE(dialogs.FileDialogs[0].DefaultSuffix, QStringLiteral("Kalkula"));
     QVERIFY(dialogs.Boxes.isEmpty());
     // Cancelled: the start page, and only Open and About to use.
-    QCOMPARE(VisibleTabs(window.Pg()), QStringList({"tabNic"}));
-    QCOMPARE(window.Pg()->currentWidget()->objectName(), QStringLiteral("tabNic"));
+    QCOMPARE(VisibleTabs(Pg(window)), QStringList({"tabNic"}));
+    QCOMPARE(Pg(window)->currentWidget()->objectName(), QStringLiteral("tabNic"));
     QVERIFY(Akce(window, "actOpen")->isEnabled());
     QVERIFY(Akce(window, "actOAplikaci")->isEnabled());
     QVERIFY(!Akce(window, "actSave")->isEnabled());
@@ -247,12 +247,12 @@ void TstFrmMain::failedOpenClearsTheEarlierFile()
     QVERIFY_THROWS_EXCEPTION(std::exception, window.OtevriSoubor(broken));
     QCOMPARE(CountRows(*window.TreeModel()), 0);
     for (int panel = 2; panel <= 4; ++panel)
-        QCOMPARE(window.StatusPanel(panel), QString());
-    for (TFrameKontakt* frame : {window.FrameInvestor(), window.FrameProjektant(), window.FrameZhotovitel()}) {
+        QCOMPARE(StatusPanel(window, panel), QString());
+    for (TFrameKontakt* frame : {FrameInvestor(window), FrameProjektant(window), FrameZhotovitel(window)}) {
         QCOMPARE(frame->Field("Nazev")->text(), QString());
         QCOMPARE(frame->Tag(), -1);
     }
-    QVERIFY(window.FrameZhotovitel()->Field("Nazev")->isReadOnly());
+    QVERIFY(FrameZhotovitel(window)->Field("Nazev")->isReadOnly());
     // The empty document must not be saved over the broken file.
     QVERIFY(!Akce(window, "actSave")->isEnabled());
     QVERIFY(!Akce(window, "actSaveAs")->isEnabled());
@@ -289,7 +289,7 @@ void TstFrmMain::closeQuestion()
     TFrmMain window(Sample);
     Start(window);
     window.NastavZmenu(modified);
-    QCOMPARE(window.StatusPanel(5), modified ? QStringLiteral("Změna") : QString());
+    QCOMPARE(StatusPanel(window, 5), modified ? QStringLiteral("Změna") : QString());
     dialogs.Answers = answers;
     for (const QString& file : files)
         dialogs.FileAnswers << FDir.filePath(file);
@@ -327,11 +327,11 @@ void TstFrmMain::listsThatJumpLeaveTheGridFree()
     TRecordingDialogService dialogs;
     TFrmMain window(Sample);
     Start(window);
-    const QRect grid(window.TvPol()->mapToGlobal(QPoint(0, 0)), window.TvPol()->size());
+    const QRect grid(TvPol(window)->mapToGlobal(QPoint(0, 0)), TvPol(window)->size());
     Akce(window, "actKontrolaOceneni")->trigger();
     Akce(window, "actHledat")->trigger();
-    QVERIFY(window.KontrolaOceneni() && window.Hledani());
-    for (QWidget* list : {static_cast<QWidget*>(window.KontrolaOceneni()), static_cast<QWidget*>(window.Hledani())}) {
+    QVERIFY(KontrolaOceneni(window) && Hledani(window));
+    for (QWidget* list : {static_cast<QWidget*>(KontrolaOceneni(window)), static_cast<QWidget*>(Hledani(window))}) {
         const QRect r = list->frameGeometry();
         QVERIFY2(!r.intersects(grid), qPrintable(QStringLiteral("%1 at %2,%3, %4 × %5")
                                                      .arg(list->objectName())

@@ -113,11 +113,11 @@ void TstNavigation::pagesByRowKind()
     TRecordingDialogService dialogs;
     TFrmMain window(Sample);
     window.OtevriSoubor(Sample);
-    QCOMPARE(VisibleTabs(window.Pg()), QStringList({"tabStavba", "tabRekapitulace"})); // the load shows the construction
+    QCOMPARE(VisibleTabs(Pg(window)), QStringList({"tabStavba", "tabRekapitulace"})); // the load shows the construction
     Focus(window, "D4");
     Focus(window, key);
-    QCOMPARE(VisibleTabs(window.Pg()), tabs);
-    QCOMPARE(window.Pg()->currentWidget()->objectName(), shown);
+    QCOMPARE(VisibleTabs(Pg(window)), tabs);
+    QCOMPARE(Pg(window)->currentWidget()->objectName(), shown);
     QVERIFY(dialogs.Boxes.isEmpty());
 }
 
@@ -131,8 +131,8 @@ void TstNavigation::pageFieldsComeFromTheRow()
     QCOMPARE(Field(zakladni, "eMisto"), QStringLiteral("Benešov, Na Výsluní 1125"));
     QVERIFY(Field(zakladni, "Popis").startsWith(QStringLiteral("Celková rekonstrukce")));
     // The construction's Misto must not reach the contact frames' fields of that name.
-    QCOMPARE(window.FrameZhotovitel()->Field("Misto")->text(), QString());
-    QCOMPARE(window.FrameInvestor()->Field("Misto")->text(), QStringLiteral("Benešov"));
+    QCOMPARE(FrameZhotovitel(window)->Field("Misto")->text(), QString());
+    QCOMPARE(FrameInvestor(window)->Field("Misto")->text(), QStringLiteral("Benešov"));
 
     Focus(window, "O1");
     QWidget* objekt = window.Page("tabObjekt");
@@ -154,17 +154,17 @@ void TstNavigation::focusingAPartFillsItemsLinesAndClassification()
     TFrmMain window(Sample);
     window.OtevriSoubor(Sample);
     Focus(window, "D3");
-    QCOMPARE(Column(*window.PolModel(), window.PolModel()->ColumnOf("tvPolCislo")),
+    QCOMPARE(Column(*PolModel(window), PolModel(window)->ColumnOf("tvPolCislo")),
              QStringList({"131201101", "162701105", "58337310"}));
-    QCOMPARE(window.TvPol()->currentIndex().row(), 0);
-    QCOMPARE(window.PgPolozka()->currentIndex(), 0);
-    QCOMPARE(window.MemPolPopis()->toPlainText(), QStringLiteral("Výkop pro základy přístavby zádveří; včetně naložení."));
-    QCOMPARE(Column(*window.VVModel(), 2), QStringList({"Základové pasy", "Patky", "Rýha pro přípojku", "Kontrolní součet"}));
-    QCOMPARE(TreeLines(*window.ZatrideniModel()),
+    QCOMPARE(TvPol(window)->currentIndex().row(), 0);
+    QCOMPARE(PgPolozka(window)->currentIndex(), 0);
+    QCOMPARE(MemPolPopis(window)->toPlainText(), QStringLiteral("Výkop pro základy přístavby zádveří; včetně naložení."));
+    QCOMPARE(Column(*VVModel(window), 2), QStringList({"Základové pasy", "Patky", "Rýha pro přípojku", "Kontrolní součet"}));
+    QCOMPARE(TreeLines(*ZatrideniModel(window)),
              QStringList({"1262 Budovy pro vzdělávání a výzkum", "  801 Budovy pro výchovu a vzdělávání",
                           "    801.3 Budovy mateřských škol", "      801.32 Mateřské školy – zděné"}));
-    QVERIFY(window.TreeZatrideni()->isExpanded(window.ZatrideniModel()->index(0, 0)));
-    QCOMPARE(window.ZatrideniModel()->index(0, 1).data(Qt::ToolTipRole).toString(),
+    QVERIFY(TreeZatrideni(window)->isExpanded(ZatrideniModel(window)->index(0, 0)));
+    QCOMPARE(ZatrideniModel(window)->index(0, 1).data(Qt::ToolTipRole).toString(),
              QStringLiteral("Klasifikace stavebních děl CZ-CC."));
     QVERIFY(dialogs.Boxes.isEmpty());
 }
@@ -175,12 +175,12 @@ void TstNavigation::focusingAnotherItem()
     TFrmMain window(Sample);
     window.OtevriSoubor(Sample);
     Focus(window, "D3");
-    window.TvPol()->setCurrentIndex(window.PolModel()->index(2, 0));
-    QCOMPARE(window.MemPolPopis()->toPlainText(), QStringLiteral("Zásyp kolem přípojek."));
-    QCOMPARE(window.VVModel()->rowCount(), 0);
-    QCOMPARE(TreeLines(*window.ZatrideniModel()), QStringList({"9 Ostatní konstrukce a práce"}));
-    window.TvPol()->setCurrentIndex(window.PolModel()->index(1, 0));
-    QCOMPARE(window.MemPolPopis()->toPlainText(), QString());
+    TvPol(window)->setCurrentIndex(PolModel(window)->index(2, 0));
+    QCOMPARE(MemPolPopis(window)->toPlainText(), QStringLiteral("Zásyp kolem přípojek."));
+    QCOMPARE(VVModel(window)->rowCount(), 0);
+    QCOMPARE(TreeLines(*ZatrideniModel(window)), QStringList({"9 Ostatní konstrukce a práce"}));
+    TvPol(window)->setCurrentIndex(PolModel(window)->index(1, 0));
+    QCOMPARE(MemPolPopis(window)->toPlainText(), QString());
 }
 
 void TstNavigation::partWithoutItems()
@@ -192,13 +192,13 @@ void TstNavigation::partWithoutItems()
                                 "<DIL Cislo='S'><POLOZKA PoradoveCislo='1' PolozkaZatrideniUID='B'><PPOPIS>x</PPOPIS>"
                                 "<VYMERA PoradoveCislo='1'/></POLOZKA></DIL><DIL Cislo='P'/></SOUPIS></OBJEKT></STAVBA></Kalkula>"));
     Focus(window, "D3");
-    QCOMPARE(window.VVModel()->rowCount(), 1);
+    QCOMPARE(VVModel(window)->rowCount(), 1);
     Focus(window, "D4");
-    QCOMPARE(window.PolModel()->rowCount(), 0);
-    QCOMPARE(window.VVModel()->rowCount(), 0);
-    QCOMPARE(window.MemPolPopis()->toPlainText(), QString());
-    QCOMPARE(TreeLines(*window.ZatrideniModel()), QStringList({"1 ", "  2 "})); // unfiltered
-    QCOMPARE(VisibleTabs(window.Pg()), QStringList({"tabDil", "tabPolozka", "tabRekapitulace"}));
+    QCOMPARE(PolModel(window)->rowCount(), 0);
+    QCOMPARE(VVModel(window)->rowCount(), 0);
+    QCOMPARE(MemPolPopis(window)->toPlainText(), QString());
+    QCOMPARE(TreeLines(*ZatrideniModel(window)), QStringList({"1 ", "  2 "})); // unfiltered
+    QCOMPARE(VisibleTabs(Pg(window)), QStringList({"tabDil", "tabPolozka", "tabRekapitulace"}));
     QVERIFY(dialogs.Boxes.isEmpty());
 }
 
@@ -208,16 +208,16 @@ void TstNavigation::sameBillTwice()
     TFrmMain window(Sample);
     window.OtevriSoubor(Sample);
     Focus(window, "R2");
-    const QStringList costs = Column(*window.VRNModel(), 2);
+    const QStringList costs = Column(*VRNModel(window), 2);
     QCOMPARE(costs, QStringList({"Zařízení staveniště", "Kompletační činnost", "Územní vlivy"}));
-    QCOMPARE(window.MemVRNPopis()->toPlainText(), QStringLiteral("Oplocení, buňky, přípojky energií a jejich odstranění."));
+    QCOMPARE(MemVRNPopis(window)->toPlainText(), QStringLiteral("Oplocení, buňky, přípojky energií a jejich odstranění."));
     const int entries = window.Dokument().NodeList().Count();
     Focus(window, "O1");
     Focus(window, "R2");
-    QCOMPARE(Column(*window.VRNModel(), 2), costs);
+    QCOMPARE(Column(*VRNModel(window), 2), costs);
     QCOMPARE(window.Dokument().NodeList().Count(), entries);
-    window.TvVRN()->setCurrentIndex(window.VRNModel()->index(1, 2));
-    QCOMPARE(window.MemVRNPopis()->toPlainText(), QStringLiteral("Koordinace subdodavatelů a předání dokumentace."));
+    TvVRN(window)->setCurrentIndex(VRNModel(window)->index(1, 2));
+    QCOMPARE(MemVRNPopis(window)->toPlainText(), QStringLiteral("Koordinace subdodavatelů a předání dokumentace."));
 }
 
 void TstNavigation::displayTexts_data()
@@ -247,7 +247,7 @@ void TstNavigation::displayTexts()
     window.OtevriSoubor(Fixture("<Kalkula><STAVBA><OBJEKT><SOUPIS><DIL><POLOZKA PoradoveCislo='1'><VYMERA PoradoveCislo='1' Typ='"
                                 + v + "'/></POLOZKA></DIL><ON Typ='" + v + "'/></SOUPIS></OBJEKT></STAVBA></Kalkula>"));
     Focus(window, grid == u"tvVRN" ? "R2" : "D3");
-    const TRecordTableModel* model = grid == u"tvVRN" ? window.VRNModel() : window.VVModel();
+    const TRecordTableModel* model = grid == u"tvVRN" ? VRNModel(window) : VVModel(window);
     QCOMPARE(model->rowCount(), 1);
     QCOMPARE(model->index(0, 1).data().toString(), shown);
 }
@@ -262,18 +262,18 @@ void TstNavigation::images()
                                 "<POLOZKA Typ=''/></DIL></SOUPIS></OBJEKT></STAVBA></Kalkula>"));
     Focus(window, "D3");
     QStringList shown;
-    for (int row = 0; row < window.PolModel()->rowCount(); ++row) {
-        const QModelIndex index = window.PolModel()->index(row, 0);
+    for (int row = 0; row < PolModel(window)->rowCount(); ++row) {
+        const QModelIndex index = PolModel(window)->index(row, 0);
         shown << QString::number(!index.data(Qt::DecorationRole).value<QIcon>().isNull()) + u'/' + index.data().toString();
     }
     QCOMPARE(shown, QStringList({"1/", "1/", "1/", "1/", "0/", "0/"})); // the letter is never shown
-    QCOMPARE(window.PolModel()->index(0, 0).data(Qt::DecorationRole).value<QIcon>().cacheKey(), TImageLists::Pol(0).cacheKey());
+    QCOMPARE(PolModel(window)->index(0, 0).data(Qt::DecorationRole).value<QIcon>().cacheKey(), TImageLists::Pol(0).cacheKey());
     QStringList classes;
-    const TTreeTableModel& zatrideni = *window.ZatrideniModel();
+    const TTreeTableModel& zatrideni = *ZatrideniModel(window);
     for (QModelIndex index = zatrideni.index(0, 0); index.isValid(); index = zatrideni.index(0, 0, index))
         classes << QString::number(!index.data(Qt::DecorationRole).value<QIcon>().isNull());
     QCOMPARE(classes, QStringList({"1", "0", "0"})); // K, another letter, none
-    QCOMPARE(window.ZatrideniModel()->index(0, 0).data(Qt::DecorationRole).value<QIcon>().cacheKey(),
+    QCOMPARE(ZatrideniModel(window)->index(0, 0).data(Qt::DecorationRole).value<QIcon>().cacheKey(),
              TImageLists::Zatrideni(1).cacheKey());
 }
 
@@ -285,13 +285,13 @@ void TstNavigation::editColour()
     Focus(window, "D3");
     const QColor edit(205, 230, 245);
     QStringList coloured;
-    for (int column = 0; column < window.PolModel()->columnCount(); ++column)
-        if (window.PolModel()->index(0, column).data(Qt::BackgroundRole).value<QColor>() == edit)
-            coloured << window.PolModel()->Columns()[column].Name;
+    for (int column = 0; column < PolModel(window)->columnCount(); ++column)
+        if (PolModel(window)->index(0, column).data(Qt::BackgroundRole).value<QColor>() == edit)
+            coloured << PolModel(window)->Columns()[column].Name;
     QCOMPARE(coloured, QStringList({"tvPolJCena", "tvPolObchNazev"}));
     Focus(window, "R2");
-    QCOMPARE(window.VRNModel()->index(0, window.VRNModel()->ColumnOf("tvVRNCena")).data(Qt::BackgroundRole).value<QColor>(), edit);
-    QCOMPARE(window.VRNModel()->headerData(3, Qt::Horizontal, Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+    QCOMPARE(VRNModel(window)->index(0, VRNModel(window)->ColumnOf("tvVRNCena")).data(Qt::BackgroundRole).value<QColor>(), edit);
+    QCOMPARE(VRNModel(window)->headerData(3, Qt::Horizontal, Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
 }
 
 void TstNavigation::numberMasks_data()

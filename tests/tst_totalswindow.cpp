@@ -208,7 +208,7 @@ void TstTotalsWindow::pageShowsTheFocusedRow()
     QVERIFY(!path.isEmpty());
     const QByteArray before = ReadFile(path);
     Focus(window, key);
-    const TPageRekapitulace* page = window.PageRekapitulace();
+    const TPageRekapitulace* page = PageRekapitulace(window);
     QCOMPARE(page->Titulek()->text(), title);
     const QStringList captions{"Položky",       "Vedlejší náklady", "Ostatní náklady",
                                "Základ bez DPH", "DPH celkem",       "Celkem s DPH"};
@@ -240,13 +240,13 @@ void TstTotalsWindow::halfCentsShowAsTheTotalsRoundThem()
     QVERIFY(!Open(window, HalfCent).isEmpty());
     for (const QString& key : {QStringLiteral("D3"), QStringLiteral("STAVBA")}) {
         Focus(window, key);
-        const TPageRekapitulace* page = window.PageRekapitulace();
+        const TPageRekapitulace* page = PageRekapitulace(window);
         QCOMPARE(Figure(page, "Položky"), Money(1016986.33));
         QCOMPARE(Figure(page, "Základ bez DPH"), Money(1016986.33));
         QCOMPARE(Figure(page, QStringLiteral("DPH 21 % ze základu %1").arg(Money(1016986.33))), Money(213567.13));
         QCOMPARE(Figure(page, "Celkem s DPH"), Money(1230553.46));
     }
-    QCOMPARE(Row(window.PageRekapitulace()->Deti(), 0).join(u'|'),
+    QCOMPARE(Row(PageRekapitulace(window)->Deti(), 0).join(u'|'),
              "O||" + Money(1016986.33) + '|' + Money(213567.13) + '|' + Money(1230553.46) + "|2|0|0");
 }
 
@@ -256,15 +256,15 @@ void TstTotalsWindow::pageFollowsATypedPriceAndItsUndo()
     TFrmMain window{QString()};
     QVERIFY(!Open(window).isEmpty());
     Focus(window, QStringLiteral("D3"));
-    const int tab = window.Pg()->indexOf(window.PageRekapitulace());
-    window.Pg()->setCurrentIndex(tab);
+    const int tab = Pg(window)->indexOf(PageRekapitulace(window));
+    Pg(window)->setCurrentIndex(tab);
     // Walking the tree keeps the totals in view.
     Focus(window, QStringLiteral("R2"));
     Focus(window, QStringLiteral("D3"));
-    QCOMPARE(window.Pg()->currentIndex(), tab);
-    const TPageRekapitulace* page = window.PageRekapitulace();
+    QCOMPARE(Pg(window)->currentIndex(), tab);
+    const TPageRekapitulace* page = PageRekapitulace(window);
     QCOMPARE(Figure(page, "Celkem s DPH"), Money(1210.61));
-    window.Pg()->setCurrentWidget(window.Pg()->findChild<QWidget*>(QStringLiteral("tabPolozka")));
+    Pg(window)->setCurrentWidget(Pg(window)->findChild<QWidget*>(QStringLiteral("tabPolozka")));
     // 3 × 20.00 = 60.00 more at 21 %: 1060.50 + 222.71 (222.705 up).
     TypePrice(window, 1, QLocale::system().toString(20.0, 'f', 2));
     QCOMPARE(GetAttributeText(window.Dokument().Document().Dom().select_node("//POLOZKA[@Cislo='132201201']").node(),
@@ -274,7 +274,7 @@ void TstTotalsWindow::pageFollowsATypedPriceAndItsUndo()
     QCOMPARE(Figure(page, "DPH celkem"), Money(222.71));
     QCOMPARE(Figure(page, "Celkem s DPH"), Money(1283.21));
     QCOMPARE(Figure(page, "Neoceněných položek"), QStringLiteral("0"));
-    window.Undo()->undo();
+    Undo(window)->undo();
     RunPosted();
     QCOMPARE(Figure(page, "Celkem s DPH"), Money(1210.61));
     QCOMPARE(Figure(page, "Neoceněných položek"), QStringLiteral("1"));
@@ -288,7 +288,7 @@ void TstTotalsWindow::completenessListJumpsToTheCellToFill()
     QVERIFY(!Open(window).isEmpty());
     QVERIFY(Akce(window, "actKontrolaOceneni")->isEnabled());
     Akce(window, "actKontrolaOceneni")->trigger();
-    TFrmKontrolaOceneni* check = window.KontrolaOceneni();
+    TFrmKontrolaOceneni* check = KontrolaOceneni(window);
     QVERIFY(check && check->isVisible());
     QCOMPARE(Rows(check->Seznam()), QStringList({"SO1|R1|1|132201201|Hloubení rýh|cena",
                                                  "SO1|R1|2|311231116|Zdivo nosné z cihel|obchodní název",
@@ -302,15 +302,15 @@ void TstTotalsWindow::completenessListJumpsToTheCellToFill()
     // Only the trade name lacks: the cursor goes to it.
     activate(1);
     QCOMPARE(window.Dokument().Tree().Value(window.Dokument().Tree().RecNo(), 0).toString(), QStringLiteral("D4"));
-    QCOMPARE(window.Pg()->currentWidget()->objectName(), QStringLiteral("tabPolozka"));
-    QCOMPARE(window.TvPol()->currentIndex().row(), 0);
-    QCOMPARE(window.TvPol()->currentIndex().column(), window.PolModel()->ColumnOf(QStringLiteral("tvPolObchNazev")));
+    QCOMPARE(Pg(window)->currentWidget()->objectName(), QStringLiteral("tabPolozka"));
+    QCOMPARE(TvPol(window)->currentIndex().row(), 0);
+    QCOMPARE(TvPol(window)->currentIndex().column(), PolModel(window)->ColumnOf(QStringLiteral("tvPolObchNazev")));
     // The price lacks: the cursor goes to the price, in another part.
     activate(0);
     QCOMPARE(window.Dokument().Tree().Value(window.Dokument().Tree().RecNo(), 0).toString(), QStringLiteral("D3"));
-    QCOMPARE(window.TvPol()->currentIndex().row(), 1);
-    QCOMPARE(window.TvPol()->currentIndex().column(), window.PolModel()->ColumnOf(QStringLiteral("tvPolJCena")));
-    QCOMPARE(window.PolModel()->index(1, window.PolModel()->ColumnOf(QStringLiteral("tvPolNazev"))).data().toString(),
+    QCOMPARE(TvPol(window)->currentIndex().row(), 1);
+    QCOMPARE(TvPol(window)->currentIndex().column(), PolModel(window)->ColumnOf(QStringLiteral("tvPolJCena")));
+    QCOMPARE(PolModel(window)->index(1, PolModel(window)->ColumnOf(QStringLiteral("tvPolNazev"))).data().toString(),
              QStringLiteral("Hloubení rýh"));
     // A priced item leaves the list.
     TypePrice(window, 1, QStringLiteral("20"));
@@ -327,7 +327,7 @@ void TstTotalsWindow::nothingMissingIsSaid()
     QVERIFY(!Open(window, Priced).isEmpty());
     Akce(window, "actKontrolaOceneni")->trigger();
     QCOMPARE(dialogs.Texts(), QStringList{"Všechny položky jsou oceněny a mají zadané obchodní názvy."});
-    QVERIFY(!window.KontrolaOceneni() || !window.KontrolaOceneni()->isVisible());
+    QVERIFY(!KontrolaOceneni(window) || !KontrolaOceneni(window)->isVisible());
 }
 
 void TstTotalsWindow::searchFindsAndJumps_data()
@@ -353,7 +353,7 @@ void TstTotalsWindow::searchFindsAndJumps()
     QVERIFY(!Open(window).isEmpty());
     QCOMPARE(Akce(window, "actHledat")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
     QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
-    TFrmHledat* search = window.Hledani();
+    TFrmHledat* search = Hledani(window);
     QVERIFY(search && search->isVisible());
     TypeText(search->Dotaz(), query);
     QTest::keyClick(search->Dotaz(), Qt::Key_Return);
@@ -366,8 +366,8 @@ void TstTotalsWindow::searchFindsAndJumps()
     if (found.isEmpty())
         return;
     QTest::keyClick(search->Seznam(), Qt::Key_Return);
-    const int column = window.PolModel()->ColumnOf(QStringLiteral("tvPolCislo"));
-    QCOMPARE(window.PolModel()->index(window.TvPol()->currentIndex().row(), column).data().toString(), found[0]);
+    const int column = PolModel(window)->ColumnOf(QStringLiteral("tvPolCislo"));
+    QCOMPARE(PolModel(window)->index(TvPol(window)->currentIndex().row(), column).data().toString(), found[0]);
     QVERIFY(dialogs.Boxes.isEmpty());
 }
 
@@ -377,23 +377,23 @@ void TstTotalsWindow::anotherFileEmptiesTheLists()
     TFrmMain window{QString()};
     QVERIFY(!Open(window).isEmpty());
     Akce(window, "actHledat")->trigger();
-    TFrmHledat* search = window.Hledani();
+    TFrmHledat* search = Hledani(window);
     TypeText(search->Dotaz(), QStringLiteral("hloubení"));
     QTest::keyClick(search->Dotaz(), Qt::Key_Return);
     QCOMPARE(search->Seznam()->model()->rowCount(), 2);
     Akce(window, "actKontrolaOceneni")->trigger();
-    QCOMPARE(window.KontrolaOceneni()->Seznam()->model()->rowCount(), 3);
+    QCOMPARE(KontrolaOceneni(window)->Seznam()->model()->rowCount(), 3);
     // The lists held the elements of the file before: painted now, they must
     // not reach into it.
     QVERIFY(!Open(window, Priced).isEmpty());
     RunPosted();
     QCOMPARE(search->Seznam()->model()->rowCount(), 0);
-    QCOMPARE(window.KontrolaOceneni()->Seznam()->model()->rowCount(), 0);
+    QCOMPARE(KontrolaOceneni(window)->Seznam()->model()->rowCount(), 0);
     QVERIFY(!search->grab().isNull());
-    QVERIFY(!window.KontrolaOceneni()->grab().isNull());
-    QCOMPARE(window.KontrolaOceneni()->Souhrn()->text(),
+    QVERIFY(!KontrolaOceneni(window)->grab().isNull());
+    QCOMPARE(KontrolaOceneni(window)->Souhrn()->text(),
              QStringLiteral("Všechny položky jsou oceněny a mají zadané obchodní názvy."));
-    QCOMPARE(window.PageRekapitulace()->Titulek()->text(), QStringLiteral("Stavba S "));
+    QCOMPARE(PageRekapitulace(window)->Titulek()->text(), QStringLiteral("Stavba S "));
 }
 
 KALKULA_GUI_TEST_MAIN(TstTotalsWindow)

@@ -123,7 +123,7 @@ void TstUndo::undoAndRedoPutBackTheExactFile()
     TFrmMain window{QString()};
     QVERIFY(!Open(window).isEmpty());
     const QByteArray original = window.Dokument().Document().SaveToData();
-    auto* pol = window.PolModel();
+    auto* pol = PolModel(window);
     switch (static_cast<TWrite>(write)) {
     case TWrite::UnitPrice:
         Focus(window, QStringLiteral("D3"));
@@ -135,11 +135,11 @@ void TstUndo::undoAndRedoPutBackTheExactFile()
         break;
     case TWrite::CostPrice:
         Focus(window, QStringLiteral("R2"));
-        window.VRNModel()->setData(window.VRNModel()->index(0, window.VRNModel()->ColumnOf(QStringLiteral("tvVRNCena"))),
+        VRNModel(window)->setData(VRNModel(window)->index(0, VRNModel(window)->ColumnOf(QStringLiteral("tvVRNCena"))),
                                    value.toDouble());
         break;
     case TWrite::ContractorAbsent: {
-        QLineEdit* field = window.FrameZhotovitel()->Field(attribute);
+        QLineEdit* field = FrameZhotovitel(window)->Field(attribute);
         field->setText(value);
         field->setModified(true);
         Q_EMIT field->editingFinished();
@@ -151,12 +151,12 @@ void TstUndo::undoAndRedoPutBackTheExactFile()
     QVERIFY(changed != original);
     QCOMPARE(Attribute(window, xpath.toLatin1(), attribute.toLatin1()), value);
     QVERIFY(Akce(window, "actUndo")->isEnabled());
-    QCOMPARE(window.StatusPanel(5), QStringLiteral("Změna"));
+    QCOMPARE(StatusPanel(window, 5), QStringLiteral("Změna"));
 
     Akce(window, "actUndo")->trigger();
     QCOMPARE(window.Dokument().Document().SaveToData(), original); // an absent attribute is absent again
     QVERIFY(!window.Dokument().Modified());
-    QCOMPARE(window.StatusPanel(5), QString());
+    QCOMPARE(StatusPanel(window, 5), QString());
     // What shows the value follows.
     switch (static_cast<TWrite>(write)) {
     case TWrite::UnitPrice:
@@ -169,21 +169,21 @@ void TstUndo::undoAndRedoPutBackTheExactFile()
         QCOMPARE(pol->index(1, pol->ColumnOf(QStringLiteral("tvPolObchNazev"))).data().toString(), QString());
         break;
     case TWrite::CostPrice:
-        QCOMPARE(window.VRNModel()
-                     ->index(0, window.VRNModel()->ColumnOf(QStringLiteral("tvVRNCena")))
+        QCOMPARE(VRNModel(window)
+                     ->index(0, VRNModel(window)->ColumnOf(QStringLiteral("tvVRNCena")))
                      .data(TRecordTableModel::ValueRole)
                      .toDouble(),
                  100.0);
         break;
     case TWrite::ContractorAbsent:
-        QCOMPARE(window.FrameZhotovitel()->Field(attribute)->text(), QString());
+        QCOMPARE(FrameZhotovitel(window)->Field(attribute)->text(), QString());
         break;
     }
 
     Akce(window, "actRedo")->trigger();
     QCOMPARE(window.Dokument().Document().SaveToData(), changed);
     QVERIFY(window.Dokument().Modified());
-    QCOMPARE(window.StatusPanel(5), QStringLiteral("Změna"));
+    QCOMPARE(StatusPanel(window, 5), QStringLiteral("Změna"));
 }
 
 void TstUndo::savedStateIsTheCleanOne()
@@ -192,7 +192,7 @@ void TstUndo::savedStateIsTheCleanOne()
     TFrmMain window{QString()};
     const QString path = Open(window);
     Focus(window, QStringLiteral("D3"));
-    auto* pol = window.PolModel();
+    auto* pol = PolModel(window);
     const int jcena = pol->ColumnOf(QStringLiteral("tvPolJCena"));
     pol->setData(pol->index(0, jcena), 20.0);
     Akce(window, "actSave")->trigger();
@@ -201,7 +201,7 @@ void TstUndo::savedStateIsTheCleanOne()
     QVERIFY(window.Dokument().Modified());
     Akce(window, "actUndo")->trigger(); // back at what was saved
     QVERIFY(!window.Dokument().Modified());
-    QCOMPARE(window.StatusPanel(5), QString());
+    QCOMPARE(StatusPanel(window, 5), QString());
     Akce(window, "actUndo")->trigger(); // before the save: a change against the file
     QVERIFY(window.Dokument().Modified());
     QCOMPARE(Attribute(window, "//POLOZKA[@UID='P1']", "JCena"), QStringLiteral("12.50"));
@@ -214,16 +214,16 @@ void TstUndo::openingAnotherFileEmptiesTheStack()
     TFrmMain window{QString()};
     QVERIFY(!Open(window).isEmpty());
     Focus(window, QStringLiteral("D3"));
-    window.PolModel()->setData(window.PolModel()->index(0, window.PolModel()->ColumnOf(QStringLiteral("tvPolJCena"))),
+    PolModel(window)->setData(PolModel(window)->index(0, PolModel(window)->ColumnOf(QStringLiteral("tvPolJCena"))),
                                20.0);
-    QCOMPARE(window.Undo()->count(), 1);
+    QCOMPARE(Undo(window)->count(), 1);
     dialogs.Answers << TDialogResult::No; // drop the change
     const QString second = FDir.filePath(QStringLiteral("druhy.Kalkula"));
     QVERIFY(WriteFile(second, Fixture));
     dialogs.FileAnswers << second;
     Akce(window, "actOpen")->trigger();
     QCOMPARE(window.Dokument().FileName(), second);
-    QCOMPARE(window.Undo()->count(), 0);
+    QCOMPARE(Undo(window)->count(), 0);
     QVERIFY(!Akce(window, "actUndo")->isEnabled());
 }
 
@@ -236,9 +236,9 @@ void TstUndo::undoKeysInAContractorField()
     TFrmMain window{QString()};
     QVERIFY(!Open(window).isEmpty()); // shown and active: the keys reach the field
     Focus(window, QStringLiteral("STAVBA"));
-    window.PgStavba()->setCurrentWidget(window.Page("tabZhotovitel"));
+    PgStavba(window)->setCurrentWidget(window.Page("tabZhotovitel"));
     const QByteArray original = window.Dokument().Document().SaveToData();
-    QLineEdit* field = window.FrameZhotovitel()->Field(QStringLiteral("Email"));
+    QLineEdit* field = FrameZhotovitel(window)->Field(QStringLiteral("Email"));
     field->setFocus();
     QCOMPARE(QApplication::focusWidget(), field);
     QTest::keyClicks(field, QStringLiteral("a@b.cz"));
@@ -304,11 +304,11 @@ void TstUndo::pasteIntoTheGrid()
     QVERIFY(!Open(window).isEmpty());
     const QByteArray original = window.Dokument().Document().SaveToData();
     Focus(window, QStringLiteral("D3"));
-    auto* pol = window.PolModel();
-    window.TvPol()->setFocus();
-    window.TvPol()->setCurrentIndex(pol->index(0, pol->ColumnOf(QStringLiteral("tvPolJCena"))));
+    auto* pol = PolModel(window);
+    TvPol(window)->setFocus();
+    TvPol(window)->setCurrentIndex(pol->index(0, pol->ColumnOf(QStringLiteral("tvPolJCena"))));
     QGuiApplication::clipboard()->setText(QStringLiteral("10\n20\n30\n"));
-    QTest::keySequence(window.TvPol(), QKeySequence::Paste);
+    QTest::keySequence(TvPol(window), QKeySequence::Paste);
     QCOMPARE(Attribute(window, "//POLOZKA[@UID='P1']", "JCena"), QStringLiteral("10"));
     QCOMPARE(Attribute(window, "//POLOZKA[@UID='P2']", "Cena"), QStringLiteral("40")); // the price follows
     QCOMPARE(Attribute(window, "//POLOZKA[@UID='P3']", "JCena"), QStringLiteral("30"));
@@ -318,9 +318,9 @@ void TstUndo::pasteIntoTheGrid()
     QCOMPARE(window.Dokument().Document().SaveToData(), original);
     QVERIFY(!window.Dokument().Modified());
 
-    window.TvPol()->setCurrentIndex(pol->index(1, pol->ColumnOf(QStringLiteral("tvPolObchNazev"))));
+    TvPol(window)->setCurrentIndex(pol->index(1, pol->ColumnOf(QStringLiteral("tvPolObchNazev"))));
     QGuiApplication::clipboard()->setText(QStringLiteral("Kamion\nOkno Plus"));
-    QTest::keySequence(window.TvPol(), QKeySequence::Paste);
+    QTest::keySequence(TvPol(window), QKeySequence::Paste);
     QCOMPARE(Attribute(window, "//POLOZKA[@UID='P2']", "ObchNazev"), QStringLiteral("Kamion"));
     QCOMPARE(Attribute(window, "//POLOZKA[@UID='P3']", "ObchNazev"), QStringLiteral("Okno Plus"));
 }
@@ -349,10 +349,10 @@ void TstUndo::pasteIntoAnOpenEditor()
     QGuiApplication::clipboard()->setText(QStringLiteral("10\n20\n30\n"));
     QTest::keySequence(editor, QKeySequence::Paste);
     RunPosted();
-    QVERIFY(!Editor(window.TvPol()));
+    QVERIFY(!Editor(TvPol(window)));
     QCOMPARE(Attribute(window, "//POLOZKA[@UID='P1']", "JCena"), QStringLiteral("10"));
     QCOMPARE(Attribute(window, "//POLOZKA[@UID='P3']", "JCena"), QStringLiteral("30"));
-    QCOMPARE(window.Undo()->count(), 1);
+    QCOMPARE(Undo(window)->count(), 1);
     QVERIFY2(dialogs.Boxes.isEmpty(), qPrintable(dialogs.Texts().join(u'\n')));
 
     // The same in the trade name's editor.
@@ -372,8 +372,8 @@ void TstUndo::pasteWithABadLineWritesNothing()
     QVERIFY(!Open(window).isEmpty());
     const QByteArray original = window.Dokument().Document().SaveToData();
     Focus(window, QStringLiteral("D3"));
-    auto* pol = window.PolModel();
-    window.TvPol()->setCurrentIndex(pol->index(0, pol->ColumnOf(QStringLiteral("tvPolJCena"))));
+    auto* pol = PolModel(window);
+    TvPol(window)->setCurrentIndex(pol->index(0, pol->ColumnOf(QStringLiteral("tvPolJCena"))));
     QGuiApplication::clipboard()->setText(QStringLiteral("10\n1e\n30\n"));
     window.VlozSloupec();
     QCOMPARE(window.Dokument().Document().SaveToData(), original);
@@ -396,8 +396,8 @@ void TstUndo::pasteLongerThanTheRowsLeft()
     TFrmMain window{QString()};
     QVERIFY(!Open(window).isEmpty());
     Focus(window, QStringLiteral("D3"));
-    auto* pol = window.PolModel();
-    window.TvPol()->setCurrentIndex(pol->index(1, pol->ColumnOf(QStringLiteral("tvPolJCena"))));
+    auto* pol = PolModel(window);
+    TvPol(window)->setCurrentIndex(pol->index(1, pol->ColumnOf(QStringLiteral("tvPolJCena"))));
     QGuiApplication::clipboard()->setText(QStringLiteral("1\n2\n3\n4\n"));
     window.VlozSloupec();
     QCOMPARE(Attribute(window, "//POLOZKA[@UID='P2']", "JCena"), QStringLiteral("1"));
@@ -412,7 +412,7 @@ void TstUndo::shortcutsRunTheActions()
     TFrmMain window{QString()};
     const QString path = Open(window);
     Focus(window, QStringLiteral("D3"));
-    auto* pol = window.PolModel();
+    auto* pol = PolModel(window);
     pol->setData(pol->index(0, pol->ColumnOf(QStringLiteral("tvPolJCena"))), 20.0);
     QTest::keySequence(&window, QKeySequence(Qt::CTRL | Qt::Key_S));
     QVERIFY(ReadFile(path).contains("JCena=\"20\""));
@@ -459,8 +459,8 @@ void TstUndo::secondWindowRemembers()
         auto* splitter = window.findChild<QSplitter*>(QStringLiteral("Splitter"));
         splitter->setSizes({330, 662});
         sizes = splitter->sizes();
-        window.TvPol()->horizontalHeader()->resizeSection(3, 311);
-        nazev = window.TvPol()->horizontalHeader()->sectionSize(3);
+        TvPol(window)->horizontalHeader()->resizeSection(3, 311);
+        nazev = TvPol(window)->horizontalHeader()->sectionSize(3);
         window.Tree()->SetColumnAutoWidth(false);
         geometry = window.geometry();
         QVERIFY(window.close());
@@ -471,12 +471,12 @@ void TstUndo::secondWindowRemembers()
     QVERIFY(QTest::qWaitForWindowExposed(&second));
     QCOMPARE(second.size(), geometry.size());
     QCOMPARE(second.findChild<QSplitter*>(QStringLiteral("Splitter"))->sizes(), sizes);
-    QCOMPARE(second.TvPol()->horizontalHeader()->sectionSize(3), nazev);
+    QCOMPARE(TvPol(second)->horizontalHeader()->sectionSize(3), nazev);
     // The tree's auto width switched off stays off, its columns unstretched.
     QVERIFY(!second.Tree()->ColumnAutoWidth());
     for (int column = 0; column < second.Tree()->header()->count(); ++column)
         QCOMPARE(second.Tree()->header()->sectionResizeMode(column), QHeaderView::Interactive);
-    QCOMPARE(second.Nedavne()->Soubory().value(0), QFileInfo(path).absoluteFilePath());
+    QCOMPARE(Nedavne(second)->Soubory().value(0), QFileInfo(path).absoluteFilePath());
     // The list is a menu of "Otevřít"; an entry opens its file.
     QMenu* recent = Akce(second, "actOpen")->menu();
     QVERIFY(recent);
@@ -492,7 +492,7 @@ void TstUndo::droppedFileOpensAfterTheQuestion()
     TFrmMain window{QString()};
     QVERIFY(!Open(window).isEmpty());
     Focus(window, QStringLiteral("D3"));
-    window.PolModel()->setData(window.PolModel()->index(0, window.PolModel()->ColumnOf(QStringLiteral("tvPolJCena"))),
+    PolModel(window)->setData(PolModel(window)->index(0, PolModel(window)->ColumnOf(QStringLiteral("tvPolJCena"))),
                                20.0);
     const QString other = FDir.filePath(QStringLiteral("pretazeny.xml"));
     QVERIFY(WriteFile(other, Fixture));
