@@ -103,7 +103,7 @@ void TVymenaController::Export()
             varovani = TExport::Xlsx(FDokument, path, radek);
     });
     if (!chyba.isEmpty()) {
-        ZobrazChybuZapisu(chyba);
+        TOnExceptionObj::ShowStop(chyba);
         return;
     }
     FPosledniVystup = QFileInfo(path).absolutePath();
@@ -188,17 +188,9 @@ void TVymenaController::Pdf()
         return;
     const QString chyba = SCekanim([&] { TTisk::Pdf(path, FDokument, radek); });
     if (!chyba.isEmpty()) {
-        ZobrazChybuZapisu(chyba);
+        TOnExceptionObj::ShowStop(chyba);
         return;
     }
     FPosledniVystup = QFileInfo(path).absolutePath();
     ShowInfo(QStringLiteral("PDF bylo uloženo do souboru\r\n%1").arg(QDir::toNativeSeparators(path)));
 }
-
-void TVymenaController::ZobrazChybuZapisu(const QString& chyba)
-{
-    // As a failed save is told: the program's title, the stop icon, a full stop.
-    TDialogService::Instance().MessageBox(QCoreApplication::applicationName(), TOnExceptionObj::WithFullStop(chyba),
-                                          TDialogService::TIcon::Stop, TDialogService::TButtons::Ok);
-}
-

@@ -36,9 +36,6 @@ public:
     QString NavrhCesty(int radek, const QString& suffix);
 
 private:
-    /// As a failed save is told: the program's title, the stop icon, a full stop.
-    static void ZobrazChybuZapisu(const QString& chyba);
-
     TKalkulaDokument& FDokument;
     QUndoStack* FUndo;
     QWidget* FOkno;

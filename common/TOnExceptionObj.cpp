@@ -8,15 +8,11 @@
 
 #include <QCoreApplication>
 
-namespace {
-
-void ShowStop(const QString& message)
+void TOnExceptionObj::ShowStop(const QString& message)
 {
-    TDialogService::Instance().MessageBox(QCoreApplication::applicationName(), TOnExceptionObj::WithFullStop(message),
+    TDialogService::Instance().MessageBox(QCoreApplication::applicationName(), WithFullStop(message),
                                           TDialogService::TIcon::Stop, TDialogService::TButtons::Ok);
 }
-
-} // namespace
 
 QString TOnExceptionObj::WithFullStop(const QString& message)
 {

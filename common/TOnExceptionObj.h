@@ -15,4 +15,7 @@ public:
     /// The message with a full stop appended when its last character sorts
     /// after "." (letters and digits do; "!", ")" and "." do not).
     static QString WithFullStop(const QString& message);
+    /// A stop box under the application title, the message with its full stop:
+    /// how a failed save or write is told.
+    static void ShowStop(const QString& message);
 };

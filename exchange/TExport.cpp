@@ -286,11 +286,6 @@ bool TExport::JakoVzorec(const char* text, size_t n)
     return n > 0 && std::strchr("=+-@\t\r", text[0]) != nullptr && text[0] != '\0';
 }
 
-bool TExport::JakoVzorec(QStringView text)
-{
-    return !text.isEmpty() && QStringView(u"=+-@\t\r").contains(text[0]);
-}
-
 QStringList TExport::Sloupce()
 {
     QStringList sloupce;

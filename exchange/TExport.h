@@ -37,7 +37,6 @@ public:
     /// for a formula or a number: it begins with "=", "+", "-", "@", a tab or
     /// a carriage return.
     static bool JakoVzorec(const char* text, size_t n);
-    static bool JakoVzorec(QStringView text);
 
     /// The item columns' headers as both files write them (the XLSX adds KlicDilu).
     static QStringList Sloupce();

@@ -12,14 +12,6 @@
 #include <cstring>
 #include <sys/resource.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KALKULA_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KALKULA_ASAN 1
-#endif
-#endif
-
 namespace
 {
 
@@ -76,7 +68,7 @@ TSesit TPodprocesSesitu::Nacti(const QString& path, bool vzorce)
     if (vzorce)
         argumenty << QStringLiteral("--vzorce");
     proces.setArguments(argumenty);
-#ifndef KALKULA_ASAN
+#if !KALKULA_ASAN
     const rlim_t pamet = static_cast<rlim_t>(nastaveni.Pamet);
     proces.setChildProcessModifier([pamet] {
         const struct rlimit limit = { pamet, pamet };

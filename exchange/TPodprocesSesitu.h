@@ -3,6 +3,19 @@
 #include <QString>
 #include <cstdint>
 
+// AddressSanitizer builds: its shadow memory needs terabytes of address
+// space, so the child's address space is not capped there.
+#if defined(__SANITIZE_ADDRESS__)
+#define KALKULA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KALKULA_ASAN 1
+#endif
+#endif
+#ifndef KALKULA_ASAN
+#define KALKULA_ASAN 0
+#endif
+
 class TSesit;
 
 /// Reads a sheet in a child process, `kalkula-vymena sesit FILE [--vzorce]`

@@ -21,14 +21,6 @@
 #include <xlsxwriter.h>
 #include <zlib.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KALKULA_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KALKULA_ASAN 1
-#endif
-#endif
-
 using namespace TTestSheets;
 
 namespace
@@ -319,6 +311,8 @@ private Q_SLOTS:
 
 private:
     QString Soubor(const QString& jmeno, const QByteArray& obsah);
+    /// The file, written under the name, is refused with a reason that names it and holds duvod.
+    void OverOdmitnuti(const QString& jmeno, const QByteArray& obsah, const QString& duvod);
 
     QTemporaryDir FDir;
     QString FZdroj; ///< the libxlsxwriter workbook
@@ -331,6 +325,13 @@ QString TstSesit::Soubor(const QString& jmeno, const QByteArray& obsah)
     if (!TTestFiles::WriteFile(path, obsah))
         qFatal("cannot write %s", qPrintable(path));
     return path;
+}
+
+void TstSesit::OverOdmitnuti(const QString& jmeno, const QByteArray& obsah, const QString& duvod)
+{
+    const QString zprava = Odmitnuti(Soubor(jmeno, obsah));
+    QVERIFY2(zprava.startsWith(QStringLiteral("Sešit %1 nelze přečíst: ").arg(jmeno)), qPrintable(zprava));
+    QVERIFY2(zprava.contains(duvod), qPrintable(zprava));
 }
 
 void TstSesit::initTestCase()
@@ -625,9 +626,7 @@ void TstSesit::hostileArchives()
 {
     QFETCH(QByteArray, soubor);
     QFETCH(QString, duvod);
-    const QString zprava = Odmitnuti(Soubor(QStringLiteral("bomba.xlsx"), soubor));
-    QVERIFY2(zprava.startsWith(QStringLiteral("Sešit bomba.xlsx nelze přečíst: ")), qPrintable(zprava));
-    QVERIFY2(zprava.contains(duvod), qPrintable(zprava));
+    OverOdmitnuti(QStringLiteral("bomba.xlsx"), soubor, duvod);
 }
 
 void TstSesit::childFailures_data()
@@ -678,7 +677,7 @@ void TstSesit::memoryCap()
     const QString path = Soubor(QStringLiteral("velky.csv"), csv);
     TPodprocesSesitu::Nastaveni().Pamet = quint64(256) << 20;
     const QString zprava = Odmitnuti(path);
-#ifdef KALKULA_ASAN
+#if KALKULA_ASAN
     // AddressSanitizer's shadow needs the address space, so no cap there: the read succeeds.
     QVERIFY2(zprava.isEmpty(), qPrintable(zprava));
 #else
@@ -722,9 +721,7 @@ void TstSesit::damagedWorkbooks()
 {
     QFETCH(QByteArray, soubor);
     QFETCH(QString, duvod);
-    const QString zprava = Odmitnuti(Soubor(QStringLiteral("poskozeny.bin"), soubor));
-    QVERIFY2(zprava.startsWith(QStringLiteral("Sešit poskozeny.bin nelze přečíst: ")), qPrintable(zprava));
-    QVERIFY2(zprava.contains(duvod), qPrintable(zprava));
+    OverOdmitnuti(QStringLiteral("poskozeny.bin"), soubor, duvod);
 }
 
 void TstSesit::csvRows_data()
