@@ -51,12 +51,28 @@ bool TCteniCisla::PrectiCisty(QString s, double* value)
         return false;
     const qsizetype dots = s.count(u'.');
     const qsizetype commas = s.count(u',');
+    // A separator that groups digits groups them as people write them: one to
+    // three digits, then threes. "121234,5050,5", a price typed into the
+    // middle of another, is no number, not 12,123,450,505.
+    const auto seskupeno = [&s](QChar skupina, qsizetype konec) {
+        qsizetype zacatek = !s.isEmpty() && (s[0] == u'-' || s[0] == u'+') ? 1 : 0;
+        const QStringView cela = QStringView(s).mid(zacatek, konec - zacatek);
+        const QList<QStringView> skupiny = cela.split(skupina);
+        for (qsizetype i = 0; i < skupiny.size(); ++i)
+            if (i == 0 ? skupiny[i].size() < 1 || skupiny[i].size() > 3 : skupiny[i].size() != 3)
+                return false;
+        return true;
+    };
+    const qsizetype exponent = s.indexOf(u'e', 0, Qt::CaseInsensitive);
+    const qsizetype konecCisel = exponent < 0 ? s.size() : exponent;
     if (dots > 0 && commas > 0) {
         const QChar decimal = s.lastIndexOf(u'.') > s.lastIndexOf(u',') ? u'.' : u',';
-        if (s.count(decimal) > 1)
+        if (s.count(decimal) > 1 || !seskupeno(decimal == u'.' ? u',' : u'.', s.lastIndexOf(decimal)))
             return false;
         s.remove(decimal == u'.' ? u',' : u'.');
     } else if (dots > 1 || commas > 1) {
+        if (!seskupeno(dots > 1 ? u'.' : u',', konecCisel))
+            return false;
         s.remove(dots > 1 ? u'.' : u',');
     }
     const double parsed = TextNaCislo(s, std::numeric_limits<double>::quiet_NaN());

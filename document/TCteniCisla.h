@@ -6,10 +6,11 @@
 
 /// Reads a number written as a person writes it, in the price editor or in a
 /// spreadsheet cell: the locale's group separator, a plain, no-break or thin
-/// space between digit groups, "," or "." as the decimal separator, a sign
-/// and an exponent. Both separators: the last one is the decimal one; one of
-/// them several times: it groups digits. The editor and the import of prices
-/// read with this one rule, so a price reads the same typed or imported.
+/// space between digit groups, "," or "." as the decimal separator, a sign and
+/// an exponent. Both separators: the last one is the decimal one; one of them
+/// several times: it groups digits, one to three and then threes. The editor
+/// and the import of prices read with this one rule, so a price reads the same
+/// typed or imported.
 class TCteniCisla final {
 public:
     /// True and the value for a number; false for a text that is none. A text

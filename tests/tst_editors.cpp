@@ -234,6 +234,10 @@ void TstEditors::typedNumbers_data()
     QTest::newRow("grouped with a no-break space") << QStringLiteral("1\u00A0234,50") << "1234.5" << QString();
     QTest::newRow("grouped with a thin space") << QStringLiteral("1\u2009234,50") << "1234.5" << QString();
     QTest::newRow("point and comma") << "1.234,5" << "1234.5" << QString();
+    QTest::newRow("groups of three") << "1.234.567,5" << "1234567.5" << QString();
+    // Typed into the middle of the old price: its separators group nothing.
+    QTest::newRow("a price typed into another") << "121234,5050,5" << "" << QString();
+    QTest::newRow("groups of two") << "12,34,56" << "" << QString();
     QTest::newRow("negative with exponent") << "-1,5e3" << "-1500" << QString();
     QTest::newRow("sign only") << "-" << "" << QString();
     QTest::newRow("separator only") << "," << "" << QString();
