@@ -1,5 +1,6 @@
 #include "app/TEditaceController.h"
 
+#include "app/TFrameKontakt.h"
 #include "app/TVlozeniSloupce.h"
 #include "common/Messages.h"
 #include "common/TOnExceptionObj.h"
@@ -7,6 +8,7 @@
 #include "treelist/TNumberValidator.h"
 #include "treelist/TRecordTableModel.h"
 
+#include <QLineEdit>
 #include <QTableView>
 #include <QUndoStack>
 #include <algorithm>
@@ -35,6 +37,29 @@ bool TEditaceController::Zapis(const std::function<bool(TKalkulaDokument&)>& zap
     if (mrizka >= 0 && FPoZapisu)
         FPoZapisu(mrizka);
     return true;
+}
+
+void TEditaceController::tvPolJCenaPropertiesEditValueChanged(int record, const QVariant& value)
+{
+    Zapis([&](TKalkulaDokument& d) { return d.ZapisJCenu(record, value.toDouble()); }, 0);
+}
+
+void TEditaceController::tvPolObchNazevPropertiesEditValueChanged(int record, const QVariant& value)
+{
+    Zapis([&](TKalkulaDokument& d) { return d.ZapisObchNazev(record, value.toString()); }, 1);
+}
+
+void TEditaceController::tvVRNCenaPropertiesEditValueChanged(int record, const QVariant& value)
+{
+    Zapis([&](TKalkulaDokument& d) { return d.ZapisCenuVRN(record, value.toDouble()); }, 2);
+}
+
+void TEditaceController::FrameKontaktZhotovitelePropertiesEditValueChanged(const TFrameKontakt* frame,
+                                                                          const QLineEdit* field)
+{
+    if (!frame->Editable())
+        return;
+    Zapis([&](TKalkulaDokument& d) { return d.ZapisKontakt(frame->Tag(), field->objectName().mid(1), field->text()); });
 }
 
 void TEditaceController::VlozSloupec(const QTableView* mrizka, const TRecordTableModel* model, const QString& schranka)

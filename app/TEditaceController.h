@@ -4,8 +4,11 @@
 #include <QString>
 #include <functional>
 
+class QLineEdit;
 class QTableView;
 class QUndoStack;
+class QVariant;
+class TFrameKontakt;
 class TKalkulaDokument;
 class TRecordTableModel;
 
@@ -26,6 +29,14 @@ public:
     /// Runs one write; false when nothing was written (no writes now, the
     /// record's element is gone, a notice).
     bool Zapis(const std::function<bool(TKalkulaDokument&)>& zapis, int mrizka = -1);
+
+    // The editable places of the window; each does nothing before a file is open.
+    void tvPolJCenaPropertiesEditValueChanged(int record, const QVariant& value);
+    void tvPolObchNazevPropertiesEditValueChanged(int record, const QVariant& value);
+    void tvVRNCenaPropertiesEditValueChanged(int record, const QVariant& value);
+    /// A field of the contractor's frame; nothing when the frame is read-only
+    /// (no contractor in the file).
+    void FrameKontaktZhotovitelePropertiesEditValueChanged(const TFrameKontakt* frame, const QLineEdit* field);
 
     /// The clipboard's column pasted from the focused cell of the item grid
     /// down, as one step of undo: unit prices or trade names by the cell's

@@ -1,10 +1,7 @@
 #include "app/TFrmMain.h"
 
-#include "app/PageWidgets.h"
 #include "app/TApplication.h"
-#include "app/TEditDoneEvent.h"
 #include "app/TEditaceController.h"
-#include "app/TFrameKontakt.h"
 #include "app/TFrmAbout.h"
 #include "app/TFrmHledat.h"
 #include "app/TFrmKontrolaOceneni.h"
@@ -12,86 +9,71 @@
 #include "app/TImageLists.h"
 #include "app/TKontrolaStruktury.h"
 #include "app/TNastaveni.h"
+#include "app/TNavigace.h"
 #include "app/TNedavneSoubory.h"
-#include "app/TPageNaklady.h"
-#include "app/TPagePolozky.h"
-#include "app/TPageRadek.h"
-#include "app/TPageRekapitulace.h"
-#include "app/TPageStavba.h"
-#include "app/TSouborController.h"
 #include "app/TSeznamPolozek.h"
+#include "app/TSouborController.h"
 #include "app/TVymenaController.h"
 #include "app/TZapisCommand.h"
 #include "common/EUpozorneniAbort.h"
 #include "common/Messages.h"
 #include "common/PendingEdits.h"
-#include "common/TKeyState.h"
-#include "document/XmlNodeAccess.h"
 #include "treelist/TGridDelegate.h"
 #include "treelist/TRecordTableModel.h"
-#include "treelist/TTreeTableModel.h"
 #include "treelist/TcxQORDBTreeList.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
-#include <QMenu>
-#include <QMimeData>
-#include <QProgressBar>
-#include <QScopeGuard>
-#include <QSettings>
-#include <QUndoStack>
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QScopeGuard>
 #include <QScreen>
-#include <QSplitter>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTableView>
-#include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
-#include <QVBoxLayout>
-
-#include <algorithm>
-
-using namespace PageWidgets;
+#include <QUndoStack>
 
 TFrmMain::TFrmMain(const QString& startFile, QWidget* parent)
     : QMainWindow(parent)
-    , FDokument(this)
     , FStartFile(startFile)
 {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(TApplication::Title());
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     CreateActions();
+    CreateControllers();
     CreateMenuBar();
-    CreatePages();
     CreateStatusBar();
-    FSoubor->NastavPrubeh(FProgress, FProgressLabel);
-    for (QTabWidget* tabs : {FPg, FPgStavba})
-        for (int i = 0; i < tabs->count(); ++i)
-            FPages.insert(tabs->widget(i)->objectName(), tabs->widget(i));
+    FNavigace = new TNavigace(FDokument, *FEditace,
+                              [this](int panel, const QString& text) {
+                                  if (panel >= 1 && panel <= 5)
+                                      FPanels[panel - 1]->setText(text);
+                              },
+                              this);
+    setCentralWidget(FNavigace);
     resize(939, 600);
     setAcceptDrops(true);
     // Ctrl+V on the items grid pastes a column.
-    auto* paste = new QAction(QStringLiteral("Vložit sloupec"), FTvPol);
+    QTableView* tvPol = FNavigace->TvPol();
+    auto* paste = new QAction(QStringLiteral("Vložit sloupec"), tvPol);
     paste->setObjectName(QStringLiteral("actVlozitSloupec"));
     paste->setShortcut(QKeySequence::Paste);
     paste->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    FTvPol->addAction(paste);
+    tvPol->addAction(paste);
     connect(paste, &QAction::triggered, this, &TFrmMain::VlozSloupec);
     // With an editor open the key reaches the editor: a column is pasted all the same.
-    for (QAbstractItemDelegate* delegate :
-         {FTvPol->itemDelegate(), FTvPol->itemDelegateForColumn(FPolModel->ColumnOf(QStringLiteral("tvPolJCena")))})
+    const int jcena = FNavigace->PolModel()->ColumnOf(QStringLiteral("tvPolJCena"));
+    for (QAbstractItemDelegate* delegate : {tvPol->itemDelegate(), tvPol->itemDelegateForColumn(jcena)})
         if (auto* grid = qobject_cast<TGridDelegate*>(delegate))
             grid->OnVlozeniSloupce = [this] { VlozSloupec(); };
     NactiNastaveni();
@@ -104,7 +86,6 @@ TFrmMain::~TFrmMain()
     // whole, so that no focus change of its closing reaches a handler later.
     FEditingEnabled = false;
     ClosePendingEdits(this);
-    FDokument.SetView(nullptr);
     delete takeCentralWidget();
     // They listen to the totals, which go with the document before QWidget
     // would delete its children.
@@ -157,15 +138,20 @@ void TFrmMain::CreateActions()
     FActPdf = make(QStringLiteral("actPdf"), QStringLiteral("Uložit PDF..."),
                    QStringLiteral("Uložit soupis nebo celou stavbu do PDF"), 22);
     PovolSoubor(false);
-    FActKontrola->setEnabled(false);
-    FActKontrolaOceneni->setEnabled(false);
-    FActHledat->setEnabled(false);
-    FActUndo->setEnabled(false);
-    FActRedo->setEnabled(false);
+    for (QAction* action : {FActKontrola, FActKontrolaOceneni, FActHledat, FActUndo, FActRedo})
+        action->setEnabled(false);
+}
+
+void TFrmMain::CreateControllers()
+{
     FUndo = new QUndoStack(this);
     FSoubor = new TSouborController(FDokument, FUndo, this,
                                     QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Kalkula.xsd")),
                                     [this](bool zmena) { NastavZmenu(zmena); });
+    FEditace = new TEditaceController(FDokument, FUndo, this, [this] { return FEditingEnabled; },
+                                      [this](int column) { FNavigace->PostEditDone(column); });
+    FVymena = new TVymenaController(FDokument, FUndo, this, [this] { return FEditingEnabled; });
+
     connect(FUndo, &QUndoStack::canUndoChanged, FActUndo, &QAction::setEnabled);
     connect(FUndo, &QUndoStack::canRedoChanged, FActRedo, &QAction::setEnabled);
     connect(FActUndo, &QAction::triggered, this, [this] {
@@ -179,8 +165,9 @@ void TFrmMain::CreateActions()
     // The change flag is the stack's: back at the saved state, no change.
     connect(FUndo, &QUndoStack::cleanChanged, this, [this](bool clean) { FDokument.NastavZmenu(!clean); });
     FDokument.OnZmena = [this](const TZmena& zmena) {
-        FUndo->push(new TZapisCommand(FDokument, zmena, [this](const TZmena& applied) { PoObnoveni(applied); }));
+        FUndo->push(new TZapisCommand(FDokument, zmena, [this](const TZmena& applied) { FNavigace->PoObnoveni(applied); }));
     };
+
     FNedavne = new TNedavneSoubory(this);
     FActOpen->setMenu(FNedavne->Menu());
     connect(FNedavne, &TNedavneSoubory::Vybran, this, [this](const QString& path) {
@@ -191,12 +178,12 @@ void TFrmMain::CreateActions()
     connect(FActOpen, &QAction::triggered, this, &TFrmMain::actOpenExecute);
     connect(FActSave, &QAction::triggered, FSoubor, &TSouborController::Uloz);
     connect(FActSaveAs, &QAction::triggered, FSoubor, [this] { FSoubor->UlozJako(); });
-    connect(FActKontrola, &QAction::triggered, this, &TFrmMain::actKontrolaExecute);
-    connect(FActHelp, &QAction::triggered, this, &TFrmMain::actHelpExecute);
-    connect(FActOAplikaci, &QAction::triggered, this, &TFrmMain::actOAplikaciExecute);
-    FVymena = new TVymenaController(FDokument, FUndo, this, [this] { return FEditingEnabled; });
-    FEditace = new TEditaceController(FDokument, FUndo, this, [this] { return FEditingEnabled; },
-                                      [this](int column) { PostEditDone(column); });
+    connect(FActKontrola, &QAction::triggered, this, [this] { KontrolaStruktury(true); });
+    connect(FActHelp, &QAction::triggered, this, [] { THelp::Open(QCoreApplication::applicationDirPath()); });
+    connect(FActOAplikaci, &QAction::triggered, this, [this] {
+        TFrmAbout about(this);
+        about.exec();
+    });
     connect(FActExport, &QAction::triggered, FVymena, &TVymenaController::Export);
     connect(FActImportCen, &QAction::triggered, FVymena, &TVymenaController::ImportCen);
     connect(FActTisk, &QAction::triggered, FVymena, &TVymenaController::Tisk);
@@ -209,7 +196,7 @@ void TFrmMain::CreateActions()
         }
         if (!FKontrolaOceneni) {
             FKontrolaOceneni = new TFrmKontrolaOceneni(FDokument, this);
-            connect(FKontrolaOceneni->Seznam(), &TSeznamPolozek::Skok, this, &TFrmMain::SkocNaPolozku);
+            connect(FKontrolaOceneni->Seznam(), &TSeznamPolozek::Skok, FNavigace, &TNavigace::SkocNaPolozku);
             UmistiMimoMrizku(FKontrolaOceneni);
         }
         FKontrolaOceneni->show();
@@ -218,7 +205,7 @@ void TFrmMain::CreateActions()
     connect(FActHledat, &QAction::triggered, this, [this] {
         if (!FHledat) {
             FHledat = new TFrmHledat(FDokument, this);
-            connect(FHledat->Seznam(), &TSeznamPolozek::Skok, this, &TFrmMain::SkocNaPolozku);
+            connect(FHledat->Seznam(), &TSeznamPolozek::Skok, FNavigace, &TNavigace::SkocNaPolozku);
             UmistiMimoMrizku(FHledat);
         }
         FHledat->show();
@@ -244,7 +231,7 @@ void TFrmMain::UmistiMimoMrizku(QWidget* okno) const
         if (okno->layout())
             okno->layout()->setSizeConstraint(QLayout::SetNoConstraint);
         okno->setMinimumSize(0, 0);
-        okno->setGeometry(QRect(FTree->mapToGlobal(QPoint(0, 0)), FTree->size()));
+        okno->setGeometry(QRect(FNavigace->Tree()->mapToGlobal(QPoint(0, 0)), FNavigace->Tree()->size()));
     }
 }
 
@@ -288,123 +275,6 @@ void TFrmMain::CreateMenuBar()
     setContextMenuPolicy(Qt::NoContextMenu);
 }
 
-void TFrmMain::CreatePages()
-{
-    auto* splitter = new QSplitter(Qt::Horizontal, this);
-    FSplitter = splitter;
-    splitter->setObjectName(QStringLiteral("Splitter"));
-    splitter->setHandleWidth(8);
-    splitter->setChildrenCollapsible(false);
-
-    auto* left = new QWidget(splitter);
-    left->setObjectName(QStringLiteral("PanelLeft"));
-    auto* leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    FTreeModel = new TTreeTableModel(FDokument.Tree(), QStringLiteral("KeyID"), QStringLiteral("ParentID"),
-                                     {{QStringLiteral("Cislo"), QStringLiteral("Číslo")},
-                                      {QStringLiteral("Nazev"), QStringLiteral("Název")},
-                                      {QStringLiteral("KeyID"), QStringLiteral("KeyID")},
-                                      {QStringLiteral("ParentID"), QStringLiteral("ParentID")},
-                                      {QStringLiteral("ICO"), QStringLiteral("ICO")},
-                                      {QStringLiteral("Typ"), QStringLiteral("Typ")}},
-                                     left);
-    FTreeModel->SetImageProvider([](const TRecordTable& table, int record) {
-        return TImageLists::Tree(table.Value(record, table.FieldIndex(u"ICO")).toInt());
-    });
-    // Incremental search on "Číslo", no sorting, columns sized to the width.
-    TcxQORDBTreeList::TOptions options;
-    options.IncSearchItem = 0;
-    FTree = new TcxQORDBTreeList(FTreeModel, {{100, true}, {248, true}, {0, false}, {0, false}, {0, false}, {0, false}},
-                                 options, left);
-    FTree->setObjectName(QStringLiteral("Tree"));
-    FTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    FTree->setSelectionBehavior(QAbstractItemView::SelectRows);
-    FTree->setSelectionMode(QAbstractItemView::SingleSelection);
-    FTree->setTextElideMode(Qt::ElideRight);
-    FTree->setUniformRowHeights(true);
-    leftLayout->addWidget(FTree);
-    // A click in another cell of the same row is no new row: nothing is read again.
-    connect(FTree->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
-        if (FTreeFocusAttached)
-            TreeFocusedNodeChanged();
-    });
-
-    FPg = new QTabWidget(splitter);
-    FPg->setObjectName(QStringLiteral("pg"));
-
-    auto* tabStavba = new TPageStavba;
-    FPgStavba = tabStavba->Pages();
-    FFrameInvestor = tabStavba->FrameInvestor();
-    FFrameProjektant = tabStavba->FrameProjektant();
-    FFrameZhotovitel = tabStavba->FrameZhotovitel();
-    connect(FFrameZhotovitel, &TFrameKontakt::FieldEdited, this, &TFrmMain::FrameKontaktZhotovitelePropertiesEditValueChanged);
-    FPg->addTab(tabStavba, QStringLiteral("Stavba"));
-
-    FPg->addTab(new TPageRadek(QStringLiteral("tabObjekt"),
-                               {QStringLiteral("eCisloJKSO"), QStringLiteral("eNazevJKSO"),
-                                QStringLiteral("eCharakteristika"), QStringLiteral("eDruhStavebniAkce")}),
-                QStringLiteral("Objekt"));
-    FPg->addTab(new TPageRadek(QStringLiteral("tabRozpocet"), {}), QStringLiteral("Soupis"));
-    FPg->addTab(new TPageRadek(QStringLiteral("tabDil"), {}), QStringLiteral("Díl"));
-
-    auto* tabPolozka = new TPagePolozky(FDokument);
-    FPolModel = tabPolozka->PolModel();
-    FTvPol = tabPolozka->TvPol();
-    FPgPolozka = tabPolozka->PgPolozka();
-    FMemPolPopis = tabPolozka->MemPolPopis();
-    FZatrideniModel = tabPolozka->ZatrideniModel();
-    FTreeZatrideni = tabPolozka->TreeZatrideni();
-    FVVModel = tabPolozka->VVModel();
-    FTvVV = tabPolozka->TvVV();
-    FPolModel->OnEdit = [this](int record, int column, const QVariant& value) {
-        if (column == FPolModel->ColumnOf(QStringLiteral("tvPolJCena")))
-            tvPolJCenaPropertiesEditValueChanged(record, value);
-        else if (column == FPolModel->ColumnOf(QStringLiteral("tvPolObchNazev")))
-            tvPolObchNazevPropertiesEditValueChanged(record, value);
-    };
-    connect(tabPolozka, &TPagePolozky::CurrentItemChanged, this, [this] {
-        if (FPolFocusAttached)
-            tvPolFocusedRecordChanged();
-    });
-    FPg->addTab(tabPolozka, QStringLiteral("Položky"));
-
-    auto* tabVRN = new TPageNaklady(FDokument);
-    FVRNModel = tabVRN->VRNModel();
-    FTvVRN = tabVRN->TvVRN();
-    FMemVRNPopis = tabVRN->MemVRNPopis();
-    FVRNModel->OnEdit = [this](int record, int, const QVariant& value) { tvVRNCenaPropertiesEditValueChanged(record, value); };
-    connect(tabVRN, &TPageNaklady::CurrentCostChanged, this, [this] {
-        if (FVRNFocusAttached)
-            tvVRNFocusedRecordChanged();
-    });
-    FPg->addTab(tabVRN, QStringLiteral("Náklady"));
-
-    FPageRekapitulace = new TPageRekapitulace(FDokument);
-    FPg->addTab(FPageRekapitulace, QStringLiteral("Rekapitulace"));
-
-    auto* tabNic = new QWidget;
-    tabNic->setObjectName(QStringLiteral("tabNic"));
-    auto* nicLayout = new QVBoxLayout(tabNic);
-    auto* start = new QLabel(QStringLiteral("Začtěte oteřením souboru pomocí talčítka \"Otevřít\""), tabNic);
-    start->setObjectName(QStringLiteral("PanelStart"));
-    start->setAlignment(Qt::AlignCenter);
-    start->setFrameShape(QFrame::Panel);
-    start->setFrameShadow(QFrame::Raised);
-    nicLayout->addWidget(start);
-    FPg->addTab(tabNic, QString());
-
-    for (QWidget* page : {static_cast<QWidget*>(tabStavba), static_cast<QWidget*>(tabPolozka),
-                          static_cast<QWidget*>(tabVRN)})
-        Highlight(FPg, page);
-
-    splitter->addWidget(left);
-    splitter->addWidget(FPg);
-    splitter->setStretchFactor(0, 0);
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({260, 939 - 260 - 8});
-    setCentralWidget(splitter);
-}
-
 void TFrmMain::CreateStatusBar()
 {
     static const int widths[5] = {300, 120, 120, 120, 120};
@@ -428,57 +298,22 @@ void TFrmMain::CreateStatusBar()
     FProgressLabel->hide();
     FProgress->hide();
     statusBar()->setSizeGripEnabled(true);
+    FSoubor->NastavPrubeh(FProgress, FProgressLabel);
+}
+
+TcxQORDBTreeList* TFrmMain::Tree() const
+{
+    return FNavigace->Tree();
+}
+
+TTreeTableModel* TFrmMain::TreeModel() const
+{
+    return FNavigace->TreeModel();
 }
 
 QWidget* TFrmMain::Page(const char* name) const
 {
-    return FPages.value(QString::fromLatin1(name));
-}
-
-void TFrmMain::SetStatusPanel(int panel, const QString& text)
-{
-    if (panel >= 1 && panel <= 5)
-        FPanels[panel - 1]->setText(text);
-}
-
-void TFrmMain::FillKontakt(TKontaktKind kind, const QStringList& values, int nodeIndex)
-{
-    switch (kind) {
-    case TKontaktKind::Investor:
-        FFrameInvestor->Fill(values, nodeIndex);
-        break;
-    case TKontaktKind::Projektant:
-        FFrameProjektant->Fill(values, nodeIndex);
-        break;
-    case TKontaktKind::Zhotovitel:
-        FFrameZhotovitel->Fill(values, nodeIndex);
-        break;
-    }
-}
-
-void TFrmMain::SetPolozkaPopis(const QString& text)
-{
-    FPolPopis = text;
-    if (!FDeferMemos)
-        FMemPolPopis->setPlainText(text);
-}
-
-void TFrmMain::SetVRNPopis(const QString& text)
-{
-    FVRNPopis = text;
-    if (!FDeferMemos)
-        FMemVRNPopis->setPlainText(text);
-}
-
-void TFrmMain::SetDeferMemos(bool defer)
-{
-    FDeferMemos = defer;
-    if (defer)
-        return;
-    if (FMemPolPopis->toPlainText() != FPolPopis)
-        FMemPolPopis->setPlainText(FPolPopis);
-    if (FMemVRNPopis->toPlainText() != FVRNPopis)
-        FMemVRNPopis->setPlainText(FVRNPopis);
+    return FNavigace->Page(name);
 }
 
 void TFrmMain::NastavZmenu(bool modified)
@@ -493,26 +328,16 @@ void TFrmMain::showEvent(QShowEvent* event)
         return;
     FShown = true;
     // FormShow: only the start page, then the first open once on screen.
-    for (int i = 0; i < FPg->count(); ++i)
-        ShowTab(FPg, i, FPg->widget(i) == Page("tabNic"));
-    FPg->setCurrentWidget(Page("tabNic"));
+    FNavigace->ZobrazStart();
     QCoreApplication::postEvent(this, new QEvent(WM_START_OPEN));
 }
 
 void TFrmMain::customEvent(QEvent* event)
 {
-    if (event->type() == WM_START_OPEN) {
-        if (!FLoading) // a file is being opened already
-            StartOpen();
-    }
-    else if (event->type() == TEditDoneEvent::WM_EDIT_DONE)
-        EditDone(static_cast<TEditDoneEvent*>(event)->Enter(), static_cast<TEditDoneEvent*>(event)->Column());
-    else
-        QMainWindow::customEvent(event);
-}
-
-void TFrmMain::StartOpen()
-{
+    if (event->type() != WM_START_OPEN)
+        return QMainWindow::customEvent(event);
+    if (FLoading) // a file is being opened already
+        return;
     if (!FStartFile.isEmpty())
         OtevriSoubor(FStartFile); // no question, no dialog, no test that it exists
     else
@@ -536,12 +361,7 @@ void TFrmMain::UlozNastaveni() const
 {
     auto settings = TNastaveni::Otevri();
     settings->setValue(QStringLiteral("Okno/Geometrie"), saveGeometry());
-    settings->setValue(QStringLiteral("Okno/Rozdeleni"), FSplitter->saveState());
-    settings->setValue(QStringLiteral("Okno/Strom"), FTree->SaveState());
-    settings->setValue(QStringLiteral("Okno/Zatrideni"), FTreeZatrideni->SaveState());
-    settings->setValue(QStringLiteral("Okno/Polozky"), FTvPol->horizontalHeader()->saveState());
-    settings->setValue(QStringLiteral("Okno/Naklady"), FTvVRN->horizontalHeader()->saveState());
-    settings->setValue(QStringLiteral("Okno/Vymery"), FTvVV->horizontalHeader()->saveState());
+    FNavigace->UlozRozlozeni(*settings);
     FNedavne->Uloz(*settings);
 }
 
@@ -549,12 +369,7 @@ void TFrmMain::NactiNastaveni()
 {
     auto settings = TNastaveni::Otevri();
     restoreGeometry(settings->value(QStringLiteral("Okno/Geometrie")).toByteArray());
-    FSplitter->restoreState(settings->value(QStringLiteral("Okno/Rozdeleni")).toByteArray());
-    FTree->RestoreState(settings->value(QStringLiteral("Okno/Strom")).toByteArray());
-    FTreeZatrideni->RestoreState(settings->value(QStringLiteral("Okno/Zatrideni")).toByteArray());
-    FTvPol->horizontalHeader()->restoreState(settings->value(QStringLiteral("Okno/Polozky")).toByteArray());
-    FTvVRN->horizontalHeader()->restoreState(settings->value(QStringLiteral("Okno/Naklady")).toByteArray());
-    FTvVV->horizontalHeader()->restoreState(settings->value(QStringLiteral("Okno/Vymery")).toByteArray());
+    FNavigace->ObnovRozlozeni(*settings);
     FNedavne->Nacti(*settings);
 }
 
@@ -580,47 +395,14 @@ QString TFrmMain::SouborZPretazeni(const QMimeData* data)
     return TSouborController::SouborZPretazeni(data);
 }
 
-void TFrmMain::PoObnoveni(const TZmena& zmena)
-{
-    // The contractor's fields are its own display: they take the attributes again.
-    for (const TZmenaAtributu& z : zmena) {
-        if (!NameIs(z.Element, "SUBJEKT") || FDokument.NodeList().At(FFrameZhotovitel->Tag()) != z.Element)
-            continue;
-        QStringList values;
-        for (const QString& field : TKalkulaView::KontaktFields())
-            values << GetAttributeText(z.Element, field.toUtf8().constData());
-        FFrameZhotovitel->Fill(values, FFrameZhotovitel->Tag());
-        break;
-    }
-}
-
-void TFrmMain::SkocNaPolozku(const TRekapitulace::TNalez& nalez)
-{
-    // Its part focused as a click does, then its row, in the cell to fill.
-    FTree->setCurrentIndex(FTreeModel->IndexOfRecord(nalez.Dil));
-    FPg->setCurrentWidget(Page("tabPolozka"));
-    const int column = FPolModel->ColumnOf(nalez.Neoceneno || !nalez.ChybiObchNazev ? QStringLiteral("tvPolJCena")
-                                                                                     : QStringLiteral("tvPolObchNazev"));
-    FTvPol->setCurrentIndex(FPolModel->index(nalez.Poradi, column));
-    FTvPol->scrollTo(FTvPol->currentIndex());
-    activateWindow();
-    FTvPol->setFocus();
-}
-
 void TFrmMain::VlozSloupec()
 {
-    FEditace->VlozSloupec(FTvPol, FPolModel, QGuiApplication::clipboard()->text());
+    FEditace->VlozSloupec(FNavigace->TvPol(), FNavigace->PolModel(), QGuiApplication::clipboard()->text());
 }
 
 void TFrmMain::OtevriSoubor(const QString& path)
 {
-    // Nothing of the previous file may show as if it belonged to this one.
-    for (int panel = 2; panel <= 4; ++panel)
-        SetStatusPanel(panel, QString());
-    for (TFrameKontakt* frame : {FFrameInvestor, FFrameProjektant, FFrameZhotovitel})
-        frame->Clear();
-
-    FTreeFocusAttached = false;
+    FNavigace->PredOtevrenim();
     FUndo->clear();
     FLoading = true;
     auto loading = qScopeGuard([this] { FLoading = false; });
@@ -631,31 +413,17 @@ void TFrmMain::OtevriSoubor(const QString& path)
         auto settings = TNastaveni::Otevri();
         FNedavne->Uloz(*settings);
     }
-    FTree->expandAll();
-    // The indentation of parts would eat the numbers' 100 pixels.
-    FTree->resizeColumnToContents(0);
-    FTree->header()->resizeSection(0, std::max(100, FTree->header()->sectionSize(0)));
-    if (loadError) {
-        // The empty document of a failed file must never be saved over it,
-        // nor exported, printed, checked for prices or searched as if it were
-        // the file.
-        PovolSoubor(false);
-        FActKontrolaOceneni->setEnabled(false);
-        FActHledat->setEnabled(false);
-    } else {
-        PovolSoubor(true);
+    // The empty document of a failed file must never be saved over it, nor
+    // exported, printed, checked for prices or searched as if it were the file.
+    PovolSoubor(!loadError);
+    for (QAction* action : {FActKontrolaOceneni, FActHledat})
+        action->setEnabled(!loadError);
+    if (!loadError)
         FActKontrola->setEnabled(true);
-        FActKontrolaOceneni->setEnabled(true);
-        FActHledat->setEnabled(true);
-    }
-    // Contact data can be written only into a contractor that exists.
-    FFrameZhotovitel->SetEditable(FFrameZhotovitel->Tag() >= 0);
 
     // The final part, whether the load succeeded or not; each step only
     // when the one before returned normally.
-    FTree->setCurrentIndex(FTreeModel->IndexOfRecord(FDokument.Tree().RecNo()));
-    FTreeFocusAttached = true;
-    TreeFocusedNodeChanged();
+    FNavigace->PoOtevreni();
     if (loadError) {
         FEditingEnabled = true;
         otevirani->Selhalo(loadError);
@@ -690,11 +458,6 @@ void TFrmMain::actOpenExecute()
         OtevriSoubor(path);
 }
 
-void TFrmMain::actKontrolaExecute()
-{
-    KontrolaStruktury(true);
-}
-
 void TFrmMain::SetSchemaPath(const QString& path)
 {
     FSoubor->Kontrola().SetSchema(path);
@@ -705,200 +468,8 @@ bool TFrmMain::KontrolaStruktury(bool interactive)
     return FSoubor->KontrolaStruktury(interactive);
 }
 
-void TFrmMain::actHelpExecute()
-{
-    THelp::Open(QCoreApplication::applicationDirPath());
-}
-
-void TFrmMain::actOAplikaciExecute()
-{
-    TFrmAbout about(this);
-    about.exec();
-}
-
 void TFrmMain::PovolSoubor(bool povolit)
 {
     for (QAction* action : {FActSave, FActSaveAs, FActExport, FActImportCen, FActTisk, FActPdf})
         action->setEnabled(povolit);
-}
-
-void TFrmMain::TreeFocusedNodeChanged()
-{
-    TRecordTable& tree = FDokument.Tree();
-    const int record = FTreeModel->RecordOf(FTree->currentIndex());
-    if (record >= 0)
-        tree.MoveTo(record);
-    // No row (a file that failed to open): nothing to show, and nothing to
-    // tell either, the open says what went wrong.
-    if (tree.RecNo() < 0)
-        return;
-    const int node = tree.Value(tree.FieldIndex(u"Node")).toInt();
-    const pugi::xml_node element = FDokument.NodeList().GetNode(node);
-    if (!element)
-        return;
-
-    QWidget* target = FPg->currentWidget();
-    const bool keepTotals = target == FPageRekapitulace;
-    if (NameIs(element, "STAVBA")) {
-        target = Page("tabStavba");
-    } else if (NameIs(element, "OBJEKT")) {
-        target = Page("tabObjekt");
-    } else if (NameIs(element, "SOUPIS")) {
-        FVRNFocusAttached = false;
-        SetDeferMemos(true);
-        std::exception_ptr error;
-        try {
-            FDokument.NactiNaklady(element);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        SetDeferMemos(false);
-        FVRNFocusAttached = true;
-        if (error)
-            std::rethrow_exception(error);
-        FTvVRN->setCurrentIndex(FVRNModel->index(FDokument.VRN().RecNo(), 1));
-        if (FDokument.VRN().RecNo() < 0)
-            tvVRNFocusedRecordChanged();
-        target = Page("tabRozpocet");
-    } else if (NameIs(element, "DIL")) {
-        FPolFocusAttached = false;
-        SetDeferMemos(true);
-        std::exception_ptr error;
-        try {
-            FDokument.NactiDil(element);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        SetDeferMemos(false);
-        FPolFocusAttached = true;
-        if (error)
-            std::rethrow_exception(error);
-        // The first item, as a click on it: its lines and classification.
-        if (FDokument.Pol().RecNo() >= 0)
-            FTvPol->setCurrentIndex(FPolModel->index(FDokument.Pol().RecNo(), std::max(0, FTvPol->currentIndex().column())));
-        if (FTvPol->currentIndex().row() != FDokument.Pol().RecNo() || FDokument.Pol().RecNo() < 0)
-            tvPolFocusedRecordChanged();
-        FTreeZatrideni->expandAll();
-        target = Page("tabPolozka");
-    }
-
-    const int targetIndex = FPg->indexOf(target);
-    for (int i = 0; i < FPg->count(); ++i) {
-        QWidget* page = FPg->widget(i);
-        const bool visible = page == target || (page == Page("tabDil") && target == Page("tabPolozka"))
-            || (page == Page("tabVRN") && target == Page("tabRozpocet") && FDokument.VRN().RecordCount() > 0)
-            || page == FPageRekapitulace;
-        ShowTab(FPg, i, visible);
-    }
-    // A user who reads the totals while walking the tree stays on them.
-    if (!keepTotals)
-        FPg->setCurrentIndex(targetIndex);
-    FPageRekapitulace->Zobraz(tree.RecNo());
-    ShowTreeRow(target);
-    FillTextComponents(element, target);
-}
-
-void TFrmMain::ShowTreeRow(QWidget* page)
-{
-    // The fields bound to the tree row: number, name, description.
-    TRecordTable& tree = FDokument.Tree();
-    QWidget* fields = page == Page("tabStavba") ? Page("tabZakladni") : page == Page("tabPolozka") ? Page("tabDil") : page;
-    if (!fields)
-        return;
-    for (QLineEdit* edit : fields->findChildren<QLineEdit*>()) {
-        if (edit->objectName() == u"Cislo" || edit->objectName() == u"Nazev")
-            edit->setText(tree.Value(edit->objectName()).toString());
-    }
-    if (auto* popis = fields->findChild<QPlainTextEdit*>(QStringLiteral("Popis")))
-        popis->setPlainText(tree.Value(QStringView(u"Popis")).toString());
-}
-
-void TFrmMain::FillTextComponents(const pugi::xml_node& element, QWidget* page)
-{
-    if (!page)
-        return;
-    try {
-        for (QLineEdit* edit : page->findChildren<QLineEdit*>()) {
-            const QString name = edit->objectName();
-            if (!name.startsWith(u'e') || name.size() < 2)
-                continue;
-            bool inFrame = false;
-            for (QWidget* w = edit->parentWidget(); w && w != page; w = w->parentWidget())
-                inFrame = inFrame || qobject_cast<TFrameKontakt*>(w);
-            if (!inFrame)
-                edit->setText(GetAttributeText(element, name.mid(1).toUtf8().constData()));
-        }
-    } catch (const std::exception& e) {
-        ShowWarning(QStringLiteral("chyba v FillTextComponents\r\n") + QString::fromUtf8(e.what()));
-    }
-}
-
-void TFrmMain::tvPolFocusedRecordChanged()
-{
-    const int record = FTvPol->currentIndex().isValid() ? FTvPol->currentIndex().row() : -1;
-    if (record >= 0)
-        FDokument.Pol().MoveTo(record);
-    else if (FDokument.Pol().RecordCount() == 0)
-        FDokument.Pol().First(); // nothing focused: the reading stops after clearing
-    std::exception_ptr error;
-    try {
-        FDokument.NactiPolozku();
-    } catch (...) {
-        error = std::current_exception();
-    }
-    FTreeZatrideni->expandAll();
-    if (error)
-        std::rethrow_exception(error);
-}
-
-void TFrmMain::tvVRNFocusedRecordChanged()
-{
-    const int record = FTvVRN->currentIndex().isValid() ? FTvVRN->currentIndex().row() : -1;
-    if (record >= 0)
-        FDokument.VRN().MoveTo(record);
-    FDokument.NactiPopisNakladu();
-}
-
-
-void TFrmMain::PostEditDone(int column)
-{
-    QCoreApplication::postEvent(this, new TEditDoneEvent(IsKeyDown(Qt::Key_Return), column));
-}
-
-void TFrmMain::tvPolJCenaPropertiesEditValueChanged(int record, const QVariant& value)
-{
-    FEditace->Zapis([&](TKalkulaDokument& d) { return d.ZapisJCenu(record, value.toDouble()); }, 0);
-}
-
-void TFrmMain::tvPolObchNazevPropertiesEditValueChanged(int record, const QVariant& value)
-{
-    FEditace->Zapis([&](TKalkulaDokument& d) { return d.ZapisObchNazev(record, value.toString()); }, 1);
-}
-
-void TFrmMain::tvVRNCenaPropertiesEditValueChanged(int record, const QVariant& value)
-{
-    FEditace->Zapis([&](TKalkulaDokument& d) { return d.ZapisCenuVRN(record, value.toDouble()); }, 2);
-}
-
-void TFrmMain::FrameKontaktZhotovitelePropertiesEditValueChanged(QLineEdit* field)
-{
-    if (!FFrameZhotovitel->Editable())
-        return;
-    FEditace->Zapis([&](TKalkulaDokument& d) {
-        return d.ZapisKontakt(FFrameZhotovitel->Tag(), field->objectName().mid(1), field->text());
-    });
-}
-
-void TFrmMain::EditDone(bool enter, int column)
-{
-    QTableView* grid = column == 2 ? FTvVRN : FTvPol;
-    const TRecordTableModel* model = column == 2 ? FVRNModel : FPolModel;
-    const int edited = model->ColumnOf(column == 0 ? QStringLiteral("tvPolJCena")
-                                       : column == 1 ? QStringLiteral("tvPolObchNazev")
-                                                     : QStringLiteral("tvVRNCena"));
-    int row = grid->currentIndex().row();
-    if (enter && row + 1 <= model->rowCount() - 1)
-        ++row;
-    if (row >= 0)
-        grid->setCurrentIndex(model->index(row, edited));
 }

@@ -4,6 +4,7 @@
 #include "TSilentDialogs.h"
 #include "app/TApplication.h"
 #include "app/TFrmMain.h"
+#include "treelist/TcxQORDBTreeList.h"
 #include "common/TDialogService.h"
 #include "document/XmlNodeAccess.h"
 #include "treelist/TTreeTableModel.h"

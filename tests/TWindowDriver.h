@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TTestFiles.h"
+#include "app/TEditaceController.h"
 #include "app/TFrameKontakt.h"
 #include "app/TFrmHledat.h"
 #include "app/TFrmKontrolaOceneni.h"
@@ -77,6 +78,8 @@ inline TPageRekapitulace* PageRekapitulace(const TFrmMain& window)
     return Prvek<TPageRekapitulace>(window, "tabRekapitulace");
 }
 inline QUndoStack* Undo(const TFrmMain& window) { return window.findChild<QUndoStack*>(); }
+/// The writes of the window's editors, as its grids and frames call them.
+inline TEditaceController* Editace(const TFrmMain& window) { return window.findChild<TEditaceController*>(); }
 /// The lists the window opens on request: none before the first request.
 inline TFrmKontrolaOceneni* KontrolaOceneni(const TFrmMain& window)
 {

@@ -270,12 +270,12 @@ void TstEditing::editsBeforeALoadWriteNothing()
     TFrmMain window{QString()};
     Show(window);
     QCoreApplication::sendPostedEvents(); // the open dialog, cancelled
-    window.tvPolJCenaPropertiesEditValueChanged(0, 12.5);
-    window.tvVRNCenaPropertiesEditValueChanged(0, 12.5);
+    Editace(window)->tvPolJCenaPropertiesEditValueChanged(0, 12.5);
+    Editace(window)->tvVRNCenaPropertiesEditValueChanged(0, 12.5);
     QLineEdit* name = FrameZhotovitel(window)->Field("Nazev");
     QVERIFY(name->isReadOnly());
     name->setText(QStringLiteral("Firma"));
-    window.FrameKontaktZhotovitelePropertiesEditValueChanged(name);
+    Editace(window)->FrameKontaktZhotovitelePropertiesEditValueChanged(FrameZhotovitel(window), name);
     QVERIFY(!window.Dokument().Modified());
     QCOMPARE(dialogs.Boxes.size(), 0);
 }
@@ -317,7 +317,7 @@ void TstEditing::noContractorSubjectNoContactWrite()
     QCOMPARE(name->text(), QString());
     QCOMPARE(FrameZhotovitel(window)->Tag(), -1);
     name->setText(QStringLiteral("Cizí firma"));
-    window.FrameKontaktZhotovitelePropertiesEditValueChanged(name);
+    Editace(window)->FrameKontaktZhotovitelePropertiesEditValueChanged(FrameZhotovitel(window), name);
     QCOMPARE(Attribute(window, "//SUBJEKT", "Nazev"), QStringLiteral("Obec"));
     QCOMPARE(Attribute(window, "//STAVBA", "Nazev"), QStringLiteral("S"));
     QVERIFY(!window.Dokument().Modified());
