@@ -538,9 +538,10 @@ void TKalkulaDokument::PrectiAtributy(const QString& callerName, TRecordTable& t
     constexpr size_t MaxFields = 32;
     Q_ASSERT(fields.size() <= MaxFields);
     const char* values[MaxFields] = {};
-    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
+    size_t place = 0;
+    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute(), ++place) {
         const char* name = a.name();
-        const int field = table.FieldIndexUtf8(name, std::strlen(name));
+        const int field = table.FieldIndexUtf8(name, std::strlen(name), place);
         if (field >= 0 && !values[field])
             values[field] = a.value();
     }

@@ -68,6 +68,24 @@ int TRecordTable::FieldIndexUtf8(const char* name, size_t length) const
     return -1;
 }
 
+int TRecordTable::FieldIndexUtf8(const char* name, size_t length, size_t place) const
+{
+    if (place < FFieldAtPlace.size()) {
+        const int guess = FFieldAtPlace[place];
+        if (guess >= 0) {
+            const QByteArray& candidate = FNamesUtf8[static_cast<size_t>(guess)];
+            if (static_cast<size_t>(candidate.size()) == length && std::memcmp(candidate.constData(), name, length) == 0)
+                return guess;
+        }
+    } else if (place < 64) {
+        FFieldAtPlace.resize(place + 1, -1);
+    }
+    const int field = FieldIndexUtf8(name, length);
+    if (field >= 0 && place < FFieldAtPlace.size())
+        FFieldAtPlace[place] = field;
+    return field;
+}
+
 int TRecordTable::FieldIndex(QStringView name) const
 {
     for (size_t i = 0; i < FFields.size(); ++i)

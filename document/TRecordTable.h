@@ -60,6 +60,10 @@ public:
     const std::vector<TFieldDef>& Fields() const { return FFields; }
     /// Index of the field whose UTF-8 name is exactly these bytes, or -1.
     int FieldIndexUtf8(const char* name, size_t length) const;
+    /// The same for the attribute at this place of its element: elements of
+    /// one kind write their attributes in one order, so the field the last
+    /// one had there is tried first.
+    int FieldIndexUtf8(const char* name, size_t length, size_t place) const;
     /// Index of the node-list field ("node" in any letter case), or -1.
     int NodeField() const { return FNodeField; }
     /// Index of the field with exactly that name, or -1.
@@ -110,6 +114,7 @@ private:
     quint64 FGeneration = 0;
     std::vector<TFieldDef> FFields;
     std::vector<QByteArray> FNamesUtf8;
+    mutable std::vector<int> FFieldAtPlace; // FieldIndexUtf8's guesses by place
     int FNodeField = -1;
     // All records in one block, row by row: one allocation for many appends.
     std::vector<QVariant> FValues;

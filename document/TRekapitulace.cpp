@@ -8,9 +8,12 @@
 #include "document/XmlNodeAccess.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -77,9 +80,7 @@ void TRekapitulace::Vymaz()
     FPolozkyVPoradi.shrink_to_fit();
     FPodleAdres.clear();
     FPodleAdres.shrink_to_fit();
-    FSazby.clear();
-    FIndexySazeb.clear();
-    FPosledniSazba = -1;
+    FSazby = TCiselnikSazeb();
     FNedostatku = 0;
     FRejstrik.Vymaz();
     for (TRekapitulaceListener* listener : FListeners)
@@ -217,41 +218,49 @@ void TRekapitulace::SestavRadky(const TRecordTable& tree, const TNodeList& nodes
     }
 }
 
-void TRekapitulace::Projdi(const pugi::xml_node& root, const QHash<const void*, int>& radekPrvku)
-{
-    // Three walks in one: the load's (tree rows), a bill's focus (its costs)
-    // and a part's focus (its items), each going below the elements it goes
-    // below, so that every item and cost lands where its focus reads it.
+/// Three walks in one: the load's (tree rows), a bill's focus (its costs)
+/// and a part's focus (its items), each going below the elements it goes
+/// below, so that every item and cost lands where its focus reads it.
+struct TRekapitulace::TPruchod {
     struct TKrok {
         pugi::xml_node Dalsi;
         bool Strom;
         int Soupis;
         int Dil;
     };
-    std::vector<TKrok> stack;
-    TCteniPredem uzly, text;
-    auto zpracuj = [&](const pugi::xml_node& prvek, bool strom, int soupis, int dil) {
+    /// A part that is a tree row, left for a walk of its own: its items are
+    /// the bulk of the file, and nothing outside it reads them.
+    struct TOdlozenyDil {
+        pugi::xml_node Prvni;
+        int Radek;
+        size_t Pred; // records of this walk before the part's
+    };
+
+    TPruchod(const QHash<const void*, int>& radekPrvku, bool odkladatDily)
+        : RadekPrvku(radekPrvku)
+        , OdkladatDily(odkladatDily)
+    {
+    }
+
+    void Zpracuj(const pugi::xml_node& prvek, bool strom, int soupis, int dil)
+    {
         const char* name = prvek.name();
-        uzly.Pred(prvek.internal_object());
-        text.Pred(name);
+        Uzly.Pred(prvek.internal_object());
+        Text.Pred(name);
         const TJmeno j = TJmenoPrvku::Urci(name);
-        if (j == TJmeno::Polozka && dil >= 0) {
-            TZaznam& z = FZaznamy.emplace_back();
+        if ((j == TJmeno::Polozka && dil >= 0) || (j == TJmeno::On && soupis >= 0)) {
+            TZaznam& z = Zaznamy.emplace_back();
             z.Prvek = prvek;
-            z.Radek = dil;
-            Precti(prvek, true, z);
-            Pricti(FRadky[static_cast<size_t>(dil)], z, 1);
-            FNedostatku += Chybi(z) ? 1 : 0;
-        } else if (j == TJmeno::On && soupis >= 0) {
-            TZaznam& z = FZaznamy.emplace_back();
-            z.Prvek = prvek;
-            z.Radek = soupis;
-            Precti(prvek, false, z);
-            Pricti(FRadky[static_cast<size_t>(soupis)], z, 1);
+            z.Radek = j == TJmeno::Polozka ? dil : soupis;
+            Precti(prvek, j == TJmeno::Polozka, z, Sazby);
+            if (!OdkladatDily) { // a part's walk: all its records go to its row
+                Pricti(Soucet, z, 1);
+                Nedostatku += Chybi(z) ? 1 : 0;
+            }
         }
         const bool radkovy
             = strom && (j == TJmeno::Stavba || j == TJmeno::Objekt || j == TJmeno::Soupis || j == TJmeno::Dil);
-        const int radek = radkovy ? radekPrvku.value(Adresa(prvek), -1) : -1;
+        const int radek = radkovy ? RadekPrvku.value(Adresa(prvek), -1) : -1;
         const bool strom2 = strom && j != TJmeno::Dil && j != TJmeno::Polozka && j != TJmeno::Vymera
             && j != TJmeno::Zatrideni && j != TJmeno::On;
         const int soupis2 = j == TJmeno::Soupis && radek >= 0 ? radek
@@ -263,26 +272,135 @@ void TRekapitulace::Projdi(const pugi::xml_node& root, const QHash<const void*, 
             ? dil
             : -1;
         const pugi::xml_node first = prvek.first_child();
-        if (first && (strom2 || soupis2 >= 0 || dil2 >= 0))
-            stack.push_back({first, strom2, soupis2, dil2});
-    };
+        if (!first || (!strom2 && soupis2 < 0 && dil2 < 0))
+            return;
+        // Below a part row only its items count (no tree rows, no bill).
+        if (OdkladatDily && j == TJmeno::Dil && radek >= 0)
+            Dily.push_back({first, dil2, Zaznamy.size()});
+        else
+            Zasobnik.push_back({first, strom2, soupis2, dil2});
+    }
+
+    void Projdi()
+    {
+        while (!Zasobnik.empty()) {
+            TKrok& krok = Zasobnik.back();
+            if (!krok.Dalsi) {
+                Zasobnik.pop_back();
+                continue;
+            }
+            const pugi::xml_node node = krok.Dalsi;
+            krok.Dalsi = node.next_sibling();
+            if (node.type() == pugi::node_element)
+                Zpracuj(node, krok.Strom, krok.Soupis, krok.Dil); // copies: the stack may move
+        }
+    }
+
+    const QHash<const void*, int>& RadekPrvku;
+    const bool OdkladatDily;
+    std::vector<TZaznam> Zaznamy;
+    TCiselnikSazeb Sazby;
+    std::vector<TOdlozenyDil> Dily;
+    std::vector<TKrok> Zasobnik;
+    TCteniPredem Uzly, Text;
+    // A part's walk: what its records add to its row, rates by this walk's numbers.
+    TRadek Soucet;
+    int Nedostatku = 0;
+};
+
+void TRekapitulace::Projdi(const pugi::xml_node& root, const QHash<const void*, int>& radekPrvku)
+{
     if (root.type() != pugi::node_element)
         return;
-    zpracuj(root, true, -1, -1);
-    while (!stack.empty()) {
-        TKrok& krok = stack.back();
-        if (!krok.Dalsi) {
-            stack.pop_back();
-            continue;
-        }
-        const pugi::xml_node node = krok.Dalsi;
-        krok.Dalsi = node.next_sibling();
-        if (node.type() == pugi::node_element)
-            zpracuj(node, krok.Strom, krok.Soupis, krok.Dil); // copies: the stack may move
+    TPruchod hlavni(radekPrvku, true);
+    hlavni.Zpracuj(root, true, -1, -1);
+    hlavni.Projdi();
+
+    // The parts walked side by side: the walk waits on memory, not on work,
+    // and each core waits for its own.
+    std::vector<TPruchod> dily;
+    dily.reserve(hlavni.Dily.size());
+    for (const TPruchod::TOdlozenyDil& dil : hlavni.Dily) {
+        dily.emplace_back(radekPrvku, false);
+        dily.back().Zasobnik.push_back({dil.Prvni, false, -1, dil.Radek});
     }
+    std::atomic<size_t> dalsi{0};
+    std::exception_ptr chyba;
+    std::atomic_flag chybaZapsana;
+    auto pracuj = [&] {
+        try {
+            for (size_t i; (i = dalsi++) < dily.size();)
+                dily[i].Projdi();
+        } catch (...) {
+            dalsi = dily.size();
+            if (!chybaZapsana.test_and_set())
+                chyba = std::current_exception();
+        }
+    };
+    const size_t jader = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+    std::vector<std::thread> vlakna;
+    for (size_t k = 1; k < std::min(jader, dily.size()); ++k)
+        vlakna.emplace_back(pracuj);
+    pracuj();
+    for (std::thread& vlakno : vlakna)
+        vlakno.join();
+    if (chyba)
+        std::rethrow_exception(chyba);
+
+    // The records in document order, the rates numbered in the order met;
+    // each record counted in its row, a part's all at once.
+    size_t pocet = hlavni.Zaznamy.size();
+    for (const TPruchod& dil : dily)
+        pocet += dil.Zaznamy.size();
+    FZaznamy.reserve(pocet);
+    auto prevezmi = [this](TPruchod& pruchod, std::vector<int>& cisla, size_t od, size_t po) {
+        cisla.resize(pruchod.Sazby.Hodnoty.size(), -2);
+        auto cislo = [&](int mistni) -> int {
+            int& c = cisla[static_cast<size_t>(mistni)];
+            if (c == -2)
+                c = FSazby.Index(pruchod.Sazby.Hodnoty[static_cast<size_t>(mistni)]);
+            return c;
+        };
+        for (size_t i = od; i < po; ++i) {
+            TZaznam z = pruchod.Zaznamy[i];
+            if (z.Sazba >= 0)
+                NastavSazbu(z, cislo(z.Sazba));
+            if (pruchod.OdkladatDily) {
+                Pricti(FRadky[static_cast<size_t>(z.Radek)], z, 1);
+                FNedostatku += Chybi(z) ? 1 : 0;
+            }
+            FZaznamy.push_back(z);
+        }
+    };
+    std::vector<int> cislaHlavni, cislaDilu;
+    size_t od = 0;
+    for (size_t d = 0; d < dily.size(); ++d) {
+        prevezmi(hlavni, cislaHlavni, od, hlavni.Dily[d].Pred);
+        od = hlavni.Dily[d].Pred;
+        TPruchod& dil = dily[d];
+        cislaDilu.clear();
+        prevezmi(dil, cislaDilu, 0, dil.Zaznamy.size());
+        // The part's sums under the document's rate numbers; a rate past
+        // the numbers counts its records out of range.
+        TRadek& radek = FRadky[static_cast<size_t>(hlavni.Dily[d].Radek)];
+        std::map<int, TSazbaRadku> sazby;
+        for (const auto& [mistni, hodnoty] : dil.Soucet.Sazby) {
+            const int c = cislaDilu[static_cast<size_t>(mistni)];
+            if (c >= 0) {
+                sazby.emplace(c, hodnoty);
+                continue;
+            }
+            dil.Soucet.MimoRozsah += hodnoty.Prvku;
+            dil.Soucet.Polozky -= hodnoty.Zaklad;
+        }
+        dil.Soucet.Sazby = std::move(sazby);
+        PrictiRadek(radek, dil.Soucet);
+        FNedostatku += dil.Nedostatku;
+    }
+    prevezmi(hlavni, cislaHlavni, od, hlavni.Zaznamy.size());
 }
 
-void TRekapitulace::Precti(const pugi::xml_node& prvek, bool polozka, TZaznam& zaznam)
+void TRekapitulace::Precti(const pugi::xml_node& prvek, bool polozka, TZaznam& zaznam, TCiselnikSazeb& sazby)
 {
     // Files write the prices, the rate and the trade name last: read from
     // the last attribute back, an item is done after a third of its
@@ -338,11 +456,7 @@ void TRekapitulace::Precti(const pugi::xml_node& prvek, bool polozka, TZaznam& z
     zaznam.Cena = TCastka::ZTextu(cena, std::strlen(cena), nullptr, &cenaMimo).Zaokrouhleno(2);
     const TCastka hodnotaSazby = TCastka::ZTextu(sazba, std::strlen(sazba), nullptr, &sazbaMimo);
     zaznam.Priznaky = 0;
-    zaznam.Sazba = cenaMimo || sazbaMimo ? -1 : IndexSazby(hodnotaSazby);
-    if (zaznam.Sazba < 0) {
-        zaznam.Priznaky |= prMimoRozsah;
-        zaznam.Cena = TCastka();
-    }
+    NastavSazbu(zaznam, cenaMimo || sazbaMimo ? -1 : sazby.Index(hodnotaSazby));
     if (polozka) {
         zaznam.Druh = dpPolozka;
         bool ocenena = false;
@@ -356,22 +470,31 @@ void TRekapitulace::Precti(const pugi::xml_node& prvek, bool polozka, TZaznam& z
     }
 }
 
-int TRekapitulace::IndexSazby(const TCastka& sazba)
+int TRekapitulace::TCiselnikSazeb::Index(const TCastka& sazba)
 {
     // Nearly every item of a file has the rate of the one before.
-    if (FPosledniSazba >= 0 && FSazby[static_cast<size_t>(FPosledniSazba)] == sazba)
-        return FPosledniSazba;
-    const auto found = FIndexySazeb.find(sazba);
-    if (found != FIndexySazeb.end()) {
-        FPosledniSazba = found->second;
-    } else if (FSazby.size() >= (1u << 26)) {
+    if (Posledni >= 0 && Hodnoty[static_cast<size_t>(Posledni)] == sazba)
+        return Posledni;
+    const auto found = Indexy.find(sazba);
+    if (found != Indexy.end()) {
+        Posledni = found->second;
+    } else if (Hodnoty.size() >= (1u << 26)) {
         return -1; // more rates than a record can number: out of range
     } else {
-        FSazby.push_back(sazba);
-        FPosledniSazba = static_cast<int>(FSazby.size()) - 1;
-        FIndexySazeb.emplace(sazba, FPosledniSazba);
+        Hodnoty.push_back(sazba);
+        Posledni = static_cast<int>(Hodnoty.size()) - 1;
+        Indexy.emplace(sazba, Posledni);
     }
-    return FPosledniSazba;
+    return Posledni;
+}
+
+void TRekapitulace::NastavSazbu(TZaznam& zaznam, int sazba)
+{
+    zaznam.Sazba = sazba;
+    if (sazba < 0) {
+        zaznam.Priznaky |= prMimoRozsah;
+        zaznam.Cena = TCastka();
+    }
 }
 
 void TRekapitulace::Pricti(TRadek& radek, const TZaznam& z, int znamenko)
@@ -440,7 +563,7 @@ bool TRekapitulace::PrvekZmenen(const pugi::xml_node& prvek)
         return false;
     TZaznam& z = FZaznamy[static_cast<size_t>(index)];
     const TZaznam stary = z;
-    Precti(prvek, z.Druh == dpPolozka, z);
+    Precti(prvek, z.Druh == dpPolozka, z, FSazby);
     if (z.Druh == dpPolozka && FRejstrik.Sestaven())
         FRejstrik.Obnov(static_cast<size_t>(index), prvek); // the trade name may read otherwise
     FNedostatku += (Chybi(z) ? 1 : 0) - (Chybi(stary) ? 1 : 0);
@@ -529,7 +652,7 @@ TRekapitulace::TSoucty TRekapitulace::Soucty(int radek) const
     s.BezObchNazvu = r.BezObchNazvu;
     s.MimoRozsah = r.MimoRozsah;
     for (const auto& [index, hodnoty] : r.Sazby) {
-        TSazba sazba{FSazby[static_cast<size_t>(index)], hodnoty.Zaklad, TCastka()};
+        TSazba sazba{FSazby.Hodnoty[static_cast<size_t>(index)], hodnoty.Zaklad, TCastka()};
         if (!TCastka::Dph(sazba.Zaklad, sazba.Sazba, &sazba.Dph))
             ++s.MimoRozsah;
         s.Zaklad += sazba.Zaklad;

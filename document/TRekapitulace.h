@@ -178,9 +178,23 @@ private:
         int MimoRozsah = 0;
     };
 
-    /// The item's or cost's figures from its attributes, as the viewer reads them.
-    void Precti(const pugi::xml_node& prvek, bool polozka, TZaznam& zaznam);
-    int IndexSazby(const TCastka& sazba);
+    /// The rates met, numbered in the order met; a record holds its rate's number.
+    struct TCiselnikSazeb {
+        std::vector<TCastka> Hodnoty;
+        std::map<TCastka, int> Indexy;
+        int Posledni = -1;
+        /// The rate's number; -1 when more rates than a record can number.
+        int Index(const TCastka& sazba);
+    };
+    /// One walk below some elements: its records in document order, their
+    /// rates numbered by the walk (parts are walked side by side).
+    struct TPruchod;
+
+    /// The item's or cost's figures from its attributes, as the viewer reads
+    /// them, the rate's number from the rates given.
+    static void Precti(const pugi::xml_node& prvek, bool polozka, TZaznam& zaznam, TCiselnikSazeb& sazby);
+    /// A record's rate number; none (-1) leaves the record out of range, its price uncounted.
+    static void NastavSazbu(TZaznam& zaznam, int sazba);
     static void Pricti(TRadek& radek, const TZaznam& zaznam, int znamenko);
     static void PrictiRadek(TRadek& cil, const TRadek& radek);
     static bool Chybi(const TZaznam& zaznam) { return zaznam.Priznaky & (prNeoceneno | prBezObchNazvu); }
@@ -200,9 +214,7 @@ private:
     std::vector<int> FPolozkyVPoradi; // item records in tree order
     // Records by element address, when the document order is not that order.
     std::vector<int> FPodleAdres;
-    std::vector<TCastka> FSazby;
-    std::map<TCastka, int> FIndexySazeb;
-    int FPosledniSazba = -1;
+    TCiselnikSazeb FSazby;
     int FNedostatku = 0;
     TRejstrik FRejstrik;
 };

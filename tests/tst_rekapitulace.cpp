@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -154,6 +155,7 @@ private Q_SLOTS:
     void itemsAndCostsWhereTheirFocusReadsThem_data();
     void itemsAndCostsWhereTheirFocusReadsThem();
     void amountsOutOfRangeAreCountedApart();
+    void manyPartsAddUpAsOneWalk();
     void completenessListLeadsToTheRecords();
     void completenessListFollowsEdits();
     void search_data();
@@ -454,6 +456,100 @@ void TstRekapitulace::amountsOutOfRangeAreCountedApart()
     QCOMPARE(s.MimoRozsah, 2);
     QCOMPARE(s.Polozek, 2);
     QCOMPARE(s.Zaklad.Text(), QStringLiteral("2.00"));
+}
+
+void TstRekapitulace::manyPartsAddUpAsOneWalk()
+{
+    // Parts are walked side by side and joined: sums, rates, the unpriced
+    // items' order and an edit's record must come out as one walk's. Prices
+    // in whole cents, so that the oracle adds integers.
+    QByteArray xml = "<Kalkula><STAVBA Cislo='S'><OBJEKT Cislo='O'>";
+    const char* const rates[] = {"21", "12", "21.0", "0"};
+    struct TOcekavane {
+        qint64 Centy = 0;
+        int Polozek = 0, Neocenenych = 0, MimoRozsah = 0;
+    };
+    std::vector<TOcekavane> dily;
+    std::map<int, qint64> zakladPodleSazby; // whole-percent rate → cents
+    QStringList neocenene;
+    int n = 0;
+    for (int soupis = 0; soupis < 3; ++soupis) {
+        xml += "<SOUPIS Cislo='R" + QByteArray::number(soupis) + "'>";
+        // A cost before the parts, of a rate no item has: it is met first.
+        xml += "<ON Cena='10.00' SazbaDPH='15' Typ='VN'/>";
+        zakladPodleSazby[15] += 1000;
+        for (int d = 0; d < 14; ++d) {
+            const QByteArray klic = QByteArray::number(dily.size());
+            TOcekavane& dil = dily.emplace_back();
+            xml += "<DIL Cislo='D" + klic + "'>";
+            for (int i = 0; i < 1 + (d * 7 + soupis) % 9; ++i, ++n) {
+                const qint64 centy = (n * 7919) % 100000;
+                const char* rate = rates[n % 4];
+                const bool priced = n % 5 != 0;
+                const bool outOfRange = n % 97 == 3;
+                xml += "<POLOZKA Cislo='" + QByteArray::number(n) + "' JCena='" + (priced ? "1" : "0") + "' Cena='"
+                    + (outOfRange ? QByteArray("1E16") : QByteArray::number(centy / 100) + '.'
+                               + QByteArray::number(centy % 100).rightJustified(2, '0'))
+                    + "' SazbaDPH='" + rate + "'><VYMERA Hodnota='1'/></POLOZKA>";
+                ++dil.Polozek;
+                if (!priced) {
+                    ++dil.Neocenenych;
+                    neocenene << QString::number(n);
+                }
+                if (outOfRange) {
+                    ++dil.MimoRozsah;
+                    continue;
+                }
+                dil.Centy += centy;
+                zakladPodleSazby[QByteArray(rate).toDouble() == 21 ? 21 : QByteArray(rate).toInt()] += centy;
+            }
+            xml += "</DIL>";
+            if (d % 5 == 4) // costs between the parts, too
+                xml += "<ON Cena='0.50' SazbaDPH='21' Typ='ON'/>", zakladPodleSazby[21] += 50;
+        }
+        xml += "</SOUPIS>";
+    }
+    xml += "</OBJEKT></STAVBA></Kalkula>";
+    TOtevreny file(xml);
+    TRekapitulace& r = file.Dokument.Rekapitulace();
+    auto text = [](qint64 centy) {
+        return QStringLiteral("%1.%2").arg(centy / 100).arg(centy % 100, 2, 10, QLatin1Char('0'));
+    };
+    auto radekDilu = [&r](size_t d) {
+        for (const int row : r.Poradi())
+            if (r.Druh(row) == TRekapitulace::TDruh::Dil && r.Cislo(row) == QStringLiteral("D%1").arg(d))
+                return row;
+        return -1;
+    };
+    for (size_t d = 0; d < dily.size(); ++d) {
+        const int radek = radekDilu(d);
+        QVERIFY(radek >= 0);
+        const TRekapitulace::TSoucty s = r.Soucty(radek);
+        QCOMPARE(s.Polozky.Text(), text(dily[d].Centy));
+        QCOMPARE(s.Polozek, dily[d].Polozek);
+        QCOMPARE(s.Neocenenych, dily[d].Neocenenych);
+        QCOMPARE(s.MimoRozsah, dily[d].MimoRozsah);
+    }
+    const TRekapitulace::TSoucty celkem = r.Soucty(r.Poradi().front());
+    QStringList zaklady, ocekavane;
+    for (const TRekapitulace::TSazba& sazba : celkem.Sazby)
+        zaklady << QStringLiteral("%1: %2").arg(sazba.Sazba.Cislo()).arg(sazba.Zaklad.Text());
+    for (const auto& [sazba, centy] : zakladPodleSazby)
+        ocekavane << QStringLiteral("%1: %2").arg(sazba).arg(text(centy));
+    QCOMPARE(zaklady, ocekavane);
+    QStringList nalezene;
+    for (const TRekapitulace::TNalez& nalez : r.Kontrola())
+        nalezene << GetAttributeText(nalez.Polozka, "Cislo");
+    QCOMPARE(nalezene, neocenene);
+
+    // An edit in the last part finds its record and moves its part's sum.
+    TKalkulaDokument& dokument = file.Dokument;
+    const pugi::xml_node posledni = dokument.Document().Dom().select_node("(//POLOZKA)[last()]").node();
+    const TCastka pred = r.Soucty(r.Poradi().front()).Polozky;
+    posledni.attribute("Cena").set_value("0");
+    QVERIFY(r.PrvekZmenen(posledni));
+    QVERIFY(r.Soucty(r.Poradi().front()).Polozky != pred);
+    QCOMPARE(Souhrn(r), NoveSestaveny(dokument));
 }
 
 void TstRekapitulace::completenessListLeadsToTheRecords()
