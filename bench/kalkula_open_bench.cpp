@@ -1,6 +1,7 @@
 // The open of a file in the real window (offscreen), until the tree is shown,
 // the structure check has run and editing is enabled, against the whole
-// `kalkula check` process on the same file, in turns. Medians of several runs.
+// `kalkula check` process on the same file, in turns; then what the first
+// look at the totals waits for. Medians of several runs.
 #include "Statistics.h"
 #include "TSilentDialogs.h"
 #include "app/TApplication.h"
@@ -27,7 +28,7 @@ int main(int argc, char* argv[])
     TSilentDialogs dialogs;
     TDialogService::SetInstance(&dialogs);
 
-    std::vector<double> check, open;
+    std::vector<double> check, open, totals;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
         QProcess process;
@@ -44,11 +45,17 @@ int main(int argc, char* argv[])
         open.push_back(timer.nsecsElapsed() / 1e9);
         if (!window.EditingEnabled())
             std::fprintf(stderr, "editing not enabled after the open\n");
+        // What the first look at the totals waits for after the open.
+        timer.start();
+        window.Dokument().Rekapitulace();
+        totals.push_back(timer.nsecsElapsed() / 1e6);
     }
     const double c = Median(check);
     const double o = Median(open);
     std::printf("window open until editable (offscreen) %8.3f s   kalkula check %8.3f s   ratio %.2f (target <= 1.15)\n", o,
                 c, o / c);
+    std::printf("totals at their first use after the window's open %8.2f ms = %.1f %% of the open (target <= 10 %%)\n",
+                Median(totals), Median(totals) / 10 / o);
     TDialogService::SetInstance(nullptr);
     return 0;
 }
