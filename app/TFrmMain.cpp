@@ -433,10 +433,6 @@ void TFrmMain::OtevriSoubor(const QString& path)
         FEditingEnabled = true;
         RaiseNotice(TKontrolaStruktury::ChybiSchema());
     }
-    // The totals of a large file are built while its check still reads it:
-    // their first use then waits for nothing.
-    if (!loadError && otevirani->KontrolaBezi())
-        FDokument.Rekapitulace();
     if (otevirani->Kontrola()) {
         // The check read a file that is not XML after all (it changed on the
         // disk since, say): what it said counts as a failed open.

@@ -14,7 +14,6 @@
 #include <QMimeData>
 #include <QUndoStack>
 #include <QUrl>
-#include <chrono>
 
 const QString TSouborController::FileFilter
     = QStringLiteral("soubor formátu Kalkula|*.Kalkula;*.xml|soubor formátu Kalkula (*.Kalkula)|"
@@ -90,11 +89,6 @@ void TSouborController::TOtevirani::Selhalo(std::exception_ptr chyba)
         ShowWarning(TKontrolaStruktury::ChybiSchema());
     // Told: the callers learn that it failed, and nothing more is shown.
     throw EAbort();
-}
-
-bool TSouborController::TOtevirani::KontrolaBezi() const
-{
-    return FKontrola.valid() && FKontrola.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
 }
 
 bool TSouborController::TOtevirani::Kontrola()

@@ -43,9 +43,6 @@ public:
         /// once, a missing schema too; ends the open with a silent EAbort.
         [[noreturn]] void Selhalo(std::exception_ptr chyba);
         bool MaSchema() const { return FSchema; }
-        /// The structure check is still reading the file (it takes longer
-        /// than the load on a large one): the window may use the wait.
-        bool KontrolaBezi() const;
         /// After a load, with the schema: the check's result shown (errors
         /// only); true when it found the file no XML after all.
         bool Kontrola();
