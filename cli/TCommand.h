@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <cstdio>
+#include <map>
 
 class TKalkulaDokument;
 
@@ -25,6 +26,14 @@ protected:
     bool Load(TKalkulaDokument& dokument, const QString& path);
     /// The cells joined by tabs, one line.
     void PrintRow(const QStringList& cells);
+    /// The options from arguments[od] on (after the command's name and file):
+    /// pairs of a known name and its value, each name once; false for
+    /// anything else.
+    static bool Volby(const QStringList& arguments, const QStringList& known, std::map<QString, QString>& values,
+                      qsizetype od = 2);
+    /// The tree row of the bill that "--soupis KLÍČ" names, -1 without the
+    /// option; -2, told on the error stream, for a key that is no bill's.
+    int Rozsah(TKalkulaDokument& dokument, const std::map<QString, QString>& volby);
 
     std::FILE* FOut;
     std::FILE* FErr;

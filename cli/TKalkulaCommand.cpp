@@ -7,6 +7,8 @@
 #include "document/TKalkulaDokument.h"
 #include "document/TSchemaValidator.h"
 #include "document/XmlNodeAccess.h"
+#include "pricing/TKontrolaOdevzdani.h"
+#include "pricing/TPrirazka.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -65,9 +67,10 @@ void TKalkulaCommand::Usage(std::FILE* to)
         + QStringLiteral("\n"
                          "Upozornění jdou na standardní chybový výstup, jedno na řádek.\n"
                          "Návratový kód: 0 úspěch, 1 soubor nelze načíst (check: soubor není v pořádku,\n"
-                         "unpriced: některá položka není oceněna nebo nemá povinný obchodní název; export,\n"
+                         "unpriced: některá položka není oceněna nebo nemá povinný obchodní název, handover:\n"
+                         "kontrola před odevzdáním něco našla; export,\n"
                          "prices, pdf: sešit nelze přečíst nebo výstup zapsat),\n"
-                         "2 chybné použití (check: chybí nebo nelze použít schéma),\n"
+                         "2 chybné použití (check, handover: chybí nebo nelze použít schéma),\n"
                          "3 prices: některé řádky sešitu nelze použít (s --partial zapsány ostatní ceny).\n");
     std::fputs(text.toUtf8().constData(), to);
 }
@@ -94,6 +97,16 @@ int TKalkulaCommand::Run(const QStringList& arguments)
             [](TKalkulaCommand& c, const QStringList& a) { return a.size() == 1 ? c.Totals(a[0]) : -1; } },
         { QStringLiteral("unpriced"),
             [](TKalkulaCommand& c, const QStringList& a) { return a.size() == 1 ? c.Unpriced(a[0]) : -1; } },
+        { QStringLiteral("handover"),
+            [](TKalkulaCommand& c, const QStringList& a) {
+                const QString schema = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Kalkula.xsd"));
+                if (a.size() == 1)
+                    return c.Handover(a[0], schema);
+                if (a.size() == 2 && a[1] == u"--no-schema")
+                    return c.Handover(a[0], QString());
+                return a.size() == 3 && a[1] == u"--schema" && !a[2].isEmpty() ? c.Handover(a[0], a[2]) : -1;
+            } },
+        { QStringLiteral("markup"), [](TKalkulaCommand& c, const QStringList& a) { return c.Markup(a); } },
         { QStringLiteral("check"),
             [](TKalkulaCommand& c, const QStringList& a) {
                 if (a.size() == 1)
@@ -259,6 +272,85 @@ int TKalkulaCommand::Unpriced(const QString& path)
         }
     }
     return loaded && complete ? 0 : 1;
+}
+
+int TKalkulaCommand::Handover(const QString& path, const QString& schema)
+{
+    if (!schema.isEmpty() && !QFileInfo::exists(schema)) {
+        std::fprintf(FErr, "Nenalezen soubor \"Kalkula.xsd\" popisující formát \"Kalkula\" (%s)\n",
+                     QFile::encodeName(schema).constData());
+        return 2;
+    }
+    TPrintingDialogService dialogs(FErr);
+    TKalkulaDokument dokument;
+    if (!Load(dokument, path))
+        return 1;
+    std::vector<TKontrolaOdevzdani::TNalez> nalezy = TKontrolaOdevzdani::Zkontroluj(dokument);
+    if (!schema.isEmpty()) {
+        QList<TSchemaValidator::TError> errors;
+        QString failure;
+        if (TSchemaValidator::Validate(path, schema, &errors, &failure) == TSchemaValidator::TResult::ValidatorFailed) {
+            std::fprintf(FErr, "%s\n", failure.toUtf8().constData());
+            return 2;
+        }
+        TKontrolaOdevzdani::PridejSchema(nalezy, errors);
+    }
+    PrintRow({QStringLiteral("Kod"), QStringLiteral("UID"), QStringLiteral("Objekt"), QStringLiteral("Soupis"),
+              QStringLiteral("Dil"), QStringLiteral("Cislo"), QStringLiteral("Nazev"), QStringLiteral("Popis")});
+    const TRekapitulace& rekapitulace = dokument.Rekapitulace();
+    for (const TKontrolaOdevzdani::TNalez& nalez : nalezy) {
+        QStringList radek{TKontrolaOdevzdani::Kod(nalez.Kod)};
+        for (const QString& bunka : TKontrolaOdevzdani::Misto(rekapitulace, nalez))
+            radek << Cell(bunka);
+        PrintRow(radek << Cell(nalez.Popis));
+    }
+    return nalezy.empty() ? 0 : 1;
+}
+
+int TKalkulaCommand::Markup(const QStringList& arguments)
+{
+    std::map<QString, QString> volby;
+    if (arguments.isEmpty()
+        || !Volby(arguments, {QStringLiteral("--percent"), QStringLiteral("--soupis"), QStringLiteral("-o")}, volby, 1)
+        || !volby.count(QStringLiteral("--percent")) || !volby.count(QStringLiteral("-o")))
+        return -1;
+    TCastka procento;
+    QString duvod;
+    if (!TPrirazka::CtiProcento(volby[QStringLiteral("--percent")], false, &procento, &duvod)) {
+        std::fprintf(FErr, "Přirážku nelze použít: %s\n", duvod.toUtf8().constData());
+        return 2;
+    }
+    TPrintingDialogService dialogs(FErr);
+    TKalkulaDokument dokument;
+    if (!Load(dokument, arguments[0]))
+        return 1;
+    const int row = Rozsah(dokument, volby);
+    if (row < -1)
+        return 2;
+    std::vector<pugi::xml_node> polozky;
+    for (const TRekapitulace::TNalez& polozka : dokument.Rekapitulace().Polozky(row))
+        polozky.push_back(polozka.Polozka);
+    TPrirazka::TNavrh navrh;
+    if (!TPrirazka::Navrhni(polozky, procento, &navrh, &duvod)) {
+        std::fprintf(FErr, "Přirážku nelze použít: %s. Nic nebylo zapsáno.\n", duvod.toUtf8().constData());
+        return 1;
+    }
+    std::fprintf(FOut, "Položek %d: změněno %d, neoceněných %d; cena položek před %s, po %s\n", navrh.Polozek,
+                 navrh.Zmenenych, navrh.Neocenenych, navrh.Pred.Text().toUtf8().constData(),
+                 navrh.Po.Text().toUtf8().constData());
+    const QString out = volby[QStringLiteral("-o")];
+    try {
+        dokument.ZapisJCenyPolozek(navrh.Ceny);
+        dokument.Document().SaveToFile(out);
+    } catch (const EXmlError& e) {
+        std::fprintf(FErr, "Soubor %s nelze uložit: %s\n", out.toUtf8().constData(), e.Message().toUtf8().constData());
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(FErr, "%s\n", e.what());
+        return 1;
+    }
+    std::fprintf(FOut, "Uloženo do %s\n", out.toUtf8().constData());
+    return 0;
 }
 
 int TKalkulaCommand::Predej(const QStringList& arguments)

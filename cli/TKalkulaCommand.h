@@ -19,6 +19,9 @@ private:
     int Check(const QString& path, const QString& schema);
     int Totals(const QString& path);
     int Unpriced(const QString& path);
+    /// The check before handing in; schema empty: without the structure check.
+    int Handover(const QString& path, const QString& schema);
+    int Markup(const QStringList& arguments);
     /// export, prices and pdf: kalkula-vymena beside this program takes over the process.
     int Predej(const QStringList& arguments);
     void Usage(std::FILE* to);

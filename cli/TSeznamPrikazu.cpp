@@ -29,6 +29,20 @@ const std::vector<TSeznamPrikazu::TPrikaz>& TSeznamPrikazu::Prikazy()
             "povinného obchodního názvu s objektem, soupisem a dílem a tím, co chybí\n"
             "(JCena, ObchNazev); návratový kód 0, když nic nechybí, jinak 1",
             Kalkula },
+        { "handover", "SOUBOR [--schema XSD | --no-schema]",
+            "kontrola před odevzdáním: po hlavičce jeden řádek na každý nález: kód, UID,\n"
+            "objekt, soupis, díl, číslo a název položky, popis (oddělené tabulátorem); kódy\n"
+            "BEZ_CENY, BEZ_OBCH_NAZVU, DESETINY (jednotková cena s více než dvěma desetinnými\n"
+            "místy), CENA (cena položky není množství × jednotková cena, obojí zaokrouhleno\n"
+            "na haléře), ZAPORNA (záporná jednotková cena nebo cena nákladu), SCHEMA (chyba\n"
+            "kontroly struktury s řádkem; výchozí schéma Kalkula.xsd vedle programu);\n"
+            "návratový kód 0 bez nálezu, jinak 1",
+            Kalkula },
+        { "markup", "SOUBOR --percent P [--soupis KLÍČ] -o VÝSTUP",
+            "přirážka (P záporné: sleva) v procentech na všechny oceněné položky stavby nebo\n"
+            "soupisu: jednotková cena × (100 + P) / 100 zaokrouhlená na haléře, cena položky\n"
+            "se přepočte; vypíše počty a cenu položek před a po a soubor uloží do VÝSTUP",
+            Kalkula },
         { "export", "SOUBOR [--xlsx VÝSTUP.xlsx] [--csv VÝSTUP.csv] [--soupis KLÍČ]",
             "položky do sešitu XLSX (list Rekapitulace se vzorci a list Položky) nebo do CSV\n"
             "(UTF-8, středník, desetinná čárka); celá stavba, nebo jen soupis s klíčem KLÍČ\n"

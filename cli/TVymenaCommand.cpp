@@ -15,22 +15,6 @@
 #include <QGuiApplication>
 #include <map>
 
-namespace {
-
-/// Options after the file: "--name VALUE" pairs; false for anything else,
-/// a repeated or unknown option, or one without its value.
-bool Volby(const QStringList& arguments, const QStringList& known, std::map<QString, QString>& values)
-{
-    for (qsizetype i = 2; i < arguments.size(); i += 2) {
-        if (!known.contains(arguments[i]) || i + 1 >= arguments.size() || values.count(arguments[i]))
-            return false;
-        values[arguments[i]] = arguments[i + 1];
-    }
-    return true;
-}
-
-} // namespace
-
 TVymenaCommand::TVymenaCommand(std::FILE* out, std::FILE* err)
     : TCommand(out, err)
 {
@@ -52,21 +36,6 @@ int TVymenaCommand::Run(const QStringList& arguments)
         return Pdf(arguments);
     Usage();
     return 2;
-}
-
-int TVymenaCommand::Rozsah(TKalkulaDokument& dokument, const std::map<QString, QString>& volby)
-{
-    const auto soupis = volby.find(QStringLiteral("--soupis"));
-    if (soupis == volby.end())
-        return -1;
-    const TRekapitulace& rekapitulace = dokument.Rekapitulace();
-    const int row = rekapitulace.Radek(soupis->second);
-    if (row < 0 || rekapitulace.Druh(row) != TRekapitulace::TDruh::Soupis) {
-        std::fprintf(FErr, "Klíč %s není klíčem soupisu ve stromu souboru (viz kalkula tree)\n",
-                     soupis->second.toUtf8().constData());
-        return -2;
-    }
-    return row;
 }
 
 int TVymenaCommand::Export(const QStringList& arguments)

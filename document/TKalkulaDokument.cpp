@@ -213,6 +213,67 @@ bool TKalkulaDokument::ZapisJCenuPolozky(pugi::xml_node item, double unitPrice)
     return true;
 }
 
+int TKalkulaDokument::ZapisJCenyPolozek(const std::vector<std::pair<pugi::xml_node, double>>& ceny)
+{
+    // Every price is checked before the first is written: a change is whole.
+    std::vector<std::pair<pugi::xml_node, double>> zapsat;
+    for (const auto& [item, unitPrice] : ceny) {
+        if (!NameIs(item, "POLOZKA") || TextNaCislo(GetAttributeText(item, "JCena"), 0) == unitPrice)
+            continue;
+        const char* quantity = item.attribute("Mnozstvi").value();
+        QString reason;
+        TCastka price;
+        if (!TRozsahCen::CenaPolozky(unitPrice, quantity, std::strlen(quantity), &price, &reason))
+            RaiseNotice(QStringLiteral("Cenu %1 položky %2 (%3) nelze zapsat: %4. Nic nebylo zapsáno.")
+                            .arg(CisloNaText(unitPrice), GetAttributeText(item, "Cislo"), GetAttributeText(item, "Nazev"),
+                                 reason));
+        zapsat.emplace_back(item, unitPrice);
+    }
+    if (zapsat.empty())
+        return 0;
+    TZmena zmena;
+    for (const auto& [item, unitPrice] : zapsat) {
+        ZapisCeny(item, unitPrice, zmena);
+        ObnovZaznamy(item);
+    }
+    DokonciZapis(zmena);
+    return static_cast<int>(zapsat.size());
+}
+
+int TKalkulaDokument::PrepocitejCeny(const std::vector<pugi::xml_node>& polozky)
+{
+    std::vector<std::pair<pugi::xml_node, QString>> zapsat;
+    for (const pugi::xml_node& item : polozky) {
+        if (!NameIs(item, "POLOZKA"))
+            continue;
+        const pugi::xml_attribute quantity = item.attribute("Mnozstvi");
+        const pugi::xml_attribute unitPrice = item.attribute("JCena");
+        bool mimo = false;
+        const TCastka m = TCastka::ZTextu(quantity.value(), std::strlen(quantity.value()), nullptr, &mimo);
+        const TCastka j = TCastka::ZTextu(unitPrice.value(), std::strlen(unitPrice.value()), nullptr, &mimo);
+        TCastka price;
+        if (mimo || !TCastka::Krat(m, j, &price))
+            RaiseNotice(QStringLiteral("Cenu položky %1 (%2) nelze přepočítat: cena položky (množství × cena za "
+                                       "jednotku) by byla 10^15 nebo víc, mimo rozsah součtů. Nic nebylo zapsáno.")
+                            .arg(GetAttributeText(item, "Cislo"), GetAttributeText(item, "Nazev")));
+        const char* stored = item.attribute("Cena").value();
+        bool stavajiciMimo = false;
+        const TCastka current = TCastka::ZTextu(stored, std::strlen(stored), nullptr, &stavajiciMimo);
+        if (!stavajiciMimo && *stored && current == price)
+            continue;
+        zapsat.emplace_back(item, price.PresnyText());
+    }
+    if (zapsat.empty())
+        return 0;
+    TZmena zmena;
+    for (const auto& [item, text] : zapsat) {
+        Zapis(item, "Cena", text, zmena);
+        ObnovZaznamy(item);
+    }
+    DokonciZapis(zmena);
+    return static_cast<int>(zapsat.size());
+}
+
 double TKalkulaDokument::ZapisCeny(pugi::xml_node item, double unitPrice, TZmena& zmena)
 {
     // The price is quantity × unit price exactly, from the quantity's text:

@@ -7,11 +7,13 @@
 #include "document/TZmenaAtributu.h"
 #include "document/TXmlDocument.h"
 
-#include <QString>
-#include <functional>
 #include <QHash>
 #include <QSet>
+#include <QString>
 #include <QStringList>
+#include <functional>
+#include <utility>
+#include <vector>
 
 /// The open Kalkula file: its DOM, the record tables that mirror what is
 /// shown, the node list that ties records to elements, and the document walk
@@ -79,6 +81,15 @@ public:
     /// change is told like every write-back. Nothing is written for an equal
     /// value; false when the element is no item.
     bool ZapisJCenuPolozky(pugi::xml_node item, double unitPrice);
+    /// Unit prices of several items written as one change, one step of undo:
+    /// each as ZapisJCenuPolozky writes one (an equal price is left). A price
+    /// outside TRozsahCen refuses the whole change with its notice, naming
+    /// the item, before anything is written. Returns the items changed.
+    int ZapisJCenyPolozek(const std::vector<std::pair<pugi::xml_node, double>>& ceny);
+    /// Each item's Cena rewritten as its Mnozstvi × its JCena, exactly, as one
+    /// change (equal prices are left); refused whole, with a notice, when a
+    /// product would leave the range of sums. Returns the items changed.
+    int PrepocitejCeny(const std::vector<pugi::xml_node>& polozky);
     /// Writes a trade name into the item of the vtPol record.
     bool ZapisObchNazev(int record, const QString& text);
     /// Writes a cost price into the cost of the vtVRN record.

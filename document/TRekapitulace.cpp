@@ -690,6 +690,40 @@ std::vector<TRekapitulace::TNalez> TRekapitulace::Kontrola() const
     return nalezy;
 }
 
+std::vector<TRekapitulace::TNalez> TRekapitulace::Polozky(int radek) const
+{
+    // The rows at or below the row, by a walk down from it.
+    std::vector<char> pod(FRadky.size(), radek < 0 ? 1 : 0);
+    if (radek >= 0 && radek < PocetRadku()) {
+        std::vector<int> cesta{radek};
+        while (!cesta.empty()) {
+            const int r = cesta.back();
+            cesta.pop_back();
+            pod[static_cast<size_t>(r)] = 1;
+            for (const int dite : FRadky[static_cast<size_t>(r)].Deti)
+                cesta.push_back(dite);
+        }
+    }
+    std::vector<TNalez> nalezy;
+    ProPolozky([&](int, const TZaznam& z, int poradi) {
+        if (pod[static_cast<size_t>(z.Radek)])
+            nalezy.push_back({z.Radek, FRadky[static_cast<size_t>(z.Radek)].Klic, poradi, z.Prvek,
+                              (z.Priznaky & prNeoceneno) != 0, (z.Priznaky & prBezObchNazvu) != 0});
+    });
+    return nalezy;
+}
+
+std::vector<TRekapitulace::TNalez> TRekapitulace::Naklady() const
+{
+    std::vector<TNalez> naklady;
+    std::vector<int> poradi(FRadky.size(), 0);
+    for (const TZaznam& z : FZaznamy)
+        if (z.Druh != dpPolozka)
+            naklady.push_back({z.Radek, FRadky[static_cast<size_t>(z.Radek)].Klic, poradi[static_cast<size_t>(z.Radek)]++,
+                               z.Prvek, false, false});
+    return naklady;
+}
+
 void TRekapitulace::PripravHledani()
 {
     if (FRejstrik.Sestaven())

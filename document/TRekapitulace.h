@@ -123,6 +123,12 @@ public:
     /// The row's figures; empty for a row that does not exist.
     TSoucty Soucty(int radek) const;
 
+    /// The items of the parts below the row and of the row itself (every
+    /// item for -1), in the order of Kontrola.
+    std::vector<TNalez> Polozky(int radek = -1) const;
+    /// Every cost, in document order: Dil is its bill's row, Poradi its place
+    /// among that bill's costs as the bill's focus reads them.
+    std::vector<TNalez> Naklady() const;
     /// Every item that lacks a price or a required trade name, in tree order
     /// of the parts and, within a part, in the order the focus reads them.
     std::vector<TNalez> Kontrola() const;

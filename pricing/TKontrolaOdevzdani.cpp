@@ -1,0 +1,180 @@
+#include "pricing/TKontrolaOdevzdani.h"
+
+#include "document/TCastka.h"
+#include "document/TKalkulaDokument.h"
+#include "document/XmlNodeAccess.h"
+
+#include <QLocale>
+#include <cctype>
+#include <cstring>
+
+namespace {
+
+TCastka Castka(const pugi::xml_node& prvek, const char* atribut, bool* mimo = nullptr)
+{
+    const char* text = prvek.attribute(atribut).value();
+    return TCastka::ZTextu(text, std::strlen(text), nullptr, mimo);
+}
+
+QString Penize(const TCastka& castka)
+{
+    // The descriptions are read by people: the Czech way, with all the places
+    // a unit price may have, at least two.
+    QString presny = castka.PresnyText();
+    const qsizetype tecka = presny.indexOf(u'.');
+    const int mist = tecka < 0 ? 2 : std::max<int>(2, static_cast<int>(presny.size() - tecka - 1));
+    return castka.Lokalne(QLocale(QLocale::Czech, QLocale::CzechRepublic), mist);
+}
+
+} // namespace
+
+bool TKontrolaOdevzdani::VicNezHalere(const char* text)
+{
+    // Digits with their place: place p of a digit is its position after the
+    // point (1 = tenths), moved by the exponent.
+    const char* c = text;
+    while (std::isspace(static_cast<unsigned char>(*c)))
+        ++c;
+    if (*c == '+' || *c == '-')
+        ++c;
+    struct TCislice {
+        long long Misto;
+        char Hodnota;
+    };
+    std::vector<TCislice> cislice;
+    long long misto = 0; // of the next digit: 0 before the point, then 1, 2 …
+    bool tecka = false;
+    for (; std::isdigit(static_cast<unsigned char>(*c)) || (*c == '.' && !tecka); ++c) {
+        if (*c == '.') {
+            tecka = true;
+            continue;
+        }
+        if (tecka)
+            ++misto;
+        if (*c != '0')
+            cislice.push_back({misto, *c});
+    }
+    long long exponent = 0;
+    if (*c == 'e' || *c == 'E') {
+        ++c;
+        const bool zaporny = *c == '-';
+        if (*c == '+' || *c == '-')
+            ++c;
+        if (!std::isdigit(static_cast<unsigned char>(*c)))
+            return false;
+        for (; std::isdigit(static_cast<unsigned char>(*c)); ++c)
+            exponent = std::min<long long>(exponent * 10 + (*c - '0'), 1'000'000'000);
+        if (zaporny)
+            exponent = -exponent;
+    }
+    while (std::isspace(static_cast<unsigned char>(*c)))
+        ++c;
+    if (*c)
+        return false;
+    for (const TCislice& cislice1 : cislice)
+        if (cislice1.Misto - exponent > 2)
+            return true;
+    return false;
+}
+
+std::vector<TKontrolaOdevzdani::TNalez> TKontrolaOdevzdani::Zkontroluj(TKalkulaDokument& dokument)
+{
+    std::vector<TNalez> nalezy;
+    const TRekapitulace& rekapitulace = dokument.Rekapitulace();
+    auto pridej = [&](TKod kod, const TRekapitulace::TNalez& misto, bool naklad, const QString& popis) {
+        nalezy.push_back({kod, misto, naklad, 0, popis});
+    };
+    for (const TRekapitulace::TNalez& polozka : rekapitulace.Polozky()) {
+        const pugi::xml_node prvek = polozka.Polozka;
+        if (polozka.Neoceneno)
+            pridej(TKod::BezCeny, polozka, false, QStringLiteral("Položka nemá jednotkovou cenu."));
+        if (polozka.ChybiObchNazev)
+            pridej(TKod::BezObchNazvu, polozka, false,
+                   QStringLiteral("Položka vyžaduje obchodní název, ten není vyplněn."));
+        bool jcenaMimo = false;
+        const TCastka jcena = Castka(prvek, "JCena", &jcenaMimo);
+        if (VicNezHalere(prvek.attribute("JCena").value()))
+            pridej(TKod::Desetiny, polozka, false,
+                   QStringLiteral("Jednotková cena %1 má více než dvě desetinná místa.")
+                       .arg(QString::fromUtf8(prvek.attribute("JCena").value())));
+        if (jcena < TCastka())
+            pridej(TKod::Zaporna, polozka, false, QStringLiteral("Záporná jednotková cena %1.").arg(Penize(jcena)));
+        bool mnozstviMimo = false, cenaMimo = false;
+        const TCastka mnozstvi = Castka(prvek, "Mnozstvi", &mnozstviMimo);
+        const TCastka cena = Castka(prvek, "Cena", &cenaMimo);
+        TCastka soucin;
+        if (jcenaMimo || mnozstviMimo || cenaMimo || !TCastka::Krat(mnozstvi, jcena, &soucin))
+            pridej(TKod::Cena, polozka, false,
+                   QStringLiteral("Cenu položky nelze ověřit: cena, množství nebo jejich součin je 10^15 nebo víc."));
+        else if (soucin.Zaokrouhleno(2) != cena.Zaokrouhleno(2))
+            pridej(TKod::Cena, polozka, false,
+                   QStringLiteral("Cena položky %1 není množství × jednotková cena = %2.")
+                       .arg(Penize(cena.Zaokrouhleno(2)), Penize(soucin.Zaokrouhleno(2))));
+    }
+    for (const TRekapitulace::TNalez& naklad : rekapitulace.Naklady()) {
+        const TCastka cena = Castka(naklad.Polozka, "Cena");
+        if (cena < TCastka())
+            pridej(TKod::Zaporna, naklad, true, QStringLiteral("Záporná cena nákladu %1.").arg(Penize(cena)));
+    }
+    return nalezy;
+}
+
+void TKontrolaOdevzdani::PridejSchema(std::vector<TNalez>& nalezy, const QList<TSchemaValidator::TError>& chyby)
+{
+    for (const TSchemaValidator::TError& chyba : chyby)
+        nalezy.push_back({TKod::Schema, {}, false, chyba.Line, TSchemaValidator::Describe(chyba)});
+}
+
+QString TKontrolaOdevzdani::Kod(TKod kod)
+{
+    switch (kod) {
+    case TKod::BezCeny:
+        return QStringLiteral("BEZ_CENY");
+    case TKod::BezObchNazvu:
+        return QStringLiteral("BEZ_OBCH_NAZVU");
+    case TKod::Desetiny:
+        return QStringLiteral("DESETINY");
+    case TKod::Cena:
+        return QStringLiteral("CENA");
+    case TKod::Zaporna:
+        return QStringLiteral("ZAPORNA");
+    case TKod::Schema:
+        break;
+    }
+    return QStringLiteral("SCHEMA");
+}
+
+QStringList TKontrolaOdevzdani::Misto(const TRekapitulace& rekapitulace, const TNalez& nalez)
+{
+    if (!nalez.Misto.Polozka)
+        return {QString(), QString(), QString(), QString(), QString(), QString()};
+    const int radek = nalez.Misto.Dil;
+    const pugi::xml_node prvek = nalez.Misto.Polozka;
+    const int objekt = rekapitulace.Predek(radek, TRekapitulace::TDruh::Objekt);
+    const int soupis = rekapitulace.Predek(radek, TRekapitulace::TDruh::Soupis);
+    return {GetAttributeText(prvek, "UID"), objekt >= 0 ? rekapitulace.Cislo(objekt) : QString(),
+            soupis >= 0 ? rekapitulace.Cislo(soupis) : QString(), nalez.Naklad ? QString() : rekapitulace.Cislo(radek),
+            GetAttributeText(prvek, "Cislo"), GetAttributeText(prvek, "Nazev")};
+}
+
+std::vector<std::pair<pugi::xml_node, double>> TKontrolaOdevzdani::ZaokrouhleneCeny(const std::vector<TNalez>& nalezy)
+{
+    std::vector<std::pair<pugi::xml_node, double>> ceny;
+    for (const TNalez& nalez : nalezy) {
+        if (nalez.Kod != TKod::Desetiny)
+            continue;
+        // Read to twelve places, as the totals read every amount.
+        const TCastka jcena = Castka(nalez.Misto.Polozka, "JCena");
+        ceny.emplace_back(nalez.Misto.Polozka, jcena.Zaokrouhleno(2).Cislo());
+    }
+    return ceny;
+}
+
+std::vector<pugi::xml_node> TKontrolaOdevzdani::NespravneCeny(const std::vector<TNalez>& nalezy)
+{
+    std::vector<pugi::xml_node> polozky;
+    for (const TNalez& nalez : nalezy)
+        if (nalez.Kod == TKod::Cena)
+            polozky.push_back(nalez.Misto.Polozka);
+    return polozky;
+}
