@@ -5,6 +5,8 @@
 #include "app/TFrmAbout.h"
 #include "app/TFrmHledat.h"
 #include "app/TFrmKontrolaOceneni.h"
+#include "app/TFrmKontrolaOdevzdani.h"
+#include "app/TFrmPrirazka.h"
 #include "app/THelp.h"
 #include "app/TImageLists.h"
 #include "app/TKontrolaStruktury.h"
@@ -91,6 +93,7 @@ TFrmMain::~TFrmMain()
     // would delete its children.
     delete FKontrolaOceneni;
     delete FHledat;
+    delete FOdevzdani;
 }
 
 void TFrmMain::CreateActions()
@@ -137,8 +140,12 @@ void TFrmMain::CreateActions()
                     QStringLiteral("Náhled tisku soupisu nebo celé stavby"), 21, {QKeySequence(Qt::CTRL | Qt::Key_P)});
     FActPdf = make(QStringLiteral("actPdf"), QStringLiteral("Uložit PDF..."),
                    QStringLiteral("Uložit soupis nebo celou stavbu do PDF"), 22);
+    FActOdevzdani = make(QStringLiteral("actOdevzdani"), QStringLiteral("Kontrola před odevzdáním"),
+                         QStringLiteral("Vše, kvůli čemu by soupis při odevzdání neobstál, s opravami"), 23);
+    FActPrirazka = make(QStringLiteral("actPrirazka"), QStringLiteral("Přirážka / sleva..."),
+                        QStringLiteral("Změnit oceněné jednotkové ceny o procento"), 24);
     PovolSoubor(false);
-    for (QAction* action : {FActKontrola, FActKontrolaOceneni, FActHledat, FActUndo, FActRedo})
+    for (QAction* action : {FActKontrola, FActKontrolaOceneni, FActHledat, FActOdevzdani, FActPrirazka, FActUndo, FActRedo})
         action->setEnabled(false);
 }
 
@@ -202,6 +209,24 @@ void TFrmMain::CreateControllers()
         FKontrolaOceneni->show();
         FKontrolaOceneni->raise();
     });
+    connect(FActOdevzdani, &QAction::triggered, this, [this] {
+        CommitPendingEdits(this);
+        if (!FOdevzdani) {
+            FOdevzdani = new TFrmKontrolaOdevzdani(FDokument, *FEditace, [this] { return FSoubor->ZkontrolujStrukturu(); },
+                                                   this);
+            connect(FOdevzdani, &TFrmKontrolaOdevzdani::SkokNaPolozku, FNavigace, &TNavigace::SkocNaPolozku);
+            connect(FOdevzdani, &TFrmKontrolaOdevzdani::SkokNaNaklad, FNavigace, &TNavigace::SkocNaNaklad);
+            UmistiMimoMrizku(FOdevzdani);
+        }
+        FOdevzdani->show();
+        FOdevzdani->raise();
+        FOdevzdani->Zkontroluj();
+    });
+    connect(FActPrirazka, &QAction::triggered, this, [this] {
+        CommitPendingEdits(this);
+        TFrmPrirazka prirazka(FDokument, *FEditace, FDokument.Tree().RecNo(), FNavigace->VybranePolozky(), this);
+        prirazka.exec();
+    });
     connect(FActHledat, &QAction::triggered, this, [this] {
         if (!FHledat) {
             FHledat = new TFrmHledat(FDokument, this);
@@ -217,6 +242,9 @@ void TFrmMain::CreateControllers()
 
 void TFrmMain::UmistiMimoMrizku(QWidget* okno) const
 {
+    // A list that jumps into the grid is where the user fixes what it lists:
+    // saving and undo answer their keys there too.
+    okno->addActions({FActSave, FActUndo, FActRedo});
     // Beside the window where the screen has room, else over the navigation
     // tree, its size: never over the grid a double click jumps into.
     const QRect hlavni = frameGeometry();
@@ -256,6 +284,8 @@ void TFrmMain::CreateMenuBar()
     bar->addAction(FActKontrola);
     bar->addAction(FActKontrolaOceneni);
     bar->addAction(FActHledat);
+    bar->addAction(FActOdevzdani);
+    bar->addAction(FActPrirazka);
     bar->addSeparator();
     bar->addAction(FActExport);
     bar->addAction(FActImportCen);
@@ -416,7 +446,7 @@ void TFrmMain::OtevriSoubor(const QString& path)
     // The empty document of a failed file must never be saved over it, nor
     // exported, printed, checked for prices or searched as if it were the file.
     PovolSoubor(!loadError);
-    for (QAction* action : {FActKontrolaOceneni, FActHledat})
+    for (QAction* action : {FActKontrolaOceneni, FActHledat, FActOdevzdani, FActPrirazka})
         action->setEnabled(!loadError);
     if (!loadError)
         FActKontrola->setEnabled(true);

@@ -13,6 +13,7 @@ class QUndoStack;
 class TEditaceController;
 class TFrmHledat;
 class TFrmKontrolaOceneni;
+class TFrmKontrolaOdevzdani;
 class TNavigace;
 class TNedavneSoubory;
 class TSouborController;
@@ -79,7 +80,8 @@ private:
     void actOpenExecute();
     /// Save, Save As, export, import and print: what needs a file that loaded.
     void PovolSoubor(bool povolit);
-    /// Places a list that jumps into the grid where it does not cover it.
+    /// Places a list that jumps into the grid where it does not cover it, and
+    /// gives it the window's save and undo keys.
     void UmistiMimoMrizku(QWidget* okno) const;
     /// What the window remembers: size, place, splitter, columns, recent files.
     void UlozNastaveni() const;
@@ -105,10 +107,13 @@ private:
     QAction* FActImportCen = nullptr;
     QAction* FActTisk = nullptr;
     QAction* FActPdf = nullptr;
+    QAction* FActOdevzdani = nullptr;
+    QAction* FActPrirazka = nullptr;
     QUndoStack* FUndo = nullptr;
     TNedavneSoubory* FNedavne = nullptr;
     TFrmKontrolaOceneni* FKontrolaOceneni = nullptr;
     TFrmHledat* FHledat = nullptr;
+    TFrmKontrolaOdevzdani* FOdevzdani = nullptr;
     QProgressBar* FProgress = nullptr;
     QLabel* FProgressLabel = nullptr;
     QLabel* FPanels[5] = {};

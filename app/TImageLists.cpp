@@ -320,6 +320,8 @@ QIcon TImageLists::Menu(int index)
         Sheet(true),
         Printer(),
         PdfPage(),
+        Badge(QColor(0x2E, 0x8B, 0x57), QStringLiteral("✔")),
+        Badge(QColor(0xC0, 0x39, 0x2B), QStringLiteral("%")),
     };
     return icons.value(index);
 }

@@ -381,6 +381,33 @@ void TNavigace::SkocNaPolozku(const TRekapitulace::TNalez& nalez)
     FTvPol->setFocus();
 }
 
+void TNavigace::SkocNaNaklad(const TRekapitulace::TNalez& naklad)
+{
+    FTree->setCurrentIndex(FTreeModel->IndexOfRecord(naklad.Dil));
+    FPg->setCurrentWidget(Page("tabVRN"));
+    FTvVRN->setCurrentIndex(FVRNModel->index(naklad.Poradi, FVRNModel->ColumnOf(QStringLiteral("tvVRNCena"))));
+    FTvVRN->scrollTo(FTvVRN->currentIndex());
+    window()->activateWindow();
+    FTvVRN->setFocus();
+}
+
+std::vector<pugi::xml_node> TNavigace::VybranePolozky() const
+{
+    std::vector<pugi::xml_node> polozky;
+    if (FPg->currentWidget() != Page("tabPolozka"))
+        return polozky;
+    QModelIndexList rows = FTvPol->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    TRecordTable& pol = FDokument.Pol();
+    for (const QModelIndex& row : rows) {
+        const QVariant link = pol.Value(row.row(), pol.NodeField());
+        if (!link.isNull())
+            if (const pugi::xml_node prvek = FDokument.NodeList().GetNode(link.toInt()); NameIs(prvek, "POLOZKA"))
+                polozky.push_back(prvek);
+    }
+    return polozky;
+}
+
 void TNavigace::PoObnoveni(const TZmena& zmena)
 {
     // The contractor's fields are its own display: they take the attributes again.

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QSplitter>
 #include <functional>
+#include <vector>
 
 namespace pugi {
 class xml_node;
@@ -64,6 +65,10 @@ public:
     /// Focuses the item's part and its row in the items grid, with the cursor
     /// in the cell to fill (the price, or the trade name when only that lacks).
     void SkocNaPolozku(const TRekapitulace::TNalez& nalez);
+    /// Focuses the cost's bill and its row among the costs, in the price cell.
+    void SkocNaNaklad(const TRekapitulace::TNalez& naklad);
+    /// The elements of the items grid's selected rows, in the grid's order.
+    std::vector<pugi::xml_node> VybranePolozky() const;
     /// After an undo or redo: what shows the changed elements follows.
     void PoObnoveni(const TZmena& zmena);
     /// After a grid's value was written (0 unit price, 1 trade name, 2 cost):

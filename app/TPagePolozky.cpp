@@ -103,6 +103,8 @@ TPagePolozky::TPagePolozky(TKalkulaDokument& dokument, QWidget* parent)
     FTvPol->setItemDelegateForColumn(FPolModel->ColumnOf(QStringLiteral("tvPolJCena")), NumberDelegate(FTvPol));
     FTvPol->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                             | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    // Rows picked with Shift or Ctrl take a markup or a discount together.
+    FTvPol->setSelectionMode(QAbstractItemView::ExtendedSelection);
     connect(FTvPol->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TPagePolozky::CurrentItemChanged);
     layout->addWidget(FTvPol, 1);

@@ -118,6 +118,20 @@ bool TSouborController::KontrolaStruktury(bool interactive)
                                     interactive);
 }
 
+TKontrolaStruktury::TVysledek TSouborController::ZkontrolujStrukturu()
+{
+    if (!FKontrola.MaSchema()) {
+        TKontrolaStruktury::TVysledek chybi;
+        chybi.Selhani = TKontrolaStruktury::ChybiSchema();
+        return chybi;
+    }
+    std::atomic<qint64> checked{0};
+    std::future<TKontrolaStruktury::TVysledek> kontrola = FKontrola.Spust(FDokument.FileName(), &checked);
+    TCekani cekani(FPrubeh, FPopisPrubehu);
+    return cekani.Cekej(kontrola, QStringLiteral("Kontrola struktury"), [&checked] { return checked.load(); },
+                        QFileInfo(FDokument.FileName()).size());
+}
+
 bool TSouborController::DotazUlozitZmeny()
 {
     if (!FDokument.Modified())

@@ -71,6 +71,10 @@ public:
 
     /// "Kontrola struktury" of the file on disk; a missing schema is a notice.
     bool KontrolaStruktury(bool interactive);
+    /// The structure check of the open file on disk, with its progress, for a
+    /// report of its own: nothing shown; a missing schema is a failure with
+    /// its notice as the reason.
+    TKontrolaStruktury::TVysledek ZkontrolujStrukturu();
     /// Unsaved changes: Yes saves as (false when cancelled or failed), No
     /// drops them, Cancel keeps them; true when the caller may go on.
     bool DotazUlozitZmeny();

@@ -144,6 +144,25 @@ QString TKontrolaOdevzdani::Kod(TKod kod)
     return QStringLiteral("SCHEMA");
 }
 
+QString TKontrolaOdevzdani::Nazev(TKod kod)
+{
+    switch (kod) {
+    case TKod::BezCeny:
+        return QStringLiteral("Bez ceny");
+    case TKod::BezObchNazvu:
+        return QStringLiteral("Bez obch. názvu");
+    case TKod::Desetiny:
+        return QStringLiteral("Desetiny haléřů");
+    case TKod::Cena:
+        return QStringLiteral("Cena položky");
+    case TKod::Zaporna:
+        return QStringLiteral("Záporná cena");
+    case TKod::Schema:
+        break;
+    }
+    return QStringLiteral("Struktura");
+}
+
 QStringList TKontrolaOdevzdani::Misto(const TRekapitulace& rekapitulace, const TNalez& nalez)
 {
     if (!nalez.Misto.Polozka)

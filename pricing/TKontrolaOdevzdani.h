@@ -43,6 +43,8 @@ public:
 
     /// The code as the command prints it: "BEZ_CENY" …
     static QString Kod(TKod kod);
+    /// The kind as a person reads it in the window: "Bez ceny" …
+    static QString Nazev(TKod kod);
     /// Where it is: UID, object, bill, part (numbers), the item's number and name.
     static QStringList Misto(const TRekapitulace& rekapitulace, const TNalez& nalez);
 
