@@ -102,12 +102,20 @@ private:
         for (int i = 1; i <= items; ++i) {
             const unsigned q = Next();
             const std::string amount = std::to_string(q % 1000) + "." + std::to_string(q % 100);
-            const std::string price = std::to_string(Next() % 5000) + ".25";
+            const unsigned whole = Next() % 5000;
+            const std::string price = std::to_string(whole) + ".25";
+            // Priced as a pricing tool writes it: quantity × unit price to the
+            // cent ("852.5" is 852.50), so that the file passes the check
+            // before hand-in and the totals add real amounts.
+            const unsigned long long hundredths = (q % 1000) * 100ull + (q % 100 < 10 ? (q % 100) * 10 : q % 100);
+            const unsigned long long cents = (hundredths * (whole * 100ull + 25) + 50) / 100;
+            const std::string cena = std::to_string(cents / 100) + "." + (cents % 100 < 10 ? "0" : "")
+                + std::to_string(cents % 100);
             Out += "     <POLOZKA PoradoveCislo=\"" + std::to_string(i) + "\" UID=\"P" + std::to_string(++Uid)
                 + "\" Cislo=\"" + std::to_string(100000000 + q) + "\" Typ=\"" + "PMJN"[i % 4]
                 + "\" Nazev=\"Hloubení rýh šířky přes 600 do 2000 mm v hornině třídy těžitelnosti I, skupiny 3, č. "
                 + std::to_string(i) + "\" MJ=\"m3\" Mnozstvi=\"" + amount + "\" JHmotnost=\"0.0125\" JDemontazniHmotnost=\"0\""
-                + " SazbaDPH=\"21\" JCena=\"" + price + "\" Cena=\"0\" PolozkaZatrideniUID=\"" + LastClass
+                + " SazbaDPH=\"21\" JCena=\"" + price + "\" Cena=\"" + cena + "\" PolozkaZatrideniUID=\"" + LastClass
                 + "\" ObchNazev=\"\" ObchNazevAN=\"N\" CenovaSoustava=\"CS ÚRS 2026 01\">\n"
                 + "      <PPOPIS>Včetně naložení výkopku a úpravy dna rýhy.</PPOPIS>\n";
             for (int l = 1; l <= C.Lines; ++l)

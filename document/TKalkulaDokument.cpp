@@ -216,9 +216,16 @@ bool TKalkulaDokument::ZapisJCenuPolozky(pugi::xml_node item, double unitPrice)
 int TKalkulaDokument::ZapisJCenyPolozek(const std::vector<std::pair<pugi::xml_node, double>>& ceny)
 {
     // Every price is checked before the first is written: a change is whole.
-    std::vector<std::pair<pugi::xml_node, double>> zapsat;
+    struct TZapis {
+        pugi::xml_node Item;
+        double UnitPrice;
+        TCastka Price;
+    };
+    std::vector<TZapis> zapsat;
+    zapsat.reserve(ceny.size());
     for (const auto& [item, unitPrice] : ceny) {
-        if (!NameIs(item, "POLOZKA") || TextNaCislo(GetAttributeText(item, "JCena"), 0) == unitPrice)
+        const char* current = item.attribute("JCena").value();
+        if (!NameIs(item, "POLOZKA") || TextNaCislo(current, std::strlen(current), 0) == unitPrice)
             continue;
         const char* quantity = item.attribute("Mnozstvi").value();
         QString reason;
@@ -227,14 +234,15 @@ int TKalkulaDokument::ZapisJCenyPolozek(const std::vector<std::pair<pugi::xml_no
             RaiseNotice(QStringLiteral("Cenu %1 položky %2 (%3) nelze zapsat: %4. Nic nebylo zapsáno.")
                             .arg(CisloNaText(unitPrice), GetAttributeText(item, "Cislo"), GetAttributeText(item, "Nazev"),
                                  reason));
-        zapsat.emplace_back(item, unitPrice);
+        zapsat.push_back({item, unitPrice, price});
     }
     if (zapsat.empty())
         return 0;
     TZmena zmena;
-    for (const auto& [item, unitPrice] : zapsat) {
-        ZapisCeny(item, unitPrice, zmena);
-        ObnovZaznamy(item);
+    zmena.reserve(static_cast<qsizetype>(zapsat.size()) * 2);
+    for (const TZapis& z : zapsat) {
+        ZapisCenyPolozky(z.Item, z.UnitPrice, z.Price, zmena);
+        ObnovZaznamy(z.Item);
     }
     DokonciZapis(zmena);
     return static_cast<int>(zapsat.size());
@@ -285,10 +293,14 @@ double TKalkulaDokument::ZapisCeny(pugi::xml_node item, double unitPrice, TZmena
     if (!TRozsahCen::CenaPolozky(unitPrice, quantity.value(), std::strlen(quantity.value()), &price, &reason))
         RaiseNotice(QStringLiteral("Cenu %1 nelze zapsat: %2. Hodnota nebyla zapsána.")
                         .arg(CisloNaText(unitPrice), reason));
-    const QString priceText = price.PresnyText();
+    ZapisCenyPolozky(item, unitPrice, price, zmena);
+    return TextNaCislo(price.PresnyText(), 0); // as the file will read it
+}
+
+void TKalkulaDokument::ZapisCenyPolozky(pugi::xml_node item, double unitPrice, const TCastka& price, TZmena& zmena)
+{
     Zapis(item, "JCena", CisloNaText(unitPrice), zmena);
-    Zapis(item, "Cena", priceText, zmena);
-    return TextNaCislo(priceText, 0);
+    Zapis(item, "Cena", price.PresnyText(), zmena);
 }
 
 bool TKalkulaDokument::ZapisObchNazev(int record, const QString& text)

@@ -153,6 +153,8 @@ private:
     /// returns the price. A price outside TRozsahCen is
     /// refused with a notice before anything is written.
     double ZapisCeny(pugi::xml_node item, double unitPrice, TZmena& zmena);
+    /// The two attributes of a price worked out and checked already.
+    void ZapisCenyPolozky(pugi::xml_node item, double unitPrice, const TCastka& price, TZmena& zmena);
     /// The records showing the element take its attributes again.
     void ObnovZaznamy(const pugi::xml_node& element);
 

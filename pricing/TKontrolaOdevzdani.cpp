@@ -16,14 +16,20 @@ TCastka Castka(const pugi::xml_node& prvek, const char* atribut, bool* mimo = nu
     return TCastka::ZTextu(text, std::strlen(text), nullptr, mimo);
 }
 
+/// The descriptions are read by people: numbers the Czech way.
+const QLocale& Cestina()
+{
+    static const QLocale cestina(QLocale::Czech, QLocale::CzechRepublic);
+    return cestina;
+}
+
+/// An amount with all the places a unit price may have, at least two.
 QString Penize(const TCastka& castka)
 {
-    // The descriptions are read by people: the Czech way, with all the places
-    // a unit price may have, at least two.
-    QString presny = castka.PresnyText();
+    const QString presny = castka.PresnyText();
     const qsizetype tecka = presny.indexOf(u'.');
     const int mist = tecka < 0 ? 2 : std::max<int>(2, static_cast<int>(presny.size() - tecka - 1));
-    return castka.Lokalne(QLocale(QLocale::Czech, QLocale::CzechRepublic), mist);
+    return castka.Lokalne(Cestina(), mist);
 }
 
 } // namespace
@@ -84,32 +90,44 @@ std::vector<TKontrolaOdevzdani::TNalez> TKontrolaOdevzdani::Zkontroluj(TKalkulaD
     auto pridej = [&](TKod kod, const TRekapitulace::TNalez& misto, bool naklad, const QString& popis) {
         nalezy.push_back({kod, misto, naklad, 0, popis});
     };
-    for (const TRekapitulace::TNalez& polozka : rekapitulace.Polozky()) {
+    const std::vector<TRekapitulace::TNalez> polozky = rekapitulace.Polozky();
+    nalezy.reserve(static_cast<size_t>(rekapitulace.PocetNedostatku()));
+    for (const TRekapitulace::TNalez& polozka : polozky) {
         const pugi::xml_node prvek = polozka.Polozka;
         if (polozka.Neoceneno)
             pridej(TKod::BezCeny, polozka, false, QStringLiteral("Položka nemá jednotkovou cenu."));
         if (polozka.ChybiObchNazev)
             pridej(TKod::BezObchNazvu, polozka, false,
                    QStringLiteral("Položka vyžaduje obchodní název, ten není vyplněn."));
-        bool jcenaMimo = false;
-        const TCastka jcena = Castka(prvek, "JCena", &jcenaMimo);
-        if (VicNezHalere(prvek.attribute("JCena").value()))
+        // The three numbers in one pass over the attributes: every item of
+        // the file is read.
+        const char* texty[3] = {"", "", ""}; // JCena, Mnozstvi, Cena
+        for (pugi::xml_attribute a = prvek.first_attribute(); a; a = a.next_attribute()) {
+            const char* name = a.name();
+            const int i = std::strcmp(name, "JCena") == 0 ? 0
+                : std::strcmp(name, "Mnozstvi") == 0      ? 1
+                : std::strcmp(name, "Cena") == 0          ? 2
+                                                          : -1;
+            if (i >= 0)
+                texty[i] = a.value();
+        }
+        bool jcenaMimo = false, mnozstviMimo = false, cenaMimo = false;
+        const TCastka jcena = TCastka::ZTextu(texty[0], std::strlen(texty[0]), nullptr, &jcenaMimo);
+        const TCastka mnozstvi = TCastka::ZTextu(texty[1], std::strlen(texty[1]), nullptr, &mnozstviMimo);
+        const TCastka cena = TCastka::ZTextu(texty[2], std::strlen(texty[2]), nullptr, &cenaMimo);
+        if (VicNezHalere(texty[0]))
             pridej(TKod::Desetiny, polozka, false,
-                   QStringLiteral("Jednotková cena %1 má více než dvě desetinná místa.")
-                       .arg(QString::fromUtf8(prvek.attribute("JCena").value())));
+                   QStringLiteral("Jednotková cena %1 má více než dvě desetinná místa.").arg(QString::fromUtf8(texty[0])));
         if (jcena < TCastka())
             pridej(TKod::Zaporna, polozka, false, QStringLiteral("Záporná jednotková cena %1.").arg(Penize(jcena)));
-        bool mnozstviMimo = false, cenaMimo = false;
-        const TCastka mnozstvi = Castka(prvek, "Mnozstvi", &mnozstviMimo);
-        const TCastka cena = Castka(prvek, "Cena", &cenaMimo);
         TCastka soucin;
         if (jcenaMimo || mnozstviMimo || cenaMimo || !TCastka::Krat(mnozstvi, jcena, &soucin))
             pridej(TKod::Cena, polozka, false,
                    QStringLiteral("Cenu položky nelze ověřit: cena, množství nebo jejich součin je 10^15 nebo víc."));
-        else if (soucin.Zaokrouhleno(2) != cena.Zaokrouhleno(2))
+        else if (const TCastka naHalere = soucin.Zaokrouhleno(2); naHalere != cena.Zaokrouhleno(2))
             pridej(TKod::Cena, polozka, false,
                    QStringLiteral("Cena položky %1 není množství × jednotková cena = %2.")
-                       .arg(Penize(cena.Zaokrouhleno(2)), Penize(soucin.Zaokrouhleno(2))));
+                       .arg(cena.Zaokrouhleno(2).Lokalne(Cestina()), naHalere.Lokalne(Cestina())));
     }
     for (const TRekapitulace::TNalez& naklad : rekapitulace.Naklady()) {
         const TCastka cena = Castka(naklad.Polozka, "Cena");

@@ -72,15 +72,13 @@ bool TPrirazka::Navrhni(const std::vector<pugi::xml_node>& polozky, const TCastk
             navrh->Po += cena;
             continue;
         }
-        const QString proc = TRozsahCen::Duvod(nova.Cislo());
+        // The range of prices, and the item's price as the write will work it out.
         const char* mnozstvi = polozka.attribute("Mnozstvi").value();
         TCastka novaCena;
-        QString procCeny;
-        if (!proc.isEmpty()
-            || !TRozsahCen::CenaPolozky(nova.Cislo(), mnozstvi, std::strlen(mnozstvi), &novaCena, &procCeny)) {
+        QString proc;
+        if (!TRozsahCen::CenaPolozky(nova.Cislo(), mnozstvi, std::strlen(mnozstvi), &novaCena, &proc)) {
             *duvod = QStringLiteral("novou cenu položky %1 (%2) nelze zapsat: %3")
-                         .arg(GetAttributeText(polozka, "Cislo"), GetAttributeText(polozka, "Nazev"),
-                              proc.isEmpty() ? procCeny : proc);
+                         .arg(GetAttributeText(polozka, "Cislo"), GetAttributeText(polozka, "Nazev"), proc);
             return false;
         }
         navrh->Po += novaCena.Zaokrouhleno(2);
