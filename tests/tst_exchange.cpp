@@ -763,8 +763,8 @@ void TstExchange::pdfPagesAndTotals()
     const TRozsah rozsah(f.Dokument, row);
     const TRekapitulace& rek = rozsah.Rekapitulace();
 
-    // A recapitulation page, then a page for each bill (each fits on one).
-    const int pages = 1 + BillsWithParts(rozsah);
+    // The cover sheet, a recapitulation page, then a page for each bill (each fits on one).
+    const int pages = 2 + BillsWithParts(rozsah);
     QCOMPARE(PdfPages(pdf), pages);
     const QString text = PdfText(pdf);
     const QStringList pageTexts = text.split(u'\f', Qt::SkipEmptyParts);
@@ -812,7 +812,7 @@ void TstExchange::longBillFlowsOverPages()
     for (int i = 0; i < pages; ++i) {
         QVERIFY(pageTexts[i].contains(QStringLiteral("Strana %1 z %2").arg(i + 1).arg(pages)));
         QVERIFY(pageTexts[i].contains(QStringLiteral("Zhotovitel: Stavby a. s.")));
-        if (i > 0)
+        if (i > 1) // after the cover sheet and the recapitulation
             QVERIFY(pageTexts[i].contains(QStringLiteral("Cena/MJ"))); // the table's header on every page
         const QRegularExpression item(QStringLiteral("Položka číslo (\\d+)"));
         for (auto it = item.globalMatch(pageTexts[i]); it.hasNext();)
