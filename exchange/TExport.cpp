@@ -326,6 +326,12 @@ void ZapisKryciList(const TZapisovac& z, lxw_workbook* wb, lxw_worksheet* list, 
     lxw_format* datum = workbook_add_format(wb);
     format_set_num_format(datum, "d. m. yyyy");
     format_set_align(datum, LXW_ALIGN_LEFT);
+    // The headers of the money columns stand over their numbers.
+    lxw_format* hlavickaCisla = workbook_add_format(wb);
+    format_set_bold(hlavickaCisla);
+    format_set_bottom(hlavickaCisla, LXW_BORDER_THIN);
+    format_set_bg_color(hlavickaCisla, 0xE7E6E6);
+    format_set_align(hlavickaCisla, LXW_ALIGN_RIGHT);
     lxw_format* podpis = workbook_add_format(wb);
     format_set_top(podpis, LXW_BORDER_THIN);
     format_set_align(podpis, LXW_ALIGN_CENTER);
@@ -373,8 +379,8 @@ void ZapisKryciList(const TZapisovac& z, lxw_workbook* wb, lxw_worksheet* list, 
     r += 2;
 
     z.Text(list, r, 0, QStringLiteral("Sazba DPH"), hlavicka);
-    z.Text(list, r, 1, QStringLiteral("Základ"), hlavicka);
-    z.Text(list, r++, 2, QStringLiteral("DPH"), hlavicka);
+    z.Text(list, r, 1, QStringLiteral("Základ"), hlavickaCisla);
+    z.Text(list, r++, 2, QStringLiteral("DPH"), hlavickaCisla);
     const int prvniSazba = r;
     for (const TRekapitulace::TSazba& sazba : u.Sazby) {
         z.Text(list, r, 0, TKryciList::NazevSazby(sazba.Sazba));
