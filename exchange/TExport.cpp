@@ -7,6 +7,7 @@
 #include "document/TKalkulaDokument.h"
 #include "exchange/EVymena.h"
 #include "exchange/TCiselnaLokalizaceC.h"
+#include "exchange/TKryciList.h"
 #include "exchange/TRozsah.h"
 
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -279,6 +281,159 @@ int PlatnychCislic(const TCastka& castka)
 /// The rows of a sheet, the header's included.
 constexpr int RadkuListu = 1048576;
 
+/// Where the sheet "Rekapitulace" holds the figures of the cover sheet's rows.
+struct TOdkazyRekapitulace {
+    std::vector<int> Radky; ///< the sheet's rows (0-based) of TKryciList::TUdaje::Radky
+    std::function<int(const TCastka&)> SloupecSazby; ///< a rate's base column; -1 when none
+    int Zaklad = -1;
+    int Dph = -1;
+    int Celkem = -1;
+};
+
+std::string NaRekapitulaci(int sloupec, int radek)
+{
+    return "'Rekapitulace'!" + Bunka(sloupec, radek);
+}
+
+/// The sheet "Krycí list": the texts of the cover sheet, and its money as
+/// formulas over the recapitulation's cells of the covered top rows, so that
+/// it recomputes with them; cached, the figures of the totals.
+void ZapisKryciList(const TZapisovac& z, lxw_workbook* wb, lxw_worksheet* list, const TKryciList::TUdaje& u,
+                    const TOdkazyRekapitulace& odkazy, lxw_format* hlavicka)
+{
+    // The currency in the number format keeps the cells numbers; quotes
+    // would end the format's literal.
+    QString mena = u.Mena;
+    mena.remove(u'"').remove(u'\\');
+    const std::string formatPenez = mena.isEmpty() ? "#,##0.00" : "#,##0.00\" " + mena.toStdString() + "\"";
+    lxw_format* penize = workbook_add_format(wb);
+    format_set_num_format(penize, formatPenez.c_str());
+    lxw_format* tucnePenize = workbook_add_format(wb);
+    format_set_num_format(tucnePenize, formatPenez.c_str());
+    format_set_bold(tucnePenize);
+    lxw_format* celkem = workbook_add_format(wb);
+    format_set_num_format(celkem, formatPenez.c_str());
+    format_set_bold(celkem);
+    format_set_bg_color(celkem, 0xE7E6E6);
+    lxw_format* celkemPopis = workbook_add_format(wb);
+    format_set_bold(celkemPopis);
+    format_set_bg_color(celkemPopis, 0xE7E6E6);
+    lxw_format* titul = workbook_add_format(wb);
+    format_set_bold(titul);
+    format_set_font_size(titul, 16);
+    lxw_format* tucne = workbook_add_format(wb);
+    format_set_bold(tucne);
+    lxw_format* datum = workbook_add_format(wb);
+    format_set_num_format(datum, "d. m. yyyy");
+    format_set_align(datum, LXW_ALIGN_LEFT);
+    // The headers of the money columns stand over their numbers.
+    lxw_format* hlavickaCisla = workbook_add_format(wb);
+    format_set_bold(hlavickaCisla);
+    format_set_bottom(hlavickaCisla, LXW_BORDER_THIN);
+    format_set_bg_color(hlavickaCisla, 0xE7E6E6);
+    format_set_align(hlavickaCisla, LXW_ALIGN_RIGHT);
+    lxw_format* podpis = workbook_add_format(wb);
+    format_set_top(podpis, LXW_BORDER_THIN);
+    format_set_align(podpis, LXW_ALIGN_CENTER);
+
+    z.Over(worksheet_set_column(list, 0, 0, 30, nullptr));
+    z.Over(worksheet_set_column(list, 1, 1, 22, nullptr));
+    z.Over(worksheet_set_column(list, 2, 2, 30, nullptr));
+    worksheet_gridlines(list, LXW_HIDE_ALL_GRIDLINES);
+    worksheet_set_paper(list, 9); // A4
+    worksheet_fit_to_pages(list, 1, 1);
+
+    int r = 0;
+    z.Text(list, r++, 0, QStringLiteral("Krycí list"), titul);
+    z.Text(list, r, 0, QStringLiteral("Rozsah"));
+    z.Text(list, r++, 1, u.Rozsah);
+    ++r;
+    auto oznaceni = [&](const QString& druh, const TKryciList::TOznaceni& o, lxw_format* format) {
+        z.Text(list, r, 0, druh, format);
+        z.Text(list, r++, 1, TRozsah::CisloANazev(o.Cislo, o.Nazev), format);
+    };
+    oznaceni(QStringLiteral("Stavba"), u.Stavba, tucne);
+    if (!u.Objekt.Cislo.isEmpty() || !u.Objekt.Nazev.isEmpty())
+        oznaceni(QStringLiteral("Objekt"), u.Objekt, nullptr);
+    if (!u.Soupis.Cislo.isEmpty() || !u.Soupis.Nazev.isEmpty())
+        oznaceni(QStringLiteral("Soupis"), u.Soupis, nullptr);
+    for (const auto& [role, subjekt] : {std::pair{QStringLiteral("Objednatel"), &u.Objednatel},
+                                        std::pair{QStringLiteral("Zhotovitel"), &u.Zhotovitel}}) {
+        ++r;
+        z.Text(list, r, 0, role, tucne);
+        z.Text(list, r++, 1, subjekt->Nazev, tucne);
+        // IČ and DIČ as texts: a number would lose the leading zeros.
+        for (const auto& [popis, text] : {std::pair{QStringLiteral("Adresa"), subjekt->CelaAdresa()},
+                                          std::pair{QStringLiteral("IČ"), subjekt->Ico},
+                                          std::pair{QStringLiteral("DIČ"), subjekt->Dic}}) {
+            z.Text(list, r, 0, popis);
+            z.Text(list, r++, 1, text);
+        }
+    }
+    ++r;
+    z.Text(list, r, 0, QStringLiteral("Datum"));
+    if (u.Datum.isValid()) {
+        lxw_datetime d = {u.Datum.year(), u.Datum.month(), u.Datum.day(), 0, 0, 0};
+        z.Over(worksheet_write_datetime(list, static_cast<lxw_row_t>(r), 1, &d, datum));
+    }
+    r += 2;
+
+    z.Text(list, r, 0, QStringLiteral("Sazba DPH"), hlavicka);
+    z.Text(list, r, 1, QStringLiteral("Základ"), hlavickaCisla);
+    z.Text(list, r++, 2, QStringLiteral("DPH"), hlavickaCisla);
+    const int prvniSazba = r;
+    for (const TRekapitulace::TSazba& sazba : u.Sazby) {
+        z.Text(list, r, 0, TKryciList::NazevSazby(sazba.Sazba));
+        const int sloupec = odkazy.SloupecSazby(sazba.Sazba);
+        std::string vzorec;
+        for (const int radek : odkazy.Radky)
+            vzorec += (vzorec.empty() ? "" : "+") + NaRekapitulaci(sloupec, radek);
+        if (sloupec < 0 || vzorec.empty()) {
+            z.Cislo(list, r, 1, sazba.Zaklad.Cislo(), penize);
+            z.Cislo(list, r, 2, sazba.Dph.Cislo(), penize);
+        } else {
+            z.Vzorec(list, r, 1, vzorec, sazba.Zaklad.Cislo(), penize);
+            // As the recapitulation reckons a rate's VAT: cents times the rate, rounded whole.
+            vzorec = "ROUND(" + Bunka(1, r) + "*" + CisloVeVzorci(sazba.Sazba) + ",0)/100";
+            z.Vzorec(list, r, 2, vzorec, sazba.Dph.Cislo(), penize);
+        }
+        ++r;
+    }
+    const int posledniSazba = r - 1;
+    ++r;
+    // One row: its totals are the recapitulation's; several: the sums of the rates above.
+    const bool jedenRadek = odkazy.Radky.size() == 1;
+    const std::string zakladSazeb = posledniSazba < prvniSazba
+        ? std::string("0")
+        : "SUM(" + Bunka(1, prvniSazba) + ":" + Bunka(1, posledniSazba) + ")";
+    const std::string dphSazeb = posledniSazba < prvniSazba
+        ? std::string("0")
+        : "SUM(" + Bunka(2, prvniSazba) + ":" + Bunka(2, posledniSazba) + ")";
+    const int radekZakladu = r;
+    z.Text(list, r, 0, QStringLiteral("Celkem bez DPH"), tucne);
+    z.Vzorec(list, r++, 2, jedenRadek ? NaRekapitulaci(odkazy.Zaklad, odkazy.Radky[0]) : zakladSazeb, u.Zaklad.Cislo(),
+             tucnePenize);
+    z.Text(list, r, 0, QStringLiteral("DPH celkem"), tucne);
+    z.Vzorec(list, r++, 2, jedenRadek ? NaRekapitulaci(odkazy.Dph, odkazy.Radky[0]) : dphSazeb, u.Dph.Cislo(),
+             tucnePenize);
+    z.Text(list, r, 0, QStringLiteral("Celkem s DPH"), celkemPopis);
+    z.Over(worksheet_write_blank(list, static_cast<lxw_row_t>(r), 1, celkemPopis));
+    z.Vzorec(list, r++, 2,
+             jedenRadek ? NaRekapitulaci(odkazy.Celkem, odkazy.Radky[0])
+                        : "ROUND(" + Bunka(2, radekZakladu) + "+" + Bunka(2, radekZakladu + 1) + ",2)",
+             u.Celkem.Cislo(), celkem);
+    if (u.MimoRozsah > 0)
+        z.Text(list, r++, 0,
+               QStringLiteral("Částky od 10^15 výše nejsou v součtech zahrnuty (%1).").arg(u.MimoRozsah));
+
+    r += 2;
+    z.Text(list, r, 0, QStringLiteral("Datum:"));
+    z.Text(list, r++, 2, QStringLiteral("Datum:"));
+    z.Over(worksheet_set_row(list, static_cast<lxw_row_t>(r++), 60, nullptr)); // room to sign and stamp
+    z.Text(list, r, 0, QStringLiteral("Podpis a razítko zhotovitele"), podpis);
+    z.Text(list, r, 2, QStringLiteral("Podpis a razítko objednatele"), podpis);
+}
+
 } // namespace
 
 bool TExport::JakoVzorec(const char* text, size_t n)
@@ -392,9 +547,10 @@ QStringList TExport::Xlsx(TKalkulaDokument& dokument, const QString& path, int r
         Selhani(path, LXW_ERROR_MEMORY_MALLOC_FAILED);
     const TZapisovac z(path);
     lxw_workbook* wb = sesit.get();
+    lxw_worksheet* kryci = workbook_add_worksheet(wb, "Krycí list");
     lxw_worksheet* rekapitulace = workbook_add_worksheet(wb, "Rekapitulace");
     lxw_worksheet* list = workbook_add_worksheet(wb, "Položky");
-    if (!rekapitulace || !list)
+    if (!kryci || !rekapitulace || !list)
         Selhani(path, LXW_ERROR_MEMORY_MALLOC_FAILED);
 
     lxw_format* hlavicka = workbook_add_format(wb);
@@ -571,7 +727,9 @@ QStringList TExport::Xlsx(TKalkulaDokument& dokument, const QString& path, int r
     const std::string nadrazene = "$" + Sloupec(sNadrazeny) + "$" + std::to_string(prvniRadek + 1) + ":$"
         + Sloupec(sNadrazeny) + "$" + std::to_string(posledniRadek + 1);
     int radekListu = prvniRadek;
+    std::vector<int> radekNaListu(static_cast<size_t>(pocetRadku), -1);
     for (const int r : radky) {
+        radekNaListu[static_cast<size_t>(r)] = radekListu;
         const TRekapitulace::TDruh druh = rek.Druh(r);
         const int uroven = std::min(rozsah.Uroven(r), 3);
         const bool tucny = uroven == 0;
@@ -621,7 +779,21 @@ QStringList TExport::Xlsx(TKalkulaDokument& dokument, const QString& path, int r
         z.Vzorec(rekapitulace, radekListu, sCelkem, vzorec, (zaklad + dph).Cislo(), tucny ? tucnePenize : penize);
         ++radekListu;
     }
-    worksheet_activate(rekapitulace);
+
+    // ------------------------------------------------ cover sheet
+    const TKryciList::TUdaje udaje = TKryciList::Sestav(rozsah);
+    TOdkazyRekapitulace odkazy;
+    for (const int r : udaje.Radky)
+        odkazy.Radky.push_back(radekNaListu[static_cast<size_t>(r)]);
+    odkazy.SloupecSazby = [&](const TCastka& sazba) {
+        const int misto = mistoSazby(sazba);
+        return misto < 0 ? -1 : sZaklady + misto;
+    };
+    odkazy.Zaklad = sZaklad;
+    odkazy.Dph = sDph;
+    odkazy.Celkem = sCelkem;
+    ZapisKryciList(z, wb, kryci, udaje, odkazy, hlavicka);
+    worksheet_activate(kryci);
 
     const lxw_error chyba = workbook_close(sesit.release());
     if (chyba != LXW_NO_ERROR)

@@ -13,7 +13,10 @@ class TKalkulaDokument;
 /// EVymena with the reason in Czech and leaves the target as it was.
 class TExport final {
 public:
-    /// An XLSX workbook: the sheet "Rekapitulace" with the rows covered and,
+    /// An XLSX workbook: first the sheet "Krycí list", the cover sheet of the
+    /// print (TKryciList), its money formulas over the recapitulation's cells
+    /// (a rate's VAT rounded to the cent as there); then the sheet
+    /// "Rekapitulace" with the rows covered and,
     /// per VAT rate, their base, then the base, VAT and total, all formulas
     /// over the item sheet that recompute in the spreadsheet (VAT per rate
     /// rounded to the cent, costs of the bills as constants); the sheet

@@ -71,7 +71,11 @@ QString TRozsah::Stavba() const
 
 QString TRozsah::Zhotovitel() const
 {
-    // As the load files subjects: what is neither client nor designer is the contractor.
+    return GetAttributeText(Subjekt(true), "Nazev");
+}
+
+pugi::xml_node TRozsah::Subjekt(bool zhotovitel) const
+{
     for (const int r : FRekapitulace.Poradi()) {
         if (FRekapitulace.Druh(r) != TRekapitulace::TDruh::Stavba)
             continue;
@@ -79,12 +83,17 @@ QString TRozsah::Zhotovitel() const
             if (!NameIs(child, "SUBJEKT"))
                 continue;
             const QString typ = GetAttributeText(child, "Typ");
-            if (typ != u"PROJEKTANT" && typ != u"OBJEDNATEL")
-                return GetAttributeText(child, "Nazev");
+            if (zhotovitel ? typ != u"PROJEKTANT" && typ != u"OBJEDNATEL" : typ == u"OBJEDNATEL")
+                return child;
         }
         break;
     }
     return {};
+}
+
+QString TRozsah::Mena() const
+{
+    return GetAttributeText(FDokument.Document().DocumentElement(), "Mena");
 }
 
 QString TRozsah::Popis() const

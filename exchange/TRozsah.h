@@ -41,6 +41,12 @@ public:
     QString Stavba() const;
     /// The contractor's name (the subject that is neither the client nor the designer).
     QString Zhotovitel() const;
+    /// The construction's subject of the client (Typ "OBJEDNATEL") or of the
+    /// contractor (as the load files subjects: neither client nor designer);
+    /// empty when it has none.
+    pugi::xml_node Subjekt(bool zhotovitel) const;
+    /// The currency of the file (the root's Mena), as written.
+    QString Mena() const;
     /// "celá stavba", or the row's kind, Cislo and Nazev ("soupis 01 Stavební část").
     QString Popis() const;
 

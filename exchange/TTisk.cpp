@@ -5,6 +5,7 @@
 #include "document/XmlNodeAccess.h"
 #include "exchange/EVymena.h"
 #include "exchange/TExport.h"
+#include "exchange/TKryciList.h"
 #include "exchange/TRozsah.h"
 
 #include <QBuffer>
@@ -47,11 +48,13 @@ constexpr int ZalomitPolozky = 2;
 /// pages, so that the footers can name their number.
 class TSazba final {
 public:
-    TSazba(QPagedPaintDevice& zarizeni, QPainter* painter, const TRozsah& rozsah, int stran)
+    TSazba(QPagedPaintDevice& zarizeni, QPainter* painter, const TRozsah& rozsah, const TKryciList::TUdaje& kryci,
+           int stran)
         : FZarizeni(zarizeni)
         , FPainter(painter)
         , FRozsah(rozsah)
         , FRek(rozsah.Rekapitulace())
+        , FKryci(kryci)
         , FStran(stran)
         , FCesky(QLocale::Czech, QLocale::CzechRepublic)
     {
@@ -68,6 +71,13 @@ public:
         FPodnadpis = FPismo;
         FPodnadpis.setPointSizeF(10.5);
         FPodnadpis.setBold(true);
+        FVetsi = FPismo;
+        FVetsi.setPointSizeF(10);
+        FVetsiTucne = FVetsi;
+        FVetsiTucne.setBold(true);
+        FTitul = FPismo;
+        FTitul.setPointSizeF(18);
+        FTitul.setBold(true);
         FMm = zarizeni.logicalDpiY() / 25.4;
         FSirka = zarizeni.width();
         const QFontMetricsF male(FMale, &zarizeni);
@@ -80,6 +90,8 @@ public:
     void Sazej()
     {
         NovaStrana();
+        KryciList();
+        NovaStrana();
         Rekapitulace();
         Polozky();
     }
@@ -91,6 +103,11 @@ private:
     double Vyska(const QFont& font) const { return QFontMetricsF(font, &FZarizeni).height(); }
 
     QString Penize(const TCastka& castka) const { return castka.Lokalne(FCesky, 2); }
+    /// The cover sheet's money: with the file's currency, as the viewer's totals show it.
+    QString PenizeSMenou(const TCastka& castka) const
+    {
+        return FKryci.Mena.isEmpty() ? Penize(castka) : Penize(castka) + u' ' + FKryci.Mena;
+    }
     /// An attribute's number as the file writes it, rounded half away from
     /// zero on its decimal text, as the totals round it; a number of 10^15
     /// or more, which the totals leave out, as its double shows.
@@ -210,6 +227,88 @@ private:
         Radek(sloupce, nadpisy, FTucne, zalomit, 0, false, true);
     }
 
+    /// The first page: what is built for whom by whom, the money per rate
+    /// and in total, and room for both signatures at the page's foot.
+    void KryciList()
+    {
+        const TKryciList::TUdaje& u = FKryci;
+        Text(QStringLiteral("Krycí list"), FTitul, Qt::AlignHCenter);
+        Text(QStringLiteral("Rozsah: ") + u.Rozsah, FVetsi, Qt::AlignHCenter);
+        Mezera(6);
+        const std::vector<TSloupec> udaje = {{QString(), 0.22, false}, {QString(), 0.78, false}};
+        auto oznaceni = [&](const QString& druh, const TKryciList::TOznaceni& o, const QFont& font) {
+            Radek(udaje, {druh, TRozsah::CisloANazev(o.Cislo, o.Nazev)}, font, 1);
+        };
+        oznaceni(QStringLiteral("Stavba"), u.Stavba, FVetsiTucne);
+        if (!u.Objekt.Cislo.isEmpty() || !u.Objekt.Nazev.isEmpty())
+            oznaceni(QStringLiteral("Objekt"), u.Objekt, FVetsi);
+        if (!u.Soupis.Cislo.isEmpty() || !u.Soupis.Nazev.isEmpty())
+            oznaceni(QStringLiteral("Soupis"), u.Soupis, FVetsi);
+        // Empty fields stay as lines to fill in by hand.
+        for (const auto& [role, subjekt] : {std::pair{QStringLiteral("Objednatel"), &u.Objednatel},
+                                            std::pair{QStringLiteral("Zhotovitel"), &u.Zhotovitel}}) {
+            Mezera(5);
+            Radek(udaje, {role, subjekt->Nazev}, FVetsiTucne, 1, 0, false, true);
+            Radek(udaje, {QStringLiteral("Adresa"), subjekt->CelaAdresa()}, FVetsi, 1);
+            Radek(udaje, {QStringLiteral("IČ"), subjekt->Ico}, FVetsi, 1);
+            Radek(udaje, {QStringLiteral("DIČ"), subjekt->Dic}, FVetsi, 1);
+        }
+        Mezera(5);
+        Radek(udaje, {QStringLiteral("Datum"), TKryciList::DatumCesky(u.Datum)}, FVetsi, 1);
+
+        Mezera(10);
+        const std::vector<TSloupec> sazby = {{QStringLiteral("Sazba DPH"), 0.40, false},
+                                             {QStringLiteral("Základ"), 0.30, true},
+                                             {QStringLiteral("DPH"), 0.30, true}};
+        Radek(sazby, {sazby[0].Nadpis, sazby[1].Nadpis, sazby[2].Nadpis}, FVetsiTucne, 0, 0, false, true);
+        for (const TRekapitulace::TSazba& sazba : u.Sazby)
+            Radek(sazby, {TKryciList::NazevSazby(sazba.Sazba), PenizeSMenou(sazba.Zaklad), PenizeSMenou(sazba.Dph)},
+                  FVetsi, 0);
+        const std::vector<TSloupec> souhrn = {{QString(), 0.60, false}, {QString(), 0.40, true}};
+        Mezera(3);
+        Radek(souhrn, {QStringLiteral("Celkem bez DPH"), PenizeSMenou(u.Zaklad)}, FVetsiTucne, 0, 0, false, true);
+        Radek(souhrn, {QStringLiteral("DPH celkem"), PenizeSMenou(u.Dph)}, FVetsiTucne, 0);
+        Radek(souhrn, {QStringLiteral("Celkem s DPH"), PenizeSMenou(u.Celkem)}, FVetsiTucne, 0, 0, true);
+        if (u.MimoRozsah > 0)
+            Text(QStringLiteral("Částky od 10^15 výše nejsou v součtech zahrnuty (%1).").arg(u.MimoRozsah), FMale);
+        Podpisy();
+    }
+
+    /// Two columns, the contractor's left and the client's right: a date to
+    /// fill in, room to sign and stamp, a line and its caption; at the foot
+    /// of the page when the sheet leaves room.
+    void Podpisy()
+    {
+        const double radek = Vyska(FVetsi) * 1.4;
+        const double misto = 25 * FMm;
+        const double vyska = radek + misto + radek;
+        Mezera(10);
+        Misto(vyska);
+        FY = std::max(FY, FDolni - vyska);
+        if (Kresli()) {
+            QPainter& p = *FPainter;
+            p.setFont(FVetsi);
+            p.setPen(QPen(Qt::black, 0.2 * FMm));
+            const QFontMetricsF fm(FVetsi, &FZarizeni);
+            const double sirka = 0.42 * FSirka;
+            const QString popisky[] = {QStringLiteral("Podpis a razítko zhotovitele"),
+                                       QStringLiteral("Podpis a razítko objednatele")};
+            for (int i = 0; i < 2; ++i) {
+                const double x = i == 0 ? 0 : FSirka - sirka;
+                const QString datum = QStringLiteral("Datum:");
+                // Indented as the table cells above are.
+                const double okraj = 0.8 * FMm;
+                p.drawText(QRectF(x + okraj, FY, sirka, radek), Qt::AlignLeft | Qt::AlignVCenter, datum);
+                const double zacatek = x + okraj + fm.horizontalAdvance(datum) + 2 * FMm;
+                p.drawLine(QPointF(zacatek, FY + radek * 0.8), QPointF(x + sirka, FY + radek * 0.8));
+                const double cara = FY + radek + misto;
+                p.drawLine(QPointF(x, cara), QPointF(x + sirka, cara));
+                p.drawText(QRectF(x, cara, sirka, radek), Qt::AlignHCenter | Qt::AlignVCenter, popisky[i]);
+            }
+        }
+        FY += vyska;
+    }
+
     void Rekapitulace()
     {
         Text(QStringLiteral("Rekapitulace"), FNadpis);
@@ -315,9 +414,10 @@ private:
     QPainter* FPainter;
     const TRozsah& FRozsah;
     const TRekapitulace& FRek;
+    const TKryciList::TUdaje& FKryci;
     const int FStran;
     const QLocale FCesky;
-    QFont FPismo, FTucne, FMale, FNadpis, FPodnadpis;
+    QFont FPismo, FTucne, FMale, FNadpis, FPodnadpis, FVetsi, FVetsiTucne, FTitul;
     double FMm = 1;
     double FSirka = 0;
     double FHorni = 0;
@@ -332,12 +432,14 @@ private:
 int TTisk::Vykresli(QPagedPaintDevice& zarizeni, TKalkulaDokument& dokument, int radek)
 {
     const TRozsah rozsah(dokument, radek);
-    TSazba pocitani(zarizeni, nullptr, rozsah, 0);
+    // Once, so that both passes print the same date.
+    const TKryciList::TUdaje kryci = TKryciList::Sestav(rozsah);
+    TSazba pocitani(zarizeni, nullptr, rozsah, kryci, 0);
     pocitani.Sazej();
     QPainter painter;
     if (!painter.begin(&zarizeni))
         throw EVymena(QStringLiteral("Na zařízení tisku nelze kreslit."));
-    TSazba sazba(zarizeni, &painter, rozsah, pocitani.Stran());
+    TSazba sazba(zarizeni, &painter, rozsah, kryci, pocitani.Stran());
     sazba.Sazej();
     // A printer reports a job it could not send only here.
     if (!painter.end())

@@ -7,7 +7,9 @@ class QPagedPaintDevice;
 class TKalkulaDokument;
 
 /// The print of the construction, or of one tree row (a bill) and the rows
-/// below it: first the recapitulation (the rows with base, VAT and total, and
+/// below it: first the cover sheet (TKryciList: construction, bill, client,
+/// contractor, date, base and VAT per rate, totals, signatures), then from a
+/// new page the recapitulation (the rows with base, VAT and total, and
 /// the bases and VAT per rate), then each bill from a new page with its parts
 /// and their items (quantity, unit price, price) and the totals of parts and
 /// bills. Every page has the construction and the contractor in its header

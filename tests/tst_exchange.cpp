@@ -310,12 +310,13 @@ void TstExchange::workbookHasLiveFormulas()
 
     const TSesit sesit = TSesit::Nacti(xlsx, true);
     QCOMPARE(sesit.Format(), TSesit::TFormat::Xlsx);
-    QCOMPARE(sesit.Listy().size(), size_t(2));
-    QCOMPARE(sesit.Listy()[0].Nazev, QStringLiteral("Rekapitulace"));
-    QCOMPARE(sesit.Listy()[1].Nazev, QStringLiteral("Položky"));
+    QCOMPARE(sesit.Listy().size(), size_t(3));
+    QCOMPARE(sesit.Listy()[0].Nazev, QStringLiteral("Krycí list")); // its own test: tst_krycilist
+    QCOMPARE(sesit.Listy()[1].Nazev, QStringLiteral("Rekapitulace"));
+    QCOMPARE(sesit.Listy()[2].Nazev, QStringLiteral("Položky"));
 
     // Items: one row each, real numbers, Cena a product of the row's cells.
-    const TGrid items = Grid(sesit, sesit.Listy()[1]);
+    const TGrid items = Grid(sesit, sesit.Listy()[2]);
     QStringList headers;
     for (const TCell& c : items[0])
         headers << c.Text;
@@ -340,7 +341,7 @@ void TstExchange::workbookHasLiveFormulas()
 
     // Recapitulation: every figure a formula, and before any recomputation
     // the totals of the viewer (the sample's prices are quantity × unit price).
-    const TGrid recap = Grid(sesit, sesit.Listy()[0]);
+    const TGrid recap = Grid(sesit, sesit.Listy()[1]);
     int header = -1;
     for (int r = 0; r < recap.size() && header < 0; ++r)
         if (!recap[r].isEmpty() && recap[r][0].Text == u"Prvek")
@@ -763,8 +764,8 @@ void TstExchange::pdfPagesAndTotals()
     const TRozsah rozsah(f.Dokument, row);
     const TRekapitulace& rek = rozsah.Rekapitulace();
 
-    // A recapitulation page, then a page for each bill (each fits on one).
-    const int pages = 1 + BillsWithParts(rozsah);
+    // The cover sheet, a recapitulation page, then a page for each bill (each fits on one).
+    const int pages = 2 + BillsWithParts(rozsah);
     QCOMPARE(PdfPages(pdf), pages);
     const QString text = PdfText(pdf);
     const QStringList pageTexts = text.split(u'\f', Qt::SkipEmptyParts);
@@ -812,7 +813,7 @@ void TstExchange::longBillFlowsOverPages()
     for (int i = 0; i < pages; ++i) {
         QVERIFY(pageTexts[i].contains(QStringLiteral("Strana %1 z %2").arg(i + 1).arg(pages)));
         QVERIFY(pageTexts[i].contains(QStringLiteral("Zhotovitel: Stavby a. s.")));
-        if (i > 0)
+        if (i > 1) // after the cover sheet and the recapitulation
             QVERIFY(pageTexts[i].contains(QStringLiteral("Cena/MJ"))); // the table's header on every page
         const QRegularExpression item(QStringLiteral("Položka číslo (\\d+)"));
         for (auto it = item.globalMatch(pageTexts[i]); it.hasNext();)

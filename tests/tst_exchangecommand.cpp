@@ -207,9 +207,9 @@ void TstExchangeCommand::pdfOfABill()
                       Key(QStringLiteral("02"), QStringLiteral("Zdravotně technické instalace"))})
                  .ExitCode,
              0);
-    // The recapitulation and the bill's page; the whole: a page more for each of the six bills.
-    QCOMPARE(PdfPages(bill), 2);
-    QCOMPARE(PdfPages(whole), 7);
+    // The cover sheet, the recapitulation and the bill's page; the whole: a page more for each of the six bills.
+    QCOMPARE(PdfPages(bill), 3);
+    QCOMPARE(PdfPages(whole), 8);
 }
 
 void TstExchangeCommand::handedOverThroughALink()

@@ -662,7 +662,11 @@ void TstPenize::print()
     QVERIFY2(run.ExitCode == 0, qPrintable(run.Err));
     QString text = run.Out;
     text.replace(QChar(0x00A0), u' ').replace(QChar(0x202F), u' ');
-    const QStringList lines = text.split(u'\n');
+    // The cover sheet first, checked below; the figures of the rest by their labels.
+    QStringList pages = text.split(u'\f');
+    QVERIFY(pages.size() > 2);
+    const QString cover = pages.takeFirst();
+    const QStringList lines = pages.join(u'\f').split(u'\n');
     auto czech = [](qint64 cents) { return Money(cents, u',', QStringLiteral(" ")); };
 
     // Figures found by the label of their line, in the order printed.
@@ -718,6 +722,23 @@ void TstPenize::print()
     QCOMPARE(labelled[QStringLiteral("Celkem bez DPH")], QStringList{czech(all.Base())});
     QCOMPARE(labelled[QStringLiteral("DPH celkem")], QStringList{czech(all.VatTotal())});
     QCOMPARE(labelled[QStringLiteral("Celkem s DPH")], QStringList{czech(all.Total())});
+
+    // The cover sheet: each rate's base and VAT, and the totals, in the file's currency.
+    std::map<QString, QStringList> coverLines;
+    for (const QString& line : cover.split(u'\n')) {
+        const QStringList columns = PdfColumns(line);
+        // A rate's label without the space before "%": pdftotext's layout drops it after a narrow "0".
+        static const QRegularExpression beforePercent(QStringLiteral("\\s+(?=%$)"));
+        if (columns.size() >= 2)
+            coverLines[QString(columns.first()).remove(beforePercent)] << columns.mid(1).join(u'|');
+    }
+    auto withCurrency = [&](qint64 cents) { return czech(cents) + QStringLiteral(" CZK"); };
+    for (const auto& [rate, base] : all.Bases)
+        QCOMPARE(coverLines[RateName(rate) + u'%'],
+                 QStringList{withCurrency(base) + u'|' + withCurrency(Vat(base, rate))});
+    QCOMPARE(coverLines[QStringLiteral("Celkem bez DPH")], QStringList{withCurrency(all.Base())});
+    QCOMPARE(coverLines[QStringLiteral("DPH celkem")], QStringList{withCurrency(all.VatTotal())});
+    QCOMPARE(coverLines[QStringLiteral("Celkem s DPH")], QStringList{withCurrency(all.Total())});
 }
 
 void TstPenize::typedPriceKeepsItsCents()
