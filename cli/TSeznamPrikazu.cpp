@@ -44,7 +44,7 @@ const std::vector<TSeznamPrikazu::TPrikaz>& TSeznamPrikazu::Prikazy()
             "se přepočte; vypíše počty a cenu položek před a po a soubor uloží do VÝSTUP",
             Kalkula },
         { "export", "SOUBOR [--xlsx VÝSTUP.xlsx] [--csv VÝSTUP.csv] [--soupis KLÍČ]",
-            "položky do sešitu XLSX (list Rekapitulace se vzorci a list Položky) nebo do CSV\n"
+            "položky do sešitu XLSX (Krycí list, list Rekapitulace se vzorci a list Položky) nebo do\nCSV "
             "(UTF-8, středník, desetinná čárka); celá stavba, nebo jen soupis s klíčem KLÍČ\n"
             "(KeyID z výpisu tree)",
             Vymena },
@@ -55,7 +55,7 @@ const std::vector<TSeznamPrikazu::TPrikaz>& TSeznamPrikazu::Prikazy()
             "když některý řádek nelze použít, nezapíše nic, s --partial zapíše ostatní ceny",
             Vymena },
         { "pdf", "SOUBOR -o VÝSTUP.pdf [--soupis KLÍČ]",
-            "tisk rekapitulace a položek celé stavby nebo soupisu do PDF (A4)", Vymena },
+            "tisk krycího listu, rekapitulace a položek celé stavby nebo soupisu do PDF (A4)", Vymena },
     };
     return prikazy;
 }
