@@ -13,6 +13,7 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -339,8 +340,13 @@ void TRekapitulace::Projdi(const pugi::xml_node& root, const QHash<const void*, 
     };
     const size_t jader = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
     std::vector<std::thread> vlakna;
-    for (size_t k = 1; k < std::min(jader, dily.size()); ++k)
-        vlakna.emplace_back(pracuj);
+    for (size_t k = 1; k < std::min(jader, dily.size()); ++k) {
+        try {
+            vlakna.emplace_back(pracuj);
+        } catch (const std::system_error&) {
+            break; // no thread to be had: the walks left are this one's
+        }
+    }
     pracuj();
     for (std::thread& vlakno : vlakna)
         vlakno.join();
