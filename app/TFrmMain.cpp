@@ -226,6 +226,7 @@ void TFrmMain::CreateControllers()
         CommitPendingEdits(this);
         TFrmPrirazka prirazka(FDokument, *FEditace, FDokument.Tree().RecNo(), FNavigace->VybranePolozky(), this);
         prirazka.exec();
+        activateWindow(); // the keys go back to the window, Ctrl+S first of all
     });
     connect(FActHledat, &QAction::triggered, this, [this] {
         if (!FHledat) {
