@@ -5,6 +5,7 @@
 #include "app/TFrmAbout.h"
 #include "app/TFrmHledat.h"
 #include "app/TFrmKontrolaOceneni.h"
+#include "app/TFrmOceneniPolozek.h"
 #include "app/THelp.h"
 #include "app/TImageLists.h"
 #include "app/TKontrolaStruktury.h"
@@ -91,6 +92,7 @@ TFrmMain::~TFrmMain()
     // would delete its children.
     delete FKontrolaOceneni;
     delete FHledat;
+    delete FOceneniPolozek;
 }
 
 void TFrmMain::CreateActions()
@@ -129,6 +131,9 @@ void TFrmMain::CreateActions()
                                QStringLiteral("Položky bez ceny nebo bez povinného obchodního názvu"), 17);
     FActHledat = make(QStringLiteral("actHledat"), QStringLiteral("Hledat"),
                       QStringLiteral("Hledat položky podle čísla nebo názvu"), 18, {QKeySequence(Qt::CTRL | Qt::Key_F)});
+    FActOceneniPolozek = make(QStringLiteral("actOceneniPolozek"), QStringLiteral("Ocenění položek"),
+                              QStringLiteral("Ocenit položky soupisu nebo celé stavby v jedné tabulce"), 23);
+    connect(FActHledat, &QAction::enabledChanged, FActOceneniPolozek, &QAction::setEnabled); // enabled as "Hledat"
     FActExport = make(QStringLiteral("actExport"), QStringLiteral("Exportovat..."),
                       QStringLiteral("Exportovat položky do sešitu Excel (XLSX) nebo do CSV"), 19);
     FActImportCen = make(QStringLiteral("actImportCen"), QStringLiteral("Importovat ceny..."),
@@ -213,6 +218,14 @@ void TFrmMain::CreateControllers()
         FHledat->Dotaz()->setFocus();
         FHledat->Dotaz()->selectAll();
     });
+    connect(FActOceneniPolozek, &QAction::triggered, this, [this] {
+        if (!FOceneniPolozek) {
+            FOceneniPolozek = new TFrmOceneniPolozek(FDokument, *FEditace, this);
+            FOceneniPolozek->addActions({FActUndo, FActRedo, FActSave}); // their keys work there too
+            connect(FOceneniPolozek, &TFrmOceneniPolozek::Skok, FNavigace, &TNavigace::SkocNaPolozku);
+        }
+        FOceneniPolozek->Zobraz(FDokument.Tree().RecNo());
+    });
 }
 
 void TFrmMain::UmistiMimoMrizku(QWidget* okno) const
@@ -256,6 +269,7 @@ void TFrmMain::CreateMenuBar()
     bar->addAction(FActKontrola);
     bar->addAction(FActKontrolaOceneni);
     bar->addAction(FActHledat);
+    bar->addAction(FActOceneniPolozek);
     bar->addSeparator();
     bar->addAction(FActExport);
     bar->addAction(FActImportCen);
@@ -263,7 +277,8 @@ void TFrmMain::CreateMenuBar()
     bar->addAction(FActPdf);
     bar->addSeparator();
     bar->addAction(FActOAplikaci);
-    for (QAction* action : {FActOpen, FActSave, FActSaveAs, FActKontrola, FActKontrolaOceneni, FActHledat})
+    for (QAction* action :
+         {FActOpen, FActSave, FActSaveAs, FActKontrola, FActKontrolaOceneni, FActHledat, FActOceneniPolozek})
         if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action)))
             button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(FActOAplikaci)))

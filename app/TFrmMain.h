@@ -13,6 +13,7 @@ class QUndoStack;
 class TEditaceController;
 class TFrmHledat;
 class TFrmKontrolaOceneni;
+class TFrmOceneniPolozek;
 class TNavigace;
 class TNedavneSoubory;
 class TSouborController;
@@ -101,6 +102,7 @@ private:
     QAction* FActRedo = nullptr;
     QAction* FActKontrolaOceneni = nullptr;
     QAction* FActHledat = nullptr;
+    QAction* FActOceneniPolozek = nullptr;
     QAction* FActExport = nullptr;
     QAction* FActImportCen = nullptr;
     QAction* FActTisk = nullptr;
@@ -109,6 +111,7 @@ private:
     TNedavneSoubory* FNedavne = nullptr;
     TFrmKontrolaOceneni* FKontrolaOceneni = nullptr;
     TFrmHledat* FHledat = nullptr;
+    TFrmOceneniPolozek* FOceneniPolozek = nullptr;
     QProgressBar* FProgress = nullptr;
     QLabel* FProgressLabel = nullptr;
     QLabel* FPanels[5] = {};
