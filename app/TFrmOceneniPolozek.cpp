@@ -155,6 +155,12 @@ void TFrmOceneniPolozek::Nastav(int soupis)
     else if (FModel->rowCount() > 0)
         FMrizka->setCurrentIndex(FModel->index(0, M::skJCena));
     ObnovTitulek(FDokument.Rekapitulace());
+    // The search folds the texts of every item once (a tenth of a second for
+    // 150,000): done as soon as the window shows, not at the first filter.
+    QTimer::singleShot(0, this, [this] {
+        if (FDokument.Document().DocumentElement())
+            FDokument.Rekapitulace().PripravHledani();
+    });
 }
 
 void TFrmOceneniPolozek::Filtruj()
