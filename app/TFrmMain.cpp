@@ -277,8 +277,7 @@ void TFrmMain::CreateMenuBar()
     bar->addAction(FActPdf);
     bar->addSeparator();
     bar->addAction(FActOAplikaci);
-    for (QAction* action :
-         {FActOpen, FActSave, FActSaveAs, FActKontrola, FActKontrolaOceneni, FActHledat, FActOceneniPolozek})
+    for (QAction* action : {FActOpen, FActSave, FActSaveAs, FActKontrola, FActKontrolaOceneni, FActHledat})
         if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action)))
             button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(FActOAplikaci)))

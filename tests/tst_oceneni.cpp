@@ -22,6 +22,8 @@
 #include "treelist/TcxQORDBTreeList.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -38,14 +40,15 @@ using M = TOceneniPolozekModel;
 namespace {
 
 // Tree keys: STAVBA, O1, R2, D3, D4, R5, D6, O7, R8, D9. Unpriced (JCena
-// absent or 0): A2, A3, C2; B1 is a discount, a price.
+// absent or 0): A2, A3, C2; B1 is a discount, a price; A1 lacks only its
+// required trade name.
 const QByteArray Fixture = R"(<?xml version="1.0" encoding="UTF-8"?>
 <Kalkula Mena="CZK">
  <STAVBA Cislo="S" Nazev="Škola">
   <OBJEKT Cislo="SO1" Nazev="Pavilon">
    <SOUPIS Cislo="01" Nazev="Stavební část">
     <DIL Cislo="1" Nazev="Zemní práce">
-     <POLOZKA PoradoveCislo="1" UID="A1" Cislo="131201101" Nazev="Hloubení jam" MJ="m3" Mnozstvi="1.5" JCena="849.15" Cena="1273.725" SazbaDPH="21"/>
+     <POLOZKA PoradoveCislo="1" UID="A1" Cislo="131201101" Nazev="Hloubení jam" MJ="m3" Mnozstvi="1.5" JCena="849.15" Cena="1273.725" SazbaDPH="21" ObchNazevAN="A"/>
      <POLOZKA PoradoveCislo="2" UID="A2" Cislo="162701105" Nazev="Přemístění výkopku" MJ="m3" Mnozstvi="86.4" SazbaDPH="21"/>
     </DIL>
     <DIL Cislo="3" Nazev="Svislé konstrukce">
@@ -206,6 +209,8 @@ private Q_SLOTS:
     void selectionSum_data();
     void selectionSum();
     void aWriteElsewhereShowsInTheView();
+    void aDoubleClickShowsTheItemInItsPart_data();
+    void aDoubleClickShowsTheItemInItsPart();
     void theWindowOpensItOnTheFocusedBill();
 
 private:
@@ -311,7 +316,7 @@ void TstOceneni::filters_data()
     QTest::addColumn<bool>("unpriced");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("uids");
-    QTest::newRow("unpriced: absent, 0 and 0.00, not a discount")
+    QTest::newRow("unpriced: absent, 0 and 0.00, not a discount nor a missing trade name")
         << "STAVBA" << true << QString() << QStringList{"A2", "A3", "C2"};
     QTest::newRow("unpriced in a bill") << "R2" << true << QString() << QStringList{"A2", "A3"};
     QTest::newRow("a word without case and diacritics") << "STAVBA" << false << "PREMISTENI" << QStringList{"A2"};
@@ -432,6 +437,7 @@ void TstOceneni::typedValueWritesAsThePartsGrid()
 void TstOceneni::pastedColumn_data()
 {
     QTest::addColumn<bool>("unpriced"); // the filter on
+    QTest::addColumn<bool>("inEditor"); // Ctrl+V in the cell's open editor, else in the grid
     QTest::addColumn<QString>("from");
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("clipboard");
@@ -440,21 +446,23 @@ void TstOceneni::pastedColumn_data()
     QTest::addColumn<int>("boxes");
     QTest::addColumn<int>("steps");
     QTest::newRow("prices down the rows shown")
-        << true << "A2" << int(M::skJCena) << "10\n20\n30\n"
+        << true << false << "A2" << int(M::skJCena) << "10\n20\n30\n"
         << "JCena" << QStringList{"849.15", "10", "20", "1250.335", "-0.005", "12345.675", "30"} << 0 << 1;
-    QTest::newRow("trade names across bills") << false << "A4" << int(M::skObchNazev) << "X\nY\tignored\nZ\n"
-                                              << "ObchNazev" << QStringList{"", "", "", "X", "Y", "Z", ""} << 0 << 1;
+    QTest::newRow("trade names across bills, from an editor")
+        << false << true << "A4" << int(M::skObchNazev) << "X\nY\tignored\nZ\n"
+        << "ObchNazev" << QStringList{"", "", "", "X", "Y", "Z", ""} << 0 << 1;
     QTest::newRow("a line that is no price writes nothing")
-        << false << "A1" << int(M::skJCena) << "1\nx\n"
+        << false << true << "A1" << int(M::skJCena) << "1\nx\n"
         << "JCena" << QStringList{"849.15", "", "0", "1250.335", "-0.005", "12345.675", "0.00"} << 1 << 0;
     QTest::newRow("longer than the rows left: the rest is told")
-        << false << "C1" << int(M::skJCena) << "7\n8\n9\n"
+        << false << false << "C1" << int(M::skJCena) << "7\n8\n9\n"
         << "JCena" << QStringList{"849.15", "", "0", "1250.335", "-0.005", "7", "8"} << 1 << 1;
 }
 
 void TstOceneni::pastedColumn()
 {
     QFETCH(bool, unpriced);
+    QFETCH(bool, inEditor);
     QFETCH(QString, from);
     QFETCH(int, column);
     QFETCH(QString, clipboard);
@@ -466,8 +474,25 @@ void TstOceneni::pastedColumn()
     TSestava s(Soubor());
     s.Okno->Zobraz(s.Radek(QStringLiteral("STAVBA")));
     s.Okno->JenNeocenene()->setChecked(unpriced);
-    s.Okno->Mrizka()->setCurrentIndex(s.Model()->index(s.RadekPolozky(from.toLatin1().constData()), column));
-    s.Okno->VlozSloupec(Lokalne(clipboard));
+    s.Okno->show();
+    s.Okno->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(s.Okno.get()));
+    QTableView* grid = s.Okno->Mrizka();
+    const QModelIndex cell = s.Model()->index(s.RadekPolozky(from.toLatin1().constData()), column);
+    grid->setFocus();
+    grid->setCurrentIndex(cell);
+    QWidget* target = grid;
+    if (inEditor) {
+        // What was typed goes: the column is written from the cell.
+        grid->edit(cell);
+        target = Editor(grid);
+        QVERIFY(target);
+        TypeText(target, QStringLiteral("1"));
+    }
+    QGuiApplication::clipboard()->setText(Lokalne(clipboard));
+    QTest::keySequence(target, QKeySequence::Paste);
+    RunPosted();
+    QVERIFY(!Editor(grid));
     QStringList after;
     for (const char* uid : {"A1", "A2", "A3", "A4", "B1", "C1", "C2"})
         after << s.Atribut(uid, attribute.toLatin1().constData());
@@ -551,6 +576,48 @@ void TstOceneni::aWriteElsewhereShowsInTheView()
     QCOMPARE(s.Text("A2", M::skCena), cena);
     QCOMPARE(s.Text("A2", M::skObchNazev), QString());
     QCOMPARE(s.Okno->Vyber()->text(), before);
+    QVERIFY(dialogs.Boxes.isEmpty());
+}
+
+void TstOceneni::aDoubleClickShowsTheItemInItsPart_data()
+{
+    QTest::addColumn<QString>("uid");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("cell"); // where the part's grid lands; empty: no jump, the cell's editor opens
+    QTest::newRow("priced, its required trade name lacks") << "A1" << int(M::skNazev) << "tvPolObchNazev";
+    QTest::newRow("unpriced, in another bill") << "C2" << int(M::skCislo) << "tvPolJCena";
+    QTest::newRow("a cell that takes input") << "A2" << int(M::skJCena) << "";
+}
+
+void TstOceneni::aDoubleClickShowsTheItemInItsPart()
+{
+    QFETCH(QString, uid);
+    QFETCH(int, column);
+    QFETCH(QString, cell);
+    TRecordingDialogService dialogs;
+    TSestava s(Soubor());
+    s.Okno->Zobraz(s.Radek(QStringLiteral("STAVBA")));
+    s.Okno->show();
+    QSignalSpy skok(s.Okno.get(), &TFrmOceneniPolozek::Skok);
+    connect(s.Okno.get(), &TFrmOceneniPolozek::Skok, s.Navigace.get(), &TNavigace::SkocNaPolozku);
+    QTableView* grid = s.Okno->Mrizka();
+    const int row = s.RadekPolozky(uid.toLatin1().constData());
+    const QRect rect = grid->visualRect(s.Model()->index(row, column));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, rect.center());
+    RunPosted();
+    if (cell.isEmpty()) {
+        QCOMPARE(skok.size(), 0);
+        QVERIFY(Editor(grid));
+        return;
+    }
+    QCOMPARE(skok.size(), 1);
+    const M::TPolozka p = s.Model()->Polozka(row);
+    QCOMPARE(s.Navigace->TreeModel()->RecordOf(s.Navigace->Tree()->currentIndex()), p.Dil);
+    const TRecordTableModel* pol = s.Navigace->PolModel();
+    QCOMPARE(s.Navigace->TvPol()->currentIndex(), pol->index(p.Poradi, pol->ColumnOf(cell)));
+    QCOMPARE(pol->index(p.Poradi, pol->ColumnOf(QStringLiteral("tvPolCislo"))).data().toString(),
+             s.Text(uid.toLatin1().constData(), M::skCislo));
     QVERIFY(dialogs.Boxes.isEmpty());
 }
 
