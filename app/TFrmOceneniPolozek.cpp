@@ -131,6 +131,9 @@ TFrmOceneniPolozek::TFrmOceneniPolozek(TKalkulaDokument& dokument, TEditaceContr
 
 TFrmOceneniPolozek::~TFrmOceneniPolozek()
 {
+    // Still open as the program ends: its place and columns are kept too.
+    if (isVisible())
+        UlozNastaveni();
     FDokument.Rekapitulace().RemoveListener(this);
 }
 
@@ -301,8 +304,13 @@ void TFrmOceneniPolozek::closeEvent(QCloseEvent* event)
 {
     // A value still in its editor is the user's last price.
     CommitPendingEdits(this);
+    UlozNastaveni();
+    QWidget::closeEvent(event);
+}
+
+void TFrmOceneniPolozek::UlozNastaveni() const
+{
     auto settings = TNastaveni::Otevri();
     settings->setValue(QStringLiteral("OceneniPolozek/Geometrie"), saveGeometry());
     settings->setValue(QStringLiteral("OceneniPolozek/Sloupce"), FMrizka->horizontalHeader()->saveState());
-    QWidget::closeEvent(event);
 }

@@ -74,6 +74,8 @@ private:
     /// The title says what is shown (from the totals given: a notification
     /// must not make the document build them while it builds them).
     void ObnovTitulek(const TRekapitulace& rekapitulace);
+    /// Its place, size and columns, for the next time.
+    void UlozNastaveni() const;
 
     TKalkulaDokument& FDokument;
     TEditaceController& FEditace;
