@@ -78,7 +78,7 @@ TFrmOceneniPolozek::TFrmOceneniPolozek(TKalkulaDokument& dokument, TEditaceContr
     FMrizka->setItemDelegateForColumn(M::skJCena, cena);
     FMrizka->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                              | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
-    static const int sirky[M::PocetSloupcu] = {60, 50, 50, 45, 91, 250, 37, 91, 91, 100, 130};
+    static const int sirky[M::PocetSloupcu] = {60, 55, 50, 50, 91, 250, 37, 91, 91, 100, 130};
     for (int i = 0; i < M::PocetSloupcu; ++i)
         FMrizka->setColumnWidth(i, std::max(sirky[i], FMrizka->horizontalHeader()->sectionSizeHint(i)));
     layout->addWidget(FMrizka, 1);
@@ -131,9 +131,6 @@ TFrmOceneniPolozek::TFrmOceneniPolozek(TKalkulaDokument& dokument, TEditaceContr
 
 TFrmOceneniPolozek::~TFrmOceneniPolozek()
 {
-    // Still open as the program ends: its place and columns are kept too.
-    if (isVisible())
-        UlozNastaveni();
     FDokument.Rekapitulace().RemoveListener(this);
 }
 
