@@ -72,6 +72,18 @@ void TEditaceController::VlozSloupec(const QTableView* mrizka, const TRecordTabl
     if (!current.isValid() || (current.column() != jcena && current.column() != obchNazev))
         return;
     const bool cisla = current.column() == jcena;
+    VlozSloupec(schranka, cisla, current.row(), model->rowCount(),
+                [cisla](TKalkulaDokument& dokument, int record, const QVariant& hodnota) {
+                    return cisla ? dokument.ZapisJCenu(record, hodnota.toDouble())
+                                 : dokument.ZapisObchNazev(record, hodnota.toString());
+                });
+}
+
+void TEditaceController::VlozSloupec(const QString& schranka, bool cisla, int od, int radku,
+                                     const std::function<bool(TKalkulaDokument&, int, const QVariant&)>& zapis)
+{
+    if (!FLzeUpravovat() || od < 0)
+        return;
     const TVlozeniSloupce::TVysledek sloupec = TVlozeniSloupce::Rozloz(schranka, cisla);
     if (sloupec.ChybnyRadek > 0) {
         if (sloupec.ChybnyDuvod == TNumberValidator::NeniCislo())
@@ -85,18 +97,13 @@ void TEditaceController::VlozSloupec(const QTableView* mrizka, const TRecordTabl
                             .arg(sloupec.ChybnyText, sloupec.ChybnyDuvod));
         return;
     }
-    const int rows = model->rowCount();
-    const int fits = std::min(static_cast<int>(sloupec.Hodnoty.size()), rows - current.row());
+    const int fits = std::min(static_cast<int>(sloupec.Hodnoty.size()), radku - od);
     // One step of undo for the whole column.
     FUndo->beginMacro(QStringLiteral("Vložení sloupce"));
     Zapis([&](TKalkulaDokument& dokument) {
-        for (int i = 0; i < fits; ++i) {
-            const int record = current.row() + i;
-            const bool ok = cisla ? dokument.ZapisJCenu(record, sloupec.Hodnoty[i].toDouble())
-                                  : dokument.ZapisObchNazev(record, sloupec.Hodnoty[i].toString());
-            if (!ok)
+        for (int i = 0; i < fits; ++i)
+            if (!zapis(dokument, od + i, sloupec.Hodnoty[i]))
                 break;
-        }
         return true;
     });
     FUndo->endMacro();

@@ -42,6 +42,12 @@ public:
     /// down, as one step of undo: unit prices or trade names by the cell's
     /// column, nothing when a line is no price; lines past the last row are told.
     void VlozSloupec(const QTableView* mrizka, const TRecordTableModel* model, const QString& schranka);
+    /// The same for any grid: the clipboard's column read as unit prices
+    /// (cisla) or trade names and written into rows od, od + 1, … of a grid of
+    /// radku rows through zapis (the row and the value; false stops), as one
+    /// step of undo, with the same messages.
+    void VlozSloupec(const QString& schranka, bool cisla, int od, int radku,
+                     const std::function<bool(TKalkulaDokument&, int, const QVariant&)>& zapis);
 
 private:
     TKalkulaDokument& FDokument;

@@ -7,6 +7,7 @@
 #include "app/TFrmKontrolaOceneni.h"
 #include "app/TFrmKontrolaOdevzdani.h"
 #include "app/TFrmPrirazka.h"
+#include "app/TFrmOceneniPolozek.h"
 #include "app/THelp.h"
 #include "app/TImageLists.h"
 #include "app/TKontrolaStruktury.h"
@@ -94,6 +95,7 @@ TFrmMain::~TFrmMain()
     delete FKontrolaOceneni;
     delete FHledat;
     delete FOdevzdani;
+    delete FOceneniPolozek;
 }
 
 void TFrmMain::CreateActions()
@@ -132,6 +134,9 @@ void TFrmMain::CreateActions()
                                QStringLiteral("Položky bez ceny nebo bez povinného obchodního názvu"), 17);
     FActHledat = make(QStringLiteral("actHledat"), QStringLiteral("Hledat"),
                       QStringLiteral("Hledat položky podle čísla nebo názvu"), 18, {QKeySequence(Qt::CTRL | Qt::Key_F)});
+    FActOceneniPolozek = make(QStringLiteral("actOceneniPolozek"), QStringLiteral("Ocenění položek"),
+                              QStringLiteral("Ocenit položky soupisu nebo celé stavby v jedné tabulce"), 25);
+    connect(FActHledat, &QAction::enabledChanged, FActOceneniPolozek, &QAction::setEnabled); // enabled as "Hledat"
     FActExport = make(QStringLiteral("actExport"), QStringLiteral("Exportovat..."),
                       QStringLiteral("Exportovat položky do sešitu Excel (XLSX) nebo do CSV"), 19);
     FActImportCen = make(QStringLiteral("actImportCen"), QStringLiteral("Importovat ceny..."),
@@ -239,6 +244,14 @@ void TFrmMain::CreateControllers()
         FHledat->Dotaz()->setFocus();
         FHledat->Dotaz()->selectAll();
     });
+    connect(FActOceneniPolozek, &QAction::triggered, this, [this] {
+        if (!FOceneniPolozek) {
+            FOceneniPolozek = new TFrmOceneniPolozek(FDokument, *FEditace, this);
+            FOceneniPolozek->addActions({FActUndo, FActRedo, FActSave}); // their keys work there too
+            connect(FOceneniPolozek, &TFrmOceneniPolozek::Skok, FNavigace, &TNavigace::SkocNaPolozku);
+        }
+        FOceneniPolozek->Zobraz(FDokument.Tree().RecNo());
+    });
 }
 
 void TFrmMain::UmistiMimoMrizku(QWidget* okno) const
@@ -287,6 +300,7 @@ void TFrmMain::CreateMenuBar()
     bar->addAction(FActHledat);
     bar->addAction(FActOdevzdani);
     bar->addAction(FActPrirazka);
+    bar->addAction(FActOceneniPolozek);
     bar->addSeparator();
     bar->addAction(FActExport);
     bar->addAction(FActImportCen);

@@ -14,6 +14,7 @@ class TEditaceController;
 class TFrmHledat;
 class TFrmKontrolaOceneni;
 class TFrmKontrolaOdevzdani;
+class TFrmOceneniPolozek;
 class TNavigace;
 class TNedavneSoubory;
 class TSouborController;
@@ -103,6 +104,7 @@ private:
     QAction* FActRedo = nullptr;
     QAction* FActKontrolaOceneni = nullptr;
     QAction* FActHledat = nullptr;
+    QAction* FActOceneniPolozek = nullptr;
     QAction* FActExport = nullptr;
     QAction* FActImportCen = nullptr;
     QAction* FActTisk = nullptr;
@@ -114,6 +116,7 @@ private:
     TFrmKontrolaOceneni* FKontrolaOceneni = nullptr;
     TFrmHledat* FHledat = nullptr;
     TFrmKontrolaOdevzdani* FOdevzdani = nullptr;
+    TFrmOceneniPolozek* FOceneniPolozek = nullptr;
     QProgressBar* FProgress = nullptr;
     QLabel* FProgressLabel = nullptr;
     QLabel* FPanels[5] = {};

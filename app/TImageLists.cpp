@@ -258,6 +258,25 @@ QIcon PdfPage()
     });
 }
 
+/// A table of rows with a coin on it (pricing the items of many parts).
+QIcon PricedTable()
+{
+    return Draw([](QPainter& p) {
+        p.setPen(QPen(QColor(0x2F, 0x6F, 0xB5), 1));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(1.5, 1.5, 13, 12));
+        p.setBrush(QColor(0xE3, 0xEE, 0xFA));
+        p.drawRect(QRectF(1.5, 1.5, 13, 3));
+        p.setPen(QPen(QColor(0x9F, 0xBF, 0xE0), 1));
+        for (const double y : {7.5, 10.5})
+            p.drawLine(QLineF(2, y, 14, y));
+        p.drawLine(QLineF(6.5, 5, 6.5, 13));
+        p.setPen(QPen(QColor(0xC9, 0x8B, 0x00).darker(140), 1));
+        p.setBrush(QColor(0xC9, 0x8B, 0x00));
+        p.drawEllipse(QRectF(9, 9, 6.5, 6.5));
+    });
+}
+
 } // namespace
 
 QIcon TImageLists::Tree(int index)
@@ -322,6 +341,7 @@ QIcon TImageLists::Menu(int index)
         PdfPage(),
         Badge(QColor(0x2E, 0x8B, 0x57), QStringLiteral("✔")),
         Badge(QColor(0xC0, 0x39, 0x2B), QStringLiteral("%")),
+        PricedTable(),
     };
     return icons.value(index);
 }

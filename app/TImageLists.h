@@ -9,7 +9,7 @@ public:
     static constexpr int TreeCount = 12;
     static constexpr int PolCount = 4;
     static constexpr int ZatrideniCount = 5;
-    static constexpr int MenuCount = 23;
+    static constexpr int MenuCount = 24;
 
     /// 0 construction, 1-4 objects (STA, PRO, OST, VON), 5 bill, 6-10 parts
     /// (HSV, PSV, MON, VN, ON), 11 other parts; a null icon out of range.
@@ -20,6 +20,7 @@ public:
     static QIcon Zatrideni(int index);
     /// Action glyphs: 9 open, 10 save, 11 save as, 12 structure check, 13 help,
     /// 14 about, 15 undo, 16 redo, 17 pricing check, 18 search, 19 export,
-    /// 20 import of prices, 21 print, 22 PDF; the others are empty.
+    /// 20 import of prices, 21 print, 22 PDF, 23 pricing of items; the others
+    /// are empty.
     static QIcon Menu(int index);
 };

@@ -17,3 +17,4 @@ gen="$root/build/bench/kalkula_gen"
 "$root/build/bench/kalkula_open_bench" "$root/bench/data/big-utf8.Kalkula" 5
 "$root/build/bench/kalkula_exchange_bench" --runs "${RUNS:-3}" "$root/bench/data/big-utf8.Kalkula"
 "$root/build/bench/kalkula_pricing_bench" --runs "${RUNS:-3}" "$root/bench/data/big-utf8.Kalkula"
+"$root/build/bench/kalkula_oceneni_bench" --runs "${RUNS:-5}" "$root/bench/data/big-utf8.Kalkula"

@@ -318,6 +318,19 @@ bool TKalkulaDokument::ZapisObchNazev(int record, const QString& text)
     return true;
 }
 
+bool TKalkulaDokument::ZapisObchNazevPolozky(pugi::xml_node item, const QString& text)
+{
+    if (!NameIs(item, "POLOZKA"))
+        return false;
+    if (GetAttributeText(item, "ObchNazev") == text)
+        return true;
+    TZmena zmena;
+    Zapis(item, "ObchNazev", text, zmena);
+    ObnovZaznamy(item);
+    DokonciZapis(zmena);
+    return true;
+}
+
 bool TKalkulaDokument::ZapisCenuVRN(int record, double price)
 {
     if (FVRN.Value(record, FVRN.FieldIndex(u"Cena")).toDouble() == price)

@@ -92,6 +92,12 @@ public:
     int PrepocitejCeny(const std::vector<pugi::xml_node>& polozky);
     /// Writes a trade name into the item of the vtPol record.
     bool ZapisObchNazev(int record, const QString& text);
+    /// Writes a trade name into an item element wherever it stands (a grid
+    /// of the items of many parts), as ZapisJCenuPolozky does a unit price:
+    /// records showing the item and the totals follow, the change is told.
+    /// Nothing is written for the same text (absent counts as empty); false
+    /// when the element is no item.
+    bool ZapisObchNazevPolozky(pugi::xml_node item, const QString& text);
     /// Writes a cost price into the cost of the vtVRN record.
     bool ZapisCenuVRN(int record, double price);
     /// Writes one contact attribute into the subject with that node-list index

@@ -133,6 +133,7 @@ private Q_SLOTS:
     void deepNestingDoesNotOverflow();
     void tablesTellWhatShowsThemOncePerReload();
     void unitPriceIntoAnyItem();
+    void tradeNameIntoAnyItem();
 
 private:
     QString Write(const QString& name, const QByteArray& bytes);
@@ -198,6 +199,33 @@ void TstKalkulaDokument::unitPriceIntoAnyItem()
     QCOMPARE(told.size(), 2);
     QVERIFY(!dokument.ZapisJCenuPolozky(dokument.NodeList().GetNode(3), 2));
     QVERIFY(dokument.Modified());
+}
+
+void TstKalkulaDokument::tradeNameIntoAnyItem()
+{
+    TRecordingDialogService dialogs;
+    TRecordingView view;
+    TKalkulaDokument dokument(&view);
+    Open(dokument, Bill);
+    QList<TZmena> told;
+    dokument.OnZmena = [&told](const TZmena& zmena) { told << zmena; };
+    dokument.NactiDil(dokument.NodeList().GetNode(3)); // part 1 shown: P1, P2
+    const pugi::xml_node p1 = dokument.Document().Dom().select_node("//POLOZKA[@UID='P1']").node();
+    const pugi::xml_node p3 = dokument.Document().Dom().select_node("//POLOZKA[@UID='P3']").node();
+    // An item of a part not shown, and one whose record follows.
+    QVERIFY(dokument.ZapisObchNazevPolozky(p3, QStringLiteral("Značka 3")));
+    QCOMPARE(GetAttributeText(p3, "ObchNazev"), QStringLiteral("Značka 3"));
+    QVERIFY(dokument.ZapisObchNazevPolozky(p1, QStringLiteral("Značka 1")));
+    QCOMPARE(dokument.Pol().Value(0, dokument.Pol().FieldIndex(u"ObchNazev")).toString(), QStringLiteral("Značka 1"));
+    QCOMPARE(told.size(), 2);
+    QCOMPARE(told[1].size(), 1);
+    QCOMPARE(told[1][0].Name, QByteArray("ObchNazev"));
+    QCOMPARE(told[1][0].Pred, std::optional<QString>(QString()));
+    // The same text writes nothing; an element of another kind is refused.
+    QVERIFY(dokument.ZapisObchNazevPolozky(p1, QStringLiteral("Značka 1")));
+    QCOMPARE(told.size(), 2);
+    QVERIFY(!dokument.ZapisObchNazevPolozky(dokument.NodeList().GetNode(3), QStringLiteral("x")));
+    QCOMPARE(told.size(), 2);
 }
 
 void TstKalkulaDokument::initTestCase()
