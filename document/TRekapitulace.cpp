@@ -711,6 +711,7 @@ std::vector<TRekapitulace::TNalez> TRekapitulace::Polozky(int radek) const
         }
     }
     std::vector<TNalez> nalezy;
+    nalezy.reserve(radek < 0 ? FPolozkyVPoradi.size() : 0);
     ProPolozky([&](int, const TZaznam& z, int poradi) {
         if (pod[static_cast<size_t>(z.Radek)])
             nalezy.push_back({z.Radek, FRadky[static_cast<size_t>(z.Radek)].Klic, poradi, z.Prvek,

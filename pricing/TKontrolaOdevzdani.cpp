@@ -36,30 +36,34 @@ QString Penize(const TCastka& castka)
 
 bool TKontrolaOdevzdani::VicNezHalere(const char* text)
 {
-    // Digits with their place: place p of a digit is its position after the
-    // point (1 = tenths), moved by the exponent.
+    // The place of the last digit other than 0, moved by the exponent; read
+    // once, without keeping the digits: every item's price is.
     const char* c = text;
     while (std::isspace(static_cast<unsigned char>(*c)))
         ++c;
     if (*c == '+' || *c == '-')
         ++c;
-    struct TCislice {
-        long long Misto;
-        char Hodnota;
-    };
-    std::vector<TCislice> cislice;
-    long long misto = 0; // of the next digit: 0 before the point, then 1, 2 …
+    // A digit's place: 1 for tenths, 2 for hundredths …, 0 for units, -1 for
+    // tens; the integer digits' places are known once their count is.
+    long long cele = 0, posledniCela = -1; // integer digits, index of the last other than 0
+    long long misto = 0, posledniDesetinna = 0; // fraction digits, place of the last other than 0
     bool tecka = false;
     for (; std::isdigit(static_cast<unsigned char>(*c)) || (*c == '.' && !tecka); ++c) {
         if (*c == '.') {
             tecka = true;
-            continue;
-        }
-        if (tecka)
+        } else if (!tecka) {
+            if (*c != '0')
+                posledniCela = cele;
+            ++cele;
+        } else {
             ++misto;
-        if (*c != '0')
-            cislice.push_back({misto, *c});
+            if (*c != '0')
+                posledniDesetinna = misto;
+        }
     }
+    if (posledniDesetinna == 0 && posledniCela < 0)
+        return false; // zero, or no digits
+    const long long posledni = posledniDesetinna > 0 ? posledniDesetinna : posledniCela - (cele - 1);
     long long exponent = 0;
     if (*c == 'e' || *c == 'E') {
         ++c;
@@ -75,12 +79,7 @@ bool TKontrolaOdevzdani::VicNezHalere(const char* text)
     }
     while (std::isspace(static_cast<unsigned char>(*c)))
         ++c;
-    if (*c)
-        return false;
-    for (const TCislice& cislice1 : cislice)
-        if (cislice1.Misto - exponent > 2)
-            return true;
-    return false;
+    return !*c && posledni - exponent > 2;
 }
 
 std::vector<TKontrolaOdevzdani::TNalez> TKontrolaOdevzdani::Zkontroluj(TKalkulaDokument& dokument)
@@ -104,10 +103,10 @@ std::vector<TKontrolaOdevzdani::TNalez> TKontrolaOdevzdani::Zkontroluj(TKalkulaD
         const char* texty[3] = {"", "", ""}; // JCena, Mnozstvi, Cena
         for (pugi::xml_attribute a = prvek.first_attribute(); a; a = a.next_attribute()) {
             const char* name = a.name();
-            const int i = std::strcmp(name, "JCena") == 0 ? 0
-                : std::strcmp(name, "Mnozstvi") == 0      ? 1
-                : std::strcmp(name, "Cena") == 0          ? 2
-                                                          : -1;
+            const int i = name[0] == 'J' && std::strcmp(name, "JCena") == 0 ? 0
+                : name[0] == 'M' && std::strcmp(name, "Mnozstvi") == 0  ? 1
+                : name[0] == 'C' && std::strcmp(name, "Cena") == 0      ? 2
+                                                                        : -1;
             if (i >= 0)
                 texty[i] = a.value();
         }

@@ -216,6 +216,10 @@ void TstOdevzdani::placesPastTheCent_data()
     QTest::newRow("exponent moves the point") << QByteArray("1.2345e2") << false;
     QTest::newRow("exponent leaves a third") << QByteArray("1.23456E2") << true;
     QTest::newRow("small") << QByteArray("5e-3") << true;
+    QTest::newRow("tens moved to the cent") << QByteArray("10e-3") << false;
+    QTest::newRow("hundreds moved to tenths") << QByteArray("500e-3") << false;
+    QTest::newRow("tens moved past the cent") << QByteArray("15e-3") << true;
+    QTest::newRow("zero with places") << QByteArray("0.000") << false;
     QTest::newRow("negative") << QByteArray("-0.001") << true;
     QTest::newRow("whole") << QByteArray("100") << false;
     QTest::newRow("no number") << QByteArray("abc") << false;
