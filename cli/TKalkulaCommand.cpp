@@ -8,6 +8,9 @@
 #include "document/TSchemaValidator.h"
 #include "document/XmlNodeAccess.h"
 #include "pricing/TKontrolaOdevzdani.h"
+#include "pricebook/ECenik.h"
+#include "pricebook/TCenik.h"
+#include "pricebook/TCenikDokumentu.h"
 #include "pricing/TPrirazka.h"
 
 #include <QCoreApplication>
@@ -107,6 +110,7 @@ int TKalkulaCommand::Run(const QStringList& arguments)
                 return a.size() == 3 && a[1] == u"--schema" && !a[2].isEmpty() ? c.Handover(a[0], a[2]) : -1;
             } },
         { QStringLiteral("markup"), [](TKalkulaCommand& c, const QStringList& a) { return c.Markup(a); } },
+        { QStringLiteral("pricebook"), [](TKalkulaCommand& c, const QStringList& a) { return c.Pricebook(a); } },
         { QStringLiteral("check"),
             [](TKalkulaCommand& c, const QStringList& a) {
                 if (a.size() == 1)
@@ -351,6 +355,81 @@ int TKalkulaCommand::Markup(const QStringList& arguments)
     }
     std::fprintf(FOut, "Uloženo do %s\n", out.toUtf8().constData());
     return 0;
+}
+
+int TKalkulaCommand::Pricebook(const QStringList& arguments)
+{
+    // pricebook SUB WHAT [options]: the options from the third argument on.
+    if (arguments.size() < 2)
+        return -1;
+    const QString prikaz = arguments[0];
+    QStringList volbyText = arguments;
+    const bool prepsat = prikaz == u"fill" && volbyText.removeAll(QStringLiteral("--overwrite")) == 1;
+    std::map<QString, QString> volby;
+    const QStringList zname = prikaz == u"fill" ? QStringList{QStringLiteral("--book"), QStringLiteral("-o")}
+                                                : QStringList{QStringLiteral("--book")};
+    if ((prikaz != u"learn" && prikaz != u"fill" && prikaz != u"find") || !Volby(volbyText, zname, volby)
+        || (prikaz == u"fill" && !volby.count(QStringLiteral("-o"))))
+        return -1;
+    const QString kniha = volby.count(QStringLiteral("--book")) ? volby[QStringLiteral("--book")] : TCenik::VychoziCesta();
+    TPrintingDialogService dialogs(FErr);
+    try {
+        if (prikaz == u"find") {
+            const TCenik cenik(kniha);
+            PrintRow({QStringLiteral("Cislo"), QStringLiteral("MJ"), QStringLiteral("Nazev"), QStringLiteral("JCena"),
+                      QStringLiteral("Datum"), QStringLiteral("Stavba"), QStringLiteral("Soubor")});
+            for (const TCenik::TZaznam& z : cenik.Hledej(arguments[1]))
+                PrintRow({Cell(z.Cislo), Cell(z.MJ), Cell(z.Nazev), Cell(z.JCena), z.Datum.toString(Qt::ISODate),
+                          Cell(z.StavbaCislo + u' ' + z.StavbaNazev), Cell(z.Soubor)});
+            return 0;
+        }
+        TKalkulaDokument dokument;
+        if (!Load(dokument, arguments[1]))
+            return 1;
+        TCenik cenik(kniha);
+        if (prikaz == u"learn") {
+            std::vector<pugi::xml_node> polozky;
+            for (const TRekapitulace::TNalez& n : dokument.Rekapitulace().Polozky())
+                polozky.push_back(n.Polozka);
+            const std::vector<TCenik::TZaznam> zaznamy = TCenikDokumentu::Zaznamy(dokument, polozky);
+            const int novych = cenik.Pridej(zaznamy);
+            std::fprintf(FOut, "Oceněných položek %zu, nových cen v ceníku %d (%s)\n", zaznamy.size(), novych,
+                         kniha.toUtf8().constData());
+            return 0;
+        }
+        const TCenikDokumentu::TDoplneni doplneni = TCenikDokumentu::Navrhni(dokument, cenik.Posledni(), prepsat);
+        PrintRow({QStringLiteral("Shoda"), QStringLiteral("UID"), QStringLiteral("Cislo"), QStringLiteral("MJ"),
+                  QStringLiteral("Nazev"), QStringLiteral("JCena"), QStringLiteral("Cenik"), QStringLiteral("Zdroj")});
+        for (const TCenikDokumentu::TRadek& r : doplneni.Radky) {
+            const QString shoda = r.Shoda == TCenikDokumentu::TShoda::Cislo ? QStringLiteral("CISLO")
+                : r.Shoda == TCenikDokumentu::TShoda::Nazev                 ? QStringLiteral("NAZEV")
+                                                                            : QStringLiteral("NENALEZENO");
+            PrintRow({shoda, Cell(GetAttributeText(r.Polozka, "UID")), Cell(GetAttributeText(r.Polozka, "Cislo")),
+                      Cell(GetAttributeText(r.Polozka, "MJ")), Cell(GetAttributeText(r.Polozka, "Nazev")),
+                      Cell(r.Puvodni), Cell(r.Nova), Cell(r.Zdroj)});
+        }
+        std::fprintf(FOut, "Podle čísla %d, podle názvu %d, nenalezeno %d; změní se %d cen\n", doplneni.PodleCisla,
+                     doplneni.PodleNazvu, doplneni.Nenalezeno, doplneni.Zmen);
+        const QString out = volby[QStringLiteral("-o")];
+        if (doplneni.Zmen > 0) {
+            dokument.ZapisJCenyPolozek(doplneni.Ceny);
+            dokument.Document().SaveToFile(out);
+            std::fprintf(FOut, "Uloženo do %s\n", out.toUtf8().constData());
+        } else {
+            std::fprintf(FOut, "Žádná cena se nemění, %s se nezapisuje.\n", out.toUtf8().constData());
+        }
+        // Every item priced now: the book covered the bill.
+        for (const TRekapitulace::TNalez& n : dokument.Rekapitulace().Kontrola())
+            if (n.Neoceneno)
+                return 1;
+        return 0;
+    } catch (const ECenik& e) {
+        std::fprintf(FErr, "%s\n", e.Zprava().toUtf8().constData());
+        return 1;
+    } catch (const EXmlError& e) {
+        std::fprintf(FErr, "Soubor nelze uložit: %s\n", e.Message().toUtf8().constData());
+        return 1;
+    }
 }
 
 int TKalkulaCommand::Predej(const QStringList& arguments)

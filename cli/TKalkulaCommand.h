@@ -22,6 +22,8 @@ private:
     /// The check before handing in; schema empty: without the structure check.
     int Handover(const QString& path, const QString& schema);
     int Markup(const QStringList& arguments);
+    /// pricebook learn | fill | find.
+    int Pricebook(const QStringList& arguments);
     /// export, prices and pdf: kalkula-vymena beside this program takes over the process.
     int Predej(const QStringList& arguments);
     void Usage(std::FILE* to);

@@ -43,6 +43,13 @@ const std::vector<TSeznamPrikazu::TPrikaz>& TSeznamPrikazu::Prikazy()
             "soupisu: jednotková cena × (100 + P) / 100 zaokrouhlená na haléře, cena položky\n"
             "se přepočte; vypíše počty a cenu položek před a po a soubor uloží do VÝSTUP",
             Kalkula },
+        { "pricebook", "learn SOUBOR | fill SOUBOR -o VÝSTUP [--overwrite] | find TEXT  [--book CENÍK]",
+            "vlastní ceník (SQLite v datové složce uživatele, jiný soubor nebo postgresql://\n"
+            "URI s --book): learn uloží ceny oceněných položek, fill doplní neoceněným\n"
+            "položkám (s --overwrite všem) poslední cenu podle čísla a MJ, jinak podle názvu\n"
+            "a MJ, vypíše zprávu a uloží VÝSTUP (návratový kód 0, když je pak vše oceněno,\n"
+            "jinak 1); find vypíše záznamy podle čísla nebo slov názvu",
+            Kalkula },
         { "export", "SOUBOR [--xlsx VÝSTUP.xlsx] [--csv VÝSTUP.csv] [--soupis KLÍČ]",
             "položky do sešitu XLSX (Krycí list, list Rekapitulace se vzorci a list Položky) nebo do\nCSV "
             "(UTF-8, středník, desetinná čárka); celá stavba, nebo jen soupis s klíčem KLÍČ\n"

@@ -1,0 +1,7 @@
+#include "pricebook/ECenik.h"
+
+ECenik::ECenik(const QString& zprava)
+    : std::runtime_error(zprava.toStdString())
+    , FZprava(zprava)
+{
+}

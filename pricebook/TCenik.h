@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+/// The contractor's price book: the prices he gave items, with where and
+/// when, in a database of its own. A file path is an SQLite book (his own,
+/// on his machine); a postgresql:// URI a company's book on a server. The
+/// schema carries its version and is brought up to this program's; a newer
+/// one is refused, never touched. Every statement is prepared, every value
+/// bound. Failures throw ECenik with the reason in Czech.
+class TCenik final {
+public:
+    /// One price as the book keeps it. JCena is the file's decimal text.
+    struct TZaznam {
+        QString Cislo;
+        QString MJ;
+        QString Nazev;
+        QString JCena;
+        QString ObchNazev;
+        QDateTime Datum;
+        QString StavbaCislo;
+        QString StavbaNazev;
+        QString Soubor;
+        QString Uzivatel;
+        /// What makes a record the same as one learnt before: the file, the
+        /// item and its price; learning a file again adds nothing twice.
+        QString Klic;
+    };
+
+    /// The book's schema version this program writes.
+    static constexpr int Verze = 1;
+
+    /// Opens (creating an SQLite book and its folder when missing) and
+    /// brings the schema up to date.
+    explicit TCenik(const QString& uri);
+    ~TCenik();
+    TCenik(const TCenik&) = delete;
+    TCenik& operator=(const TCenik&) = delete;
+
+    /// The default book: a file in the user's data folder.
+    static QString VychoziCesta();
+
+    /// Adds the records in one transaction, all or none; returns how many
+    /// were new.
+    int Pridej(const std::vector<TZaznam>& zaznamy);
+
+    /// The latest price of each number and unit, and of each folded name and
+    /// unit (TRejstrik::Sloz), for filling a bill: read once.
+    struct TPosledni {
+        std::map<std::pair<QString, QString>, TZaznam> PodleCisla;
+        std::map<std::pair<std::string, QString>, TZaznam> PodleNazvu;
+    };
+    TPosledni Posledni() const;
+
+    /// Records whose number starts with the text or whose folded name
+    /// contains it, newest first, at most limit.
+    std::vector<TZaznam> Hledej(const QString& text, int limit = 200) const;
+    /// How many records the book holds.
+    qint64 Pocet() const;
+
+private:
+    void Priprav();
+    QString FSpojeni; // the connection's name
+    bool FPostgres = false;
+};
