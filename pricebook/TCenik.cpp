@@ -133,6 +133,21 @@ TCenik::~TCenik()
     QSqlDatabase::removeDatabase(FSpojeni);
 }
 
+std::string TCenik::SlozenyNazev(const QString& nazev)
+{
+    const std::string slozeny = TRejstrik::Sloz(nazev);
+    std::string nazevBezMezer;
+    nazevBezMezer.reserve(slozeny.size());
+    for (const char c : slozeny) {
+        if (c == ' ' && (nazevBezMezer.empty() || nazevBezMezer.back() == ' '))
+            continue;
+        nazevBezMezer += c;
+    }
+    if (!nazevBezMezer.empty() && nazevBezMezer.back() == ' ')
+        nazevBezMezer.pop_back();
+    return nazevBezMezer;
+}
+
 QString TCenik::VychoziCesta()
 {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("cenik.sqlite"));
@@ -200,7 +215,7 @@ int TCenik::Pridej(const std::vector<TZaznam>& zaznamy)
             int i = 0;
             for (const QString& hodnota : {z.Cislo, z.MJ, z.Nazev, z.JCena, z.ObchNazev,
                                            z.Datum.toUTC().toString(Qt::ISODateWithMs), z.StavbaCislo, z.StavbaNazev,
-                                           z.Soubor, z.Uzivatel, z.Klic, QString::fromStdString(TRejstrik::Sloz(z.Nazev))})
+                                           z.Soubor, z.Uzivatel, z.Klic, QString::fromStdString(SlozenyNazev(z.Nazev))})
                 q.bindValue(i++, hodnota.isNull() ? QStringLiteral("") : hodnota); // absent is empty, never NULL
             Proved(q, QStringLiteral("Do ceníku nelze zapisovat"));
             novych += q.numRowsAffected() > 0 ? 1 : 0;
@@ -245,7 +260,7 @@ std::vector<TCenik::TZaznam> TCenik::Hledej(const QString& text, int limit) cons
                                                  "LIKE ? ESCAPE '\\' ORDER BY datum DESC, id DESC LIMIT ?")
                                       .arg(QLatin1String(Sloupce)));
     q.bindValue(0, BezZastupnych(hledane) + u'%');
-    q.bindValue(1, u'%' + BezZastupnych(QString::fromStdString(TRejstrik::Sloz(hledane))) + u'%');
+    q.bindValue(1, u'%' + BezZastupnych(QString::fromStdString(SlozenyNazev(hledane))) + u'%');
     q.bindValue(2, limit);
     q.setForwardOnly(true);
     Proved(q, QStringLiteral("V ceníku nelze hledat"));

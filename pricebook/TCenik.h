@@ -43,6 +43,10 @@ public:
     TCenik(const TCenik&) = delete;
     TCenik& operator=(const TCenik&) = delete;
 
+    /// A name as the book compares names: folded (TRejstrik::Sloz: case,
+    /// diacritics) and its spaces run together and trimmed.
+    static std::string SlozenyNazev(const QString& nazev);
+
     /// The default book: a file in the user's data folder.
     static QString VychoziCesta();
 

@@ -3,7 +3,6 @@
 #include "document/NumberText.h"
 #include "document/TCastka.h"
 #include "document/TKalkulaDokument.h"
-#include "document/TRejstrik.h"
 #include "document/XmlNodeAccess.h"
 
 #include <QCryptographicHash>
@@ -76,7 +75,7 @@ TCenikDokumentu::TDoplneni TCenikDokumentu::Navrhni(TKalkulaDokument& dokument, 
                 radek.Shoda = TShoda::Cislo;
             }
         if (!zaznam) {
-            const std::string nazev = TRejstrik::Sloz(GetAttributeText(n.Polozka, "Nazev"));
+            const std::string nazev = TCenik::SlozenyNazev(GetAttributeText(n.Polozka, "Nazev"));
             if (const auto it = posledni.PodleNazvu.find({nazev, mj}); !nazev.empty() && it != posledni.PodleNazvu.end()) {
                 zaznam = &it->second;
                 radek.Shoda = TShoda::Nazev;
