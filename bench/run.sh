@@ -18,3 +18,10 @@ gen="$root/build/bench/kalkula_gen"
 "$root/build/bench/kalkula_exchange_bench" --runs "${RUNS:-3}" "$root/bench/data/big-utf8.Kalkula"
 "$root/build/bench/kalkula_pricing_bench" --runs "${RUNS:-3}" "$root/bench/data/big-utf8.Kalkula"
 "$root/build/bench/kalkula_oceneni_bench" --runs "${RUNS:-5}" "$root/bench/data/big-utf8.Kalkula"
+"$root/build/bench/kalkula_cenik_bench" --runs "${RUNS:-3}" "$root/bench/data/big-utf8.Kalkula"
+# The same against PostgreSQL, on a throwaway server of the tests' kind.
+pg="$(mktemp -d /tmp/kalkula-pg-bench.XXXXXX)"
+"$root/tests/postgres/server.sh" start "$pg"
+"$root/build/bench/kalkula_cenik_bench" --runs "${RUNS:-3}" --book "postgresql://kalkula@localhost:5433/kalkula?host=$pg" \
+    "$root/bench/data/big-utf8.Kalkula" || true
+"$root/tests/postgres/server.sh" stop "$pg"

@@ -1,0 +1,146 @@
+// The price book on a large file: learning its priced items into an empty
+// book, filling the same items of an unpriced copy from it, and a name search
+// on a book of a million records; into SQLite, and into PostgreSQL when a
+// book URI is given. Medians of several runs.
+#include "Statistics.h"
+#include "TSilentDialogs.h"
+#include "common/TDialogService.h"
+#include "document/TKalkulaDokument.h"
+#include "pricebook/TCenik.h"
+#include "pricebook/TCenikDokumentu.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QUrlQuery>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+std::vector<pugi::xml_node> Polozky(TKalkulaDokument& dokument)
+{
+    std::vector<pugi::xml_node> polozky;
+    for (const TRekapitulace::TNalez& n : dokument.Rekapitulace().Polozky())
+        polozky.push_back(n.Polozka);
+    return polozky;
+}
+
+/// An empty book: a new SQLite file, or the server's tables dropped.
+QString Prazdna(const QString& pg, const QTemporaryDir& dir, int n)
+{
+    if (pg.isEmpty())
+        return dir.filePath(QStringLiteral("cenik%1.sqlite").arg(n));
+    {
+        TCenik cenik(pg); // the schema, then nothing in it
+    }
+    {
+        const QUrl url(pg);
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("prazdna"));
+        db.setHostName(QUrlQuery(url).queryItemValue(QStringLiteral("host")));
+        db.setPort(url.port());
+        db.setUserName(url.userName());
+        db.setDatabaseName(url.path().mid(1));
+        db.open();
+        QSqlQuery(db).exec(QStringLiteral("TRUNCATE ceny"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("prazdna"));
+    return pg;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    int runs = 3;
+    QString pg;
+    for (int i = 0; i + 1 < arguments.size();) {
+        if (arguments[i] == u"--runs")
+            runs = arguments[i + 1].toInt();
+        else if (arguments[i] == u"--book")
+            pg = arguments[i + 1];
+        else {
+            ++i;
+            continue;
+        }
+        arguments.remove(i, 2);
+    }
+    if (arguments.size() != 1 || runs < 1) {
+        std::fprintf(stderr, "usage: kalkula_cenik_bench [--runs N] [--book postgresql://…] FILE\n");
+        return 2;
+    }
+    TSilentDialogs dialogs;
+    TDialogService::SetInstance(&dialogs);
+    QTemporaryDir dir;
+    const QString path = arguments[0];
+    TKalkulaDokument ocenena;
+    ocenena.OtevriSoubor(path);
+    const std::vector<TCenik::TZaznam> zaznamy = TCenikDokumentu::Zaznamy(ocenena, Polozky(ocenena));
+    // The unpriced copy: every unit price taken out as one change.
+    TKalkulaDokument neocenena;
+    neocenena.OtevriSoubor(path);
+    std::vector<std::pair<pugi::xml_node, double>> nuly;
+    for (const pugi::xml_node& p : Polozky(neocenena))
+        nuly.emplace_back(p, 0.0);
+    neocenena.ZapisJCenyPolozek(nuly);
+
+    std::vector<double> learn, fill;
+    size_t doplneno = 0;
+    for (int i = 0; i < runs; ++i) {
+        const QString kniha = Prazdna(pg, dir, i);
+        QElapsedTimer timer;
+        timer.start();
+        {
+            TCenik cenik(kniha);
+            cenik.Pridej(zaznamy);
+        }
+        learn.push_back(timer.nsecsElapsed() / 1e9);
+        timer.start();
+        TCenik cenik(kniha);
+        const TCenikDokumentu::TDoplneni doplneni = TCenikDokumentu::Navrhni(neocenena, cenik.Posledni(), false);
+        neocenena.ZapisJCenyPolozek(doplneni.Ceny);
+        fill.push_back(timer.nsecsElapsed() / 1e9);
+        doplneno = doplneni.Ceny.size();
+        neocenena.ZapisJCenyPolozek(nuly); // unpriced again for the next run
+    }
+    std::printf("%s (%.1f MB), %s book, median of %d runs\n", qPrintable(QFileInfo(path).fileName()),
+                QFileInfo(path).size() / 1e6, pg.isEmpty() ? "SQLite" : "PostgreSQL", runs);
+    std::printf("  learn %zu priced items into an empty book %7.3f s (target <= 3 s)\n", zaznamy.size(), Median(learn));
+    std::printf("  fill %zu unpriced items from it            %7.3f s (target <= 3 s)\n", doplneno, Median(fill));
+
+    // A book of a million records: the search for a word of a name.
+    const QString velka = pg.isEmpty() ? dir.filePath(QStringLiteral("milion.sqlite")) : Prazdna(pg, dir, 0);
+    {
+        TCenik cenik(velka);
+        std::vector<TCenik::TZaznam> milion;
+        milion.reserve(1000000);
+        for (int i = 0; i < 1000000; ++i) {
+            TCenik::TZaznam z = zaznamy[static_cast<size_t>(i) % zaznamy.size()];
+            z.Klic = QString::number(i);
+            z.Nazev = z.Nazev + QStringLiteral(" č. %1").arg(i);
+            milion.push_back(std::move(z));
+        }
+        cenik.Pridej(milion);
+    }
+    std::vector<double> search;
+    size_t nalezeno = 0;
+    for (int i = 0; i < runs * 3; ++i) {
+        TCenik cenik(velka);
+        QElapsedTimer timer;
+        timer.start();
+        nalezeno = cenik.Hledej(QStringLiteral("HLOUBENÍ rýh č. 999999")).size();
+        search.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::printf("  name search in 1,000,000 records          %7.1f ms, %zu found (target <= 50 ms)\n", Median(search),
+                nalezeno);
+    TDialogService::SetInstance(nullptr);
+    return 0;
+}
