@@ -136,7 +136,7 @@ int main(int argc, char* argv[])
         TCenik cenik(velka);
         QElapsedTimer timer;
         timer.start();
-        nalezeno = cenik.Hledej(QStringLiteral("HLOUBENÍ rýh č. 999999")).size();
+        nalezeno = cenik.Hledej(QStringLiteral("Č. 999999")).size();
         search.push_back(timer.nsecsElapsed() / 1e6);
     }
     std::printf("  name search in 1,000,000 records          %7.1f ms, %zu found (target <= 50 ms)\n", Median(search),

@@ -160,6 +160,11 @@ void TCenik::Priprav()
         // Readers and one writer at once; a reader never waits for a learn.
         QSqlQuery wal(db);
         wal.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        // With the log, a commit is safe from a crash of the program
+        // without waiting for the disk at every page; a learn of a whole
+        // construction keeps its index pages in memory.
+        wal.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        wal.exec(QStringLiteral("PRAGMA cache_size=-65536"));
     }
     if (!db.transaction())
         Selhalo(QStringLiteral("Ceník nelze připravit"), db.lastError());
