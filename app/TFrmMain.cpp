@@ -1,6 +1,7 @@
 #include "app/TFrmMain.h"
 
 #include "app/TApplication.h"
+#include "app/TCenikController.h"
 #include "app/TEditaceController.h"
 #include "app/TFrmAbout.h"
 #include "app/TFrmHledat.h"
@@ -145,6 +146,17 @@ void TFrmMain::CreateActions()
                     QStringLiteral("Náhled tisku soupisu nebo celé stavby"), 21, {QKeySequence(Qt::CTRL | Qt::Key_P)});
     FActPdf = make(QStringLiteral("actPdf"), QStringLiteral("Uložit PDF..."),
                    QStringLiteral("Uložit soupis nebo celou stavbu do PDF"), 22);
+    // The price book's two actions under one button: the bar has no room for two more.
+    FActCenik = make(QStringLiteral("actCenik"), QStringLiteral("Ceník"),
+                     QStringLiteral("Vlastní ceník: uložit do něj ceny, doplnit z něj ceny"), 26);
+    FActCenikUlozit = make(QStringLiteral("actCenikUlozit"), QStringLiteral("Uložit ceny do ceníku"), QString(), 0);
+    FActCenikDoplnit = make(QStringLiteral("actCenikDoplnit"), QStringLiteral("Doplnit ceny z ceníku"), QString(), 0);
+    auto* cenik = new QMenu(this);
+    cenik->addAction(FActCenikUlozit);
+    cenik->addAction(FActCenikDoplnit);
+    FActCenik->setMenu(cenik);
+    for (QAction* action : {FActCenik, FActCenikUlozit, FActCenikDoplnit})
+        connect(FActHledat, &QAction::enabledChanged, action, &QAction::setEnabled); // enabled as "Hledat"
     FActOdevzdani = make(QStringLiteral("actOdevzdani"), QStringLiteral("Kontrola před odevzdáním"),
                          QStringLiteral("Vše, kvůli čemu by soupis při odevzdání neobstál, s opravami"), 23);
     FActPrirazka = make(QStringLiteral("actPrirazka"), QStringLiteral("Přirážka / sleva..."),
@@ -163,6 +175,7 @@ void TFrmMain::CreateControllers()
     FEditace = new TEditaceController(FDokument, FUndo, this, [this] { return FEditingEnabled; },
                                       [this](int column) { FNavigace->PostEditDone(column); });
     FVymena = new TVymenaController(FDokument, FUndo, this, [this] { return FEditingEnabled; });
+    FCenik = new TCenikController(FDokument, *FEditace, *FVymena, this);
 
     connect(FUndo, &QUndoStack::canUndoChanged, FActUndo, &QAction::setEnabled);
     connect(FUndo, &QUndoStack::canRedoChanged, FActRedo, &QAction::setEnabled);
@@ -213,6 +226,11 @@ void TFrmMain::CreateControllers()
         }
         FKontrolaOceneni->show();
         FKontrolaOceneni->raise();
+    });
+    connect(FActCenikUlozit, &QAction::triggered, FCenik, &TCenikController::Uloz);
+    connect(FActCenikDoplnit, &QAction::triggered, this, [this] {
+        CommitPendingEdits(this);
+        FCenik->Dopln();
     });
     connect(FActOdevzdani, &QAction::triggered, this, [this] {
         CommitPendingEdits(this);
@@ -301,6 +319,9 @@ void TFrmMain::CreateMenuBar()
     bar->addAction(FActOdevzdani);
     bar->addAction(FActPrirazka);
     bar->addAction(FActOceneniPolozek);
+    bar->addAction(FActCenik);
+    if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(FActCenik)))
+        button->setPopupMode(QToolButton::InstantPopup);
     bar->addSeparator();
     bar->addAction(FActExport);
     bar->addAction(FActImportCen);

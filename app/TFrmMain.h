@@ -10,6 +10,7 @@ class QLabel;
 class QMimeData;
 class QProgressBar;
 class QUndoStack;
+class TCenikController;
 class TEditaceController;
 class TFrmHledat;
 class TFrmKontrolaOceneni;
@@ -105,6 +106,9 @@ private:
     QAction* FActKontrolaOceneni = nullptr;
     QAction* FActHledat = nullptr;
     QAction* FActOceneniPolozek = nullptr;
+    QAction* FActCenik = nullptr;
+    QAction* FActCenikUlozit = nullptr;
+    QAction* FActCenikDoplnit = nullptr;
     QAction* FActExport = nullptr;
     QAction* FActImportCen = nullptr;
     QAction* FActTisk = nullptr;
@@ -124,5 +128,6 @@ private:
     TSouborController* FSoubor = nullptr;
     TEditaceController* FEditace = nullptr;
     TVymenaController* FVymena = nullptr;
+    TCenikController* FCenik = nullptr;
     TNavigace* FNavigace = nullptr;
 };
