@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QUrl>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -393,8 +394,12 @@ int TKalkulaCommand::Pricebook(const QStringList& arguments)
                 polozky.push_back(n.Polozka);
             const std::vector<TCenik::TZaznam> zaznamy = TCenikDokumentu::Zaznamy(dokument, polozky);
             const int novych = cenik.Pridej(zaznamy);
+            // A password in the URI is never printed.
+            const QString nazev = QUrl(kniha).scheme().startsWith(u"postgres")
+                ? QUrl(kniha).toDisplayString(QUrl::RemovePassword)
+                : kniha;
             std::fprintf(FOut, "Oceněných položek %zu, nových cen v ceníku %d (%s)\n", zaznamy.size(), novych,
-                         kniha.toUtf8().constData());
+                         nazev.toUtf8().constData());
             return 0;
         }
         const TCenikDokumentu::TDoplneni doplneni = TCenikDokumentu::Navrhni(dokument, cenik.Posledni(), prepsat);
