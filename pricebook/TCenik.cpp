@@ -14,6 +14,8 @@
 #include <QUuid>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace {
 
 QSqlDatabase Db(const QString& spojeni)
@@ -170,7 +172,13 @@ void TCenik::Priprav()
         Selhalo(QStringLiteral("Ceník nelze připravit"), db.lastError());
     try {
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS cenik_verze (verze INTEGER NOT NULL)")))
+        // Asked first: the server would tell every open that the table exists.
+        if (!q.exec(FPostgres ? QStringLiteral("SELECT to_regclass('cenik_verze') IS NOT NULL")
+                              : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND "
+                                               "name = 'cenik_verze'")))
+            Selhalo(QStringLiteral("Ceník nelze přečíst"), q.lastError());
+        const bool existuje = q.next() && q.value(0).toBool();
+        if (!existuje && !q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS cenik_verze (verze INTEGER NOT NULL)")))
             Selhalo(QStringLiteral("Ceník nelze připravit"), q.lastError());
         if (!q.exec(QStringLiteral("SELECT verze FROM cenik_verze")))
             Selhalo(QStringLiteral("Ceník nelze přečíst"), q.lastError());
@@ -208,22 +216,39 @@ void TCenik::Priprav()
 
 int TCenik::Pridej(const std::vector<TZaznam>& zaznamy)
 {
+    if (zaznamy.empty())
+        return 0;
     QSqlDatabase db = Db(FSpojeni);
     if (!db.transaction())
         Selhalo(QStringLiteral("Do ceníku nelze zapisovat"), db.lastError());
     int novych = 0;
     try {
-        QSqlQuery q = Dotaz(FSpojeni, QStringLiteral("INSERT INTO ceny (%1, nazev_slozeny) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                                                     "?, ?, ?) ON CONFLICT (klic) DO NOTHING")
-                                          .arg(QLatin1String(Sloupce)));
-        for (const TZaznam& z : zaznamy) {
+        // Many rows to a statement: a server answers each statement over the
+        // network, and a construction has a hundred thousand prices.
+        constexpr size_t Davka = 256;
+        auto prikaz = [this](size_t radku) {
+            QStringList hodnoty;
+            for (size_t i = 0; i < radku; ++i)
+                hodnoty << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            return Dotaz(FSpojeni, QStringLiteral("INSERT INTO ceny (%1, nazev_slozeny) VALUES %2 ON CONFLICT (klic) DO NOTHING")
+                                       .arg(QLatin1String(Sloupce), hodnoty.join(u',')));
+        };
+        QSqlQuery plna = prikaz(std::min(Davka, zaznamy.size()));
+        for (size_t od = 0; od < zaznamy.size(); od += Davka) {
+            const size_t radku = std::min(Davka, zaznamy.size() - od);
+            QSqlQuery zbytek;
+            QSqlQuery& q = radku == Davka || od == 0 ? plna : (zbytek = prikaz(radku));
             int i = 0;
-            for (const QString& hodnota : {z.Cislo, z.MJ, z.Nazev, z.JCena, z.ObchNazev,
-                                           z.Datum.toUTC().toString(Qt::ISODateWithMs), z.StavbaCislo, z.StavbaNazev,
-                                           z.Soubor, z.Uzivatel, z.Klic, QString::fromStdString(SlozenyNazev(z.Nazev))})
-                q.bindValue(i++, hodnota.isNull() ? QStringLiteral("") : hodnota); // absent is empty, never NULL
+            for (size_t r = od; r < od + radku; ++r) {
+                const TZaznam& z = zaznamy[r];
+                for (const QString& hodnota :
+                     {z.Cislo, z.MJ, z.Nazev, z.JCena, z.ObchNazev, z.Datum.toUTC().toString(Qt::ISODateWithMs),
+                      z.StavbaCislo, z.StavbaNazev, z.Soubor, z.Uzivatel, z.Klic,
+                      QString::fromStdString(SlozenyNazev(z.Nazev))})
+                    q.bindValue(i++, hodnota.isNull() ? QStringLiteral("") : hodnota); // absent is empty, never NULL
+            }
             Proved(q, QStringLiteral("Do ceníku nelze zapisovat"));
-            novych += q.numRowsAffected() > 0 ? 1 : 0;
+            novych += std::max(0, q.numRowsAffected());
         }
     } catch (...) {
         db.rollback();
