@@ -146,21 +146,24 @@ void TFrmMain::CreateActions()
                     QStringLiteral("Náhled tisku soupisu nebo celé stavby"), 21, {QKeySequence(Qt::CTRL | Qt::Key_P)});
     FActPdf = make(QStringLiteral("actPdf"), QStringLiteral("Uložit PDF..."),
                    QStringLiteral("Uložit soupis nebo celou stavbu do PDF"), 22);
-    // The price book's two actions under one button: the bar has no room for two more.
-    FActCenik = make(QStringLiteral("actCenik"), QStringLiteral("Ceník"),
-                     QStringLiteral("Vlastní ceník: uložit do něj ceny, doplnit z něj ceny"), 26);
-    FActCenikUlozit = make(QStringLiteral("actCenikUlozit"), QStringLiteral("Uložit ceny do ceníku"), QString(), 0);
-    FActCenikDoplnit = make(QStringLiteral("actCenikDoplnit"), QStringLiteral("Doplnit ceny z ceníku"), QString(), 0);
-    auto* cenik = new QMenu(this);
-    cenik->addAction(FActCenikUlozit);
-    cenik->addAction(FActCenikDoplnit);
-    FActCenik->setMenu(cenik);
-    for (QAction* action : {FActCenik, FActCenikUlozit, FActCenikDoplnit})
-        connect(FActHledat, &QAction::enabledChanged, action, &QAction::setEnabled); // enabled as "Hledat"
     FActOdevzdani = make(QStringLiteral("actOdevzdani"), QStringLiteral("Kontrola před odevzdáním"),
                          QStringLiteral("Vše, kvůli čemu by soupis při odevzdání neobstál, s opravami"), 23);
+    // The markup and the price book under one button: the bar of a window
+    // of its first width has no room for three more.
+    FActCenik = make(QStringLiteral("actCenik"), QStringLiteral("Ceny"),
+                     QStringLiteral("Přirážka nebo sleva, vlastní ceník"), 24);
     FActPrirazka = make(QStringLiteral("actPrirazka"), QStringLiteral("Přirážka / sleva..."),
                         QStringLiteral("Změnit oceněné jednotkové ceny o procento"), 24);
+    FActCenikUlozit = make(QStringLiteral("actCenikUlozit"), QStringLiteral("Uložit ceny do ceníku"), QString(), 0);
+    FActCenikDoplnit = make(QStringLiteral("actCenikDoplnit"), QStringLiteral("Doplnit ceny z ceníku"), QString(), 0);
+    auto* ceny = new QMenu(this);
+    ceny->addAction(FActPrirazka);
+    ceny->addSeparator();
+    ceny->addAction(FActCenikUlozit);
+    ceny->addAction(FActCenikDoplnit);
+    FActCenik->setMenu(ceny);
+    for (QAction* action : {FActCenik, FActCenikUlozit, FActCenikDoplnit})
+        connect(FActHledat, &QAction::enabledChanged, action, &QAction::setEnabled); // enabled as "Hledat"
     PovolSoubor(false);
     for (QAction* action : {FActKontrola, FActKontrolaOceneni, FActHledat, FActOdevzdani, FActPrirazka, FActUndo, FActRedo})
         action->setEnabled(false);
@@ -317,7 +320,6 @@ void TFrmMain::CreateMenuBar()
     bar->addAction(FActKontrolaOceneni);
     bar->addAction(FActHledat);
     bar->addAction(FActOdevzdani);
-    bar->addAction(FActPrirazka);
     bar->addAction(FActOceneniPolozek);
     bar->addAction(FActCenik);
     if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(FActCenik)))

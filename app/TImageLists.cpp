@@ -342,7 +342,6 @@ QIcon TImageLists::Menu(int index)
         Badge(QColor(0x2E, 0x8B, 0x57), QStringLiteral("✔")),
         Badge(QColor(0xC0, 0x39, 0x2B), QStringLiteral("%")),
         PricedTable(),
-        Badge(QColor(0x16, 0x8A, 0x8A), QStringLiteral("C")),
     };
     return icons.value(index);
 }
