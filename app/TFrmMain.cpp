@@ -137,7 +137,6 @@ void TFrmMain::CreateActions()
                       QStringLiteral("Hledat položky podle čísla nebo názvu"), 18, {QKeySequence(Qt::CTRL | Qt::Key_F)});
     FActOceneniPolozek = make(QStringLiteral("actOceneniPolozek"), QStringLiteral("Ocenění položek"),
                               QStringLiteral("Ocenit položky soupisu nebo celé stavby v jedné tabulce"), 25);
-    connect(FActHledat, &QAction::enabledChanged, FActOceneniPolozek, &QAction::setEnabled); // enabled as "Hledat"
     FActExport = make(QStringLiteral("actExport"), QStringLiteral("Exportovat..."),
                       QStringLiteral("Exportovat položky do sešitu Excel (XLSX) nebo do CSV"), 19);
     FActImportCen = make(QStringLiteral("actImportCen"), QStringLiteral("Importovat ceny..."),
@@ -162,10 +161,12 @@ void TFrmMain::CreateActions()
     ceny->addAction(FActCenikUlozit);
     ceny->addAction(FActCenikDoplnit);
     FActCenik->setMenu(ceny);
-    for (QAction* action : {FActCenik, FActCenikUlozit, FActCenikDoplnit})
-        connect(FActHledat, &QAction::enabledChanged, action, &QAction::setEnabled); // enabled as "Hledat"
+    // What needs a file that loaded and reads its items is enabled as "Hledat".
+    for (QAction* action :
+         {FActOceneniPolozek, FActOdevzdani, FActPrirazka, FActCenik, FActCenikUlozit, FActCenikDoplnit})
+        connect(FActHledat, &QAction::enabledChanged, action, &QAction::setEnabled);
     PovolSoubor(false);
-    for (QAction* action : {FActKontrola, FActKontrolaOceneni, FActHledat, FActOdevzdani, FActPrirazka, FActUndo, FActRedo})
+    for (QAction* action : {FActKontrola, FActKontrolaOceneni, FActHledat, FActUndo, FActRedo})
         action->setEnabled(false);
 }
 
@@ -484,7 +485,7 @@ void TFrmMain::OtevriSoubor(const QString& path)
     // The empty document of a failed file must never be saved over it, nor
     // exported, printed, checked for prices or searched as if it were the file.
     PovolSoubor(!loadError);
-    for (QAction* action : {FActKontrolaOceneni, FActHledat, FActOdevzdani, FActPrirazka})
+    for (QAction* action : {FActKontrolaOceneni, FActHledat})
         action->setEnabled(!loadError);
     if (!loadError)
         FActKontrola->setEnabled(true);

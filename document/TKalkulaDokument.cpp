@@ -254,20 +254,18 @@ int TKalkulaDokument::PrepocitejCeny(const std::vector<pugi::xml_node>& polozky)
     for (const pugi::xml_node& item : polozky) {
         if (!NameIs(item, "POLOZKA"))
             continue;
-        const pugi::xml_attribute quantity = item.attribute("Mnozstvi");
-        const pugi::xml_attribute unitPrice = item.attribute("JCena");
-        bool mimo = false;
-        const TCastka m = TCastka::ZTextu(quantity.value(), std::strlen(quantity.value()), nullptr, &mimo);
-        const TCastka j = TCastka::ZTextu(unitPrice.value(), std::strlen(unitPrice.value()), nullptr, &mimo);
+        bool mimo = false, jMimo = false;
+        const TCastka m = GetAttributeAmount(item, "Mnozstvi", &mimo);
+        const TCastka j = GetAttributeAmount(item, "JCena", &jMimo);
+        mimo = mimo || jMimo;
         TCastka price;
         if (mimo || !TCastka::Krat(m, j, &price))
             RaiseNotice(QStringLiteral("Cenu položky %1 (%2) nelze přepočítat: cena položky (množství × cena za "
                                        "jednotku) by byla 10^15 nebo víc, mimo rozsah součtů. Nic nebylo zapsáno.")
                             .arg(GetAttributeText(item, "Cislo"), GetAttributeText(item, "Nazev")));
-        const char* stored = item.attribute("Cena").value();
         bool stavajiciMimo = false;
-        const TCastka current = TCastka::ZTextu(stored, std::strlen(stored), nullptr, &stavajiciMimo);
-        if (!stavajiciMimo && *stored && current == price)
+        const TCastka current = GetAttributeAmount(item, "Cena", &stavajiciMimo);
+        if (!stavajiciMimo && *item.attribute("Cena").value() && current == price)
             continue;
         zapsat.emplace_back(item, price.PresnyText());
     }

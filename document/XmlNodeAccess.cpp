@@ -3,6 +3,8 @@
 #include "document/TJmenoPrvku.h"
 #include "document/TXmlDocument.h"
 
+#include <cstring>
+
 pugi::xml_node GetRootElement(TXmlDocument& document, const QString& name)
 {
     pugi::xml_node root = document.DocumentElement();
@@ -33,4 +35,10 @@ QString GetElementText(const pugi::xml_node& element)
 bool NameIs(const pugi::xml_node& node, const char* upperName)
 {
     return node.type() == pugi::node_element && TJmenoPrvku::JeJmeno(node.name(), upperName);
+}
+
+TCastka GetAttributeAmount(const pugi::xml_node& element, const char* name, bool* mimoRozsah)
+{
+    const char* text = element.attribute(name).value();
+    return TCastka::ZTextu(text, std::strlen(text), nullptr, mimoRozsah);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/TCastka.h"
+
 #include <QString>
 #include <pugixml.hpp>
 
@@ -8,6 +10,10 @@ class TXmlDocument;
 /// The document element; only when the document has none, a new element of
 /// that name appended to the document.
 pugi::xml_node GetRootElement(TXmlDocument& document, const QString& name);
+
+/// The attribute's value as an exact amount, as the totals read it
+/// (TCastka::ZTextu: 0 when absent or no number, mimoRozsah for 10^15 or more).
+TCastka GetAttributeAmount(const pugi::xml_node& element, const char* name, bool* mimoRozsah = nullptr);
 
 /// The value of the attribute with exactly that name; empty when absent.
 QString GetAttributeText(const pugi::xml_node& element, const char* name);

@@ -10,12 +10,6 @@
 
 namespace {
 
-TCastka Castka(const pugi::xml_node& prvek, const char* atribut, bool* mimo = nullptr)
-{
-    const char* text = prvek.attribute(atribut).value();
-    return TCastka::ZTextu(text, std::strlen(text), nullptr, mimo);
-}
-
 /// The descriptions are read by people: numbers the Czech way.
 const QLocale& Cestina()
 {
@@ -129,7 +123,7 @@ std::vector<TKontrolaOdevzdani::TNalez> TKontrolaOdevzdani::Zkontroluj(TKalkulaD
                        .arg(cena.Zaokrouhleno(2).Lokalne(Cestina()), naHalere.Lokalne(Cestina())));
     }
     for (const TRekapitulace::TNalez& naklad : rekapitulace.Naklady()) {
-        const TCastka cena = Castka(naklad.Polozka, "Cena");
+        const TCastka cena = GetAttributeAmount(naklad.Polozka, "Cena");
         if (cena < TCastka())
             pridej(TKod::Zaporna, naklad, true, QStringLiteral("Záporná cena nákladu %1.").arg(Penize(cena)));
     }
@@ -200,7 +194,7 @@ std::vector<std::pair<pugi::xml_node, double>> TKontrolaOdevzdani::ZaokrouhleneC
         if (nalez.Kod != TKod::Desetiny)
             continue;
         // Read to twelve places, as the totals read every amount.
-        const TCastka jcena = Castka(nalez.Misto.Polozka, "JCena");
+        const TCastka jcena = GetAttributeAmount(nalez.Misto.Polozka, "JCena");
         ceny.emplace_back(nalez.Misto.Polozka, jcena.Zaokrouhleno(2).Cislo());
     }
     return ceny;

@@ -7,16 +7,6 @@
 #include <QLocale>
 #include <cstring>
 
-namespace {
-
-TCastka Castka(const pugi::xml_node& prvek, const char* atribut, bool* mimo = nullptr)
-{
-    const char* text = prvek.attribute(atribut).value();
-    return TCastka::ZTextu(text, std::strlen(text), nullptr, mimo);
-}
-
-} // namespace
-
 bool TPrirazka::CtiProcento(const QString& text, bool lokalne, TCastka* procento, QString* duvod)
 {
     // As prices are read: typed in the user's number format, written on a
@@ -54,8 +44,8 @@ bool TPrirazka::Navrhni(const std::vector<pugi::xml_node>& polozky, const TCastk
     for (const pugi::xml_node& polozka : polozky) {
         ++navrh->Polozek;
         bool mimo = false;
-        const TCastka jcena = Castka(polozka, "JCena", &mimo);
-        const TCastka cena = Castka(polozka, "Cena").Zaokrouhleno(2);
+        const TCastka jcena = GetAttributeAmount(polozka, "JCena", &mimo);
+        const TCastka cena = GetAttributeAmount(polozka, "Cena").Zaokrouhleno(2);
         navrh->Pred += cena;
         if (jcena.JeNula() && !mimo) {
             ++navrh->Neocenenych;
