@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -15,6 +16,11 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
+#include <sqlite3.h>
+#include <set>
+#include <tuple>
 
 namespace {
 
@@ -23,27 +29,69 @@ QSqlDatabase Db(const QString& spojeni)
     return QSqlDatabase::database(spojeni, false);
 }
 
-/// The database's own words after ours: they name the file or the server's reason.
-[[noreturn]] void Selhalo(const QString& co, const QSqlError& chyba)
+/// What the database said, in words the user can act on. SQLite gives its
+/// result code, PostgreSQL its SQLSTATE; a failed connect gives neither,
+/// only libpq's text. What has no such words keeps the database's own.
+QString Duvod(const QSqlError& chyba, bool postgres, ECenik::TDruh& druh)
 {
-    QString duvod = chyba.databaseText().trimmed();
-    if (duvod.isEmpty())
-        duvod = chyba.driverText().trimmed();
-    throw ECenik(QStringLiteral("%1: %2").arg(co, duvod));
+    QString text = chyba.databaseText().trimmed();
+    if (text.isEmpty())
+        text = chyba.driverText().trimmed();
+    const QString kod = chyba.nativeErrorCode();
+    if (!postgres) {
+        switch (kod.toInt() & 0xff) { // the primary code of an extended one
+        case 5: // SQLITE_BUSY
+        case 6: // SQLITE_LOCKED
+            return QStringLiteral("ceník právě používá jiný program; zkuste to za chvíli znovu");
+        case 8: // SQLITE_READONLY
+            return QStringLiteral("soubor ceníku je jen pro čtení");
+        case 10: // SQLITE_IOERR
+            return QStringLiteral("disk ohlásil chybu při čtení nebo zápisu ceníku");
+        case 11: // SQLITE_CORRUPT
+        case 26: // SQLITE_NOTADB
+            return QStringLiteral("soubor ceníku je poškozený nebo to není ceník");
+        case 13: // SQLITE_FULL
+            return QStringLiteral("na disku není místo");
+        case 14: // SQLITE_CANTOPEN
+            return QStringLiteral("soubor ceníku nelze otevřít ani vytvořit (chybí složka nebo k ní nemáte přístup)");
+        default:
+            return text;
+        }
+    }
+    const auto obsahuje = [&text](const char* slova) { return text.contains(QLatin1String(slova), Qt::CaseInsensitive); };
+    if (kod.startsWith(QLatin1String("28")) || obsahuje("authentication failed") ||
+        (obsahuje("role") && obsahuje("does not exist"))) {
+        druh = ECenik::TDruh::ChybneHeslo;
+        return QStringLiteral("server odmítl přihlášení (chybné jméno nebo heslo)");
+    }
+    if (obsahuje("no password supplied")) {
+        druh = ECenik::TDruh::ChybiHeslo;
+        return QStringLiteral("server žádá heslo");
+    }
+    if (kod == u"3D000" || (obsahuje("database") && obsahuje("does not exist")))
+        return QStringLiteral("databáze ceníku na serveru neexistuje");
+    if (kod == u"42501")
+        return QStringLiteral("k ceníku nemáte na serveru potřebná práva");
+    if (kod == u"53100")
+        return QStringLiteral("na disku serveru není místo");
+    if (obsahuje("SSL"))
+        return QStringLiteral("šifrované spojení, které adresa ceníku žádá (sslmode), se nepodařilo navázat: %1").arg(text);
+    if (kod.startsWith(QLatin1String("08")) || kod.startsWith(QLatin1String("57P")) ||
+        obsahuje("server closed the connection") || obsahuje("no connection to the server") ||
+        obsahuje("terminating connection"))
+        return QStringLiteral("spojení se serverem se přerušilo");
+    if (kod.isEmpty() && (obsahuje("connection to server") || obsahuje("could not connect") ||
+                          obsahuje("could not translate host name") || obsahuje("timeout expired")))
+        return QStringLiteral("server ceníku neodpovídá (není spuštěn, nebo je adresa chybná)");
+    return text;
 }
 
-QSqlQuery Dotaz(const QString& spojeni, const QString& sql)
+/// Our words first, then why.
+[[noreturn]] void Selhalo(const QString& co, const QSqlError& chyba, bool postgres)
 {
-    QSqlQuery q(Db(spojeni));
-    if (!q.prepare(sql))
-        Selhalo(QStringLiteral("Ceník nelze přečíst"), q.lastError());
-    return q;
-}
-
-void Proved(QSqlQuery& q, const QString& co)
-{
-    if (!q.exec())
-        Selhalo(co, q.lastError());
+    ECenik::TDruh druh = ECenik::TDruh::Obecna;
+    const QString duvod = Duvod(chyba, postgres, druh);
+    throw ECenik(duvod.isEmpty() ? co : QStringLiteral("%1: %2").arg(co, duvod), druh);
 }
 
 /// "%" and "_" of the user's text match themselves in LIKE.
@@ -55,28 +103,172 @@ QString BezZastupnych(QString text)
     return text;
 }
 
-TCenik::TZaznam Zaznam(const QSqlQuery& q)
+// A record is its price and the source it came with: the learn of one file
+// by one user at one time is one source, kept once.
+const char* const Vyber = "SELECT c.id, c.cislo, c.mj, c.nazev, c.jcena, c.obch_nazev, c.klic, z.datum, "
+                          "z.stavba_cislo, z.stavba_nazev, z.soubor, z.uzivatel, c.nazev_slozeny "
+                          "FROM ceny c JOIN zdroje z ON z.id = c.zdroj";
+
+/// SQLite's own connection under the driver's: a hundred thousand records
+/// go in and out through it without a variant for every value, which took
+/// the driver longer than the database took for the work.
+sqlite3* Sqlite(const QSqlDatabase& db)
 {
-    TCenik::TZaznam z;
-    z.Cislo = q.value(0).toString();
-    z.MJ = q.value(1).toString();
-    z.Nazev = q.value(2).toString();
-    z.JCena = q.value(3).toString();
-    z.ObchNazev = q.value(4).toString();
-    z.Datum = QDateTime::fromString(q.value(5).toString(), Qt::ISODate);
-    z.StavbaCislo = q.value(6).toString();
-    z.StavbaNazev = q.value(7).toString();
-    z.Soubor = q.value(8).toString();
-    z.Uzivatel = q.value(9).toString();
-    z.Klic = q.value(10).toString();
-    return z;
+    const QVariant handle = db.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3* const*>(handle.constData());
+    return nullptr;
 }
 
-const char* const Sloupce = "cislo, mj, nazev, jcena, obch_nazev, datum, stavba_cislo, stavba_nazev, soubor, uzivatel, klic";
+/// SQLite's failure as the driver would give it.
+QSqlError ChybaSqlite(sqlite3* db)
+{
+    return QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(db)), QSqlError::StatementError,
+                     QString::number(sqlite3_errcode(db)));
+}
+
+struct TUvolni {
+    void operator()(sqlite3_stmt* prikaz) const { sqlite3_finalize(prikaz); }
+};
+using TPrikaz = std::unique_ptr<sqlite3_stmt, TUvolni>;
+
+TPrikaz PripravSqlite(sqlite3* db, const QString& sql, const QString& co)
+{
+    sqlite3_stmt* prikaz = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &prikaz, nullptr) != SQLITE_OK)
+        Selhalo(co, ChybaSqlite(db), false);
+    return TPrikaz(prikaz);
+}
+
+void VazText(sqlite3_stmt* prikaz, int i, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_bind_text(prikaz, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT); // absent is empty, never NULL
+}
+
+/// The rows of a query, from SQLite's own statement or through the driver.
+class TRadky {
+public:
+    TRadky(const QSqlDatabase& db, bool postgres, const QString& sql, const QVariantList& hodnoty, const QString& co)
+        : FSqlite(postgres ? nullptr : Sqlite(db))
+        , FCo(co)
+        , FPostgres(postgres)
+    {
+        if (FSqlite) {
+            FPrikaz = PripravSqlite(FSqlite, sql, co);
+            for (int i = 0; i < hodnoty.size(); ++i) {
+                if (hodnoty[i].typeId() == QMetaType::QString)
+                    VazText(FPrikaz.get(), i + 1, hodnoty[i].toString());
+                else
+                    sqlite3_bind_int64(FPrikaz.get(), i + 1, hodnoty[i].toLongLong());
+            }
+            return;
+        }
+        FDotaz.emplace(db);
+        FDotaz->setForwardOnly(true);
+        if (!FDotaz->prepare(sql))
+            Selhalo(co, FDotaz->lastError(), FPostgres);
+        for (int i = 0; i < hodnoty.size(); ++i)
+            FDotaz->bindValue(i, hodnoty[i]);
+        if (!FDotaz->exec())
+            Selhalo(co, FDotaz->lastError(), FPostgres);
+    }
+
+    bool Dalsi()
+    {
+        if (!FSqlite)
+            return FDotaz->next();
+        const int vysledek = sqlite3_step(FPrikaz.get());
+        if (vysledek == SQLITE_ROW)
+            return true;
+        if (vysledek != SQLITE_DONE)
+            Selhalo(FCo, ChybaSqlite(FSqlite), false);
+        return false;
+    }
+
+    QString Text(int sloupec) const
+    {
+        if (!FSqlite)
+            return FDotaz->value(sloupec).toString();
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(FPrikaz.get(), sloupec));
+        return QString::fromUtf8(text, sqlite3_column_bytes(FPrikaz.get(), sloupec));
+    }
+
+    qint64 Cislo(int sloupec) const
+    {
+        return FSqlite ? sqlite3_column_int64(FPrikaz.get(), sloupec) : FDotaz->value(sloupec).toLongLong();
+    }
+
+    /// The record of the row (of the columns of Vyber), and its folded
+    /// name. The records of one source follow each other: its date is
+    /// read once.
+    TCenik::TZaznam Zaznam(QString* slozeny = nullptr)
+    {
+        TCenik::TZaznam z;
+        z.Id = Cislo(0);
+        z.Cislo = Text(1);
+        z.MJ = Text(2);
+        z.Nazev = Text(3);
+        z.JCena = Text(4);
+        z.ObchNazev = Text(5);
+        z.Klic = Text(6);
+        const QString datum = Text(7);
+        if (datum != FDatumText) {
+            FDatumText = datum;
+            FDatum = QDateTime::fromString(datum, Qt::ISODateWithMs);
+        }
+        z.Datum = FDatum;
+        z.StavbaCislo = Text(8);
+        z.StavbaNazev = Text(9);
+        z.Soubor = Text(10);
+        z.Uzivatel = Text(11);
+        if (slozeny)
+            *slozeny = Text(12);
+        return z;
+    }
+
+private:
+    sqlite3* FSqlite;
+    TPrikaz FPrikaz;
+    std::optional<QSqlQuery> FDotaz;
+    QString FCo;
+    bool FPostgres;
+    QString FDatumText;
+    QDateTime FDatum;
+};
+
+/// A text as a JSON string.
+void PridejJson(QString& json, const QString& text)
+{
+    json += u'"';
+    for (const QChar c : text) {
+        if (c == u'"' || c == u'\\') {
+            json += u'\\';
+            json += c;
+        } else if (c.unicode() < 0x20) {
+            json += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        } else {
+            json += c;
+        }
+    }
+    json += u'"';
+}
+
+/// The least text above every text that starts with the prefix, as both
+/// databases compare (code points, bytes of UTF-8): a range an index finds.
+QString ZaPredponou(const QString& predpona)
+{
+    return predpona + QChar::highSurrogate(0x10FFFF) + QChar::lowSurrogate(0x10FFFF);
+}
 
 } // namespace
 
 TCenik::TCenik(const QString& uri)
+    : TCenik(uri, TVolby())
+{
+}
+
+TCenik::TCenik(const QString& uri, const TVolby& volby)
     : FSpojeni(QStringLiteral("cenik-%1").arg(QUuid::createUuid().toString(QUuid::WithoutBraces)))
 {
     const QUrl url(uri);
@@ -87,26 +279,26 @@ TCenik::TCenik(const QString& uri)
                          .arg(FPostgres ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite")));
     if (FPostgres) {
         // The password is never part of what is kept: PostgreSQL's own
-        // password file gives it (or the caller, for this session).
+        // password file gives it, or the window for this session.
         db.setHostName(url.host());
         if (url.port() > 0)
             db.setPort(url.port());
         db.setUserName(url.userName());
-        db.setPassword(url.password());
+        db.setPassword(volby.Heslo.isEmpty() ? url.password() : volby.Heslo);
         db.setDatabaseName(url.path().mid(1));
         const QUrlQuery query(url);
-        QStringList volby{QStringLiteral("connect_timeout=10")};
+        QStringList nastaveni{QStringLiteral("connect_timeout=10")};
         if (query.hasQueryItem(QStringLiteral("sslmode")))
-            volby << QStringLiteral("sslmode=%1").arg(query.queryItemValue(QStringLiteral("sslmode")));
+            nastaveni << QStringLiteral("sslmode=%1").arg(query.queryItemValue(QStringLiteral("sslmode")));
         if (query.hasQueryItem(QStringLiteral("host"))) // a socket folder, as libpq takes it
             db.setHostName(query.queryItemValue(QStringLiteral("host")));
-        db.setConnectOptions(volby.join(u';'));
+        db.setConnectOptions(nastaveni.join(u';'));
     } else {
         const QString cesta = uri.startsWith(QStringLiteral("file://")) ? url.toLocalFile() : uri;
         QDir().mkpath(QFileInfo(cesta).absolutePath());
         db.setDatabaseName(cesta);
         // Another program learning into the same book waits its turn.
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(volby.CekaniMs));
     }
     if (!db.open()) {
         const QSqlError chyba = db.lastError();
@@ -114,7 +306,7 @@ TCenik::TCenik(const QString& uri)
         QSqlDatabase::removeDatabase(FSpojeni);
         Selhalo(FPostgres ? QStringLiteral("Ke sdílenému ceníku se nelze připojit")
                           : QStringLiteral("Ceník %1 nelze otevřít").arg(uri),
-                chyba);
+                chyba, FPostgres);
     }
     try {
         Priprav();
@@ -168,50 +360,140 @@ void TCenik::Priprav()
         wal.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
         wal.exec(QStringLiteral("PRAGMA cache_size=-65536"));
     }
-    if (!db.transaction())
-        Selhalo(QStringLiteral("Ceník nelze připravit"), db.lastError());
-    try {
-        QSqlQuery q(db);
+    QSqlQuery q(db);
+    // The version first, outside a transaction: a book at this version
+    // needs no writing, and a read-only one still gives its prices.
+    auto verze = [&] {
         // Asked first: the server would tell every open that the table exists.
         if (!q.exec(FPostgres ? QStringLiteral("SELECT to_regclass('cenik_verze') IS NOT NULL")
                               : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND "
                                                "name = 'cenik_verze'")))
-            Selhalo(QStringLiteral("Ceník nelze přečíst"), q.lastError());
-        const bool existuje = q.next() && q.value(0).toBool();
-        if (!existuje && !q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS cenik_verze (verze INTEGER NOT NULL)")))
-            Selhalo(QStringLiteral("Ceník nelze připravit"), q.lastError());
+            Selhalo(QStringLiteral("Ceník nelze přečíst"), q.lastError(), FPostgres);
+        if (!(q.next() && q.value(0).toBool()))
+            return 0;
         if (!q.exec(QStringLiteral("SELECT verze FROM cenik_verze")))
-            Selhalo(QStringLiteral("Ceník nelze přečíst"), q.lastError());
-        const int verze = q.next() ? q.value(0).toInt() : 0;
-        if (verze > Verze)
+            Selhalo(QStringLiteral("Ceník nelze přečíst"), q.lastError(), FPostgres);
+        return q.next() ? q.value(0).toInt() : 0;
+    };
+    auto zkontroluj = [](int v) {
+        if (v > Verze)
             throw ECenik(QStringLiteral("Ceník má verzi %1, tento program zná jen verzi %2; nic v něm nebylo změněno. "
                                         "Použijte novější program.")
-                             .arg(verze)
+                             .arg(v)
                              .arg(Verze));
-        if (verze < 1) {
-            const QString id = FPostgres ? QStringLiteral("id BIGSERIAL PRIMARY KEY")
-                                         : QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT");
-            const QStringList prikazy{
-                QStringLiteral("CREATE TABLE ceny (%1, cislo TEXT NOT NULL, mj TEXT NOT NULL, nazev TEXT NOT NULL, "
-                               "nazev_slozeny TEXT NOT NULL, jcena TEXT NOT NULL, obch_nazev TEXT NOT NULL, "
-                               "datum TEXT NOT NULL, stavba_cislo TEXT NOT NULL, stavba_nazev TEXT NOT NULL, "
-                               "soubor TEXT NOT NULL, uzivatel TEXT NOT NULL, klic TEXT NOT NULL UNIQUE)")
-                    .arg(id),
-                QStringLiteral("CREATE INDEX ceny_cislo ON ceny (cislo, mj)"),
-                QStringLiteral("CREATE INDEX ceny_nazev ON ceny (nazev_slozeny, mj)"),
-                QStringLiteral("DELETE FROM cenik_verze"),
-                QStringLiteral("INSERT INTO cenik_verze (verze) VALUES (1)"),
-            };
-            for (const QString& prikaz : prikazy)
-                if (!q.exec(prikaz))
-                    Selhalo(QStringLiteral("Ceník nelze připravit"), q.lastError());
+    };
+    int v = verze();
+    zkontroluj(v);
+    if (v < Verze) {
+        // Another program may be creating or raising the same book: asked
+        // again once this one may write.
+        Zacni(QStringLiteral("Ceník nelze připravit"));
+        try {
+            v = verze();
+            zkontroluj(v);
+            if (v == 0)
+                Vytvor(q);
+            else if (v == 1)
+                PovysZVerze1(q);
+        } catch (...) {
+            db.rollback();
+            throw;
         }
-    } catch (...) {
-        db.rollback();
-        throw;
+        if (!db.commit())
+            Selhalo(QStringLiteral("Ceník nelze připravit"), db.lastError(), FPostgres);
     }
-    if (!db.commit())
-        Selhalo(QStringLiteral("Ceník nelze připravit"), db.lastError());
+    if (!FPostgres) {
+        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'nazvy_fts'")))
+            Selhalo(QStringLiteral("Ceník nelze přečíst"), q.lastError(), FPostgres);
+        FTrigramy = q.next() && q.value(0).toInt() > 0;
+    }
+}
+
+void TCenik::Zacni(const QString& co)
+{
+    QSqlDatabase db = Db(FSpojeni);
+    if (FPostgres) {
+        if (!db.transaction())
+            Selhalo(co, db.lastError(), FPostgres);
+        return;
+    }
+    // SQLite's reading transaction that then writes fails at once when
+    // another program wrote meanwhile; one that writes from its start waits.
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        Selhalo(co, q.lastError(), FPostgres);
+}
+
+void TCenik::Vytvor(QSqlQuery& q)
+{
+    const QString id = FPostgres ? QStringLiteral("id BIGSERIAL PRIMARY KEY") : QStringLiteral("id INTEGER PRIMARY KEY");
+    // Numbers compare by code point on both, so that a prefix is a range
+    // of the index.
+    const QString kodovy = FPostgres ? QStringLiteral(" COLLATE \"C\"") : QString();
+    const QStringList prikazy{
+        QStringLiteral("CREATE TABLE IF NOT EXISTS cenik_verze (verze INTEGER NOT NULL)"),
+        QStringLiteral("CREATE TABLE zdroje (%1, datum TEXT NOT NULL, stavba_cislo TEXT NOT NULL, "
+                       "stavba_nazev TEXT NOT NULL, soubor TEXT NOT NULL, uzivatel TEXT NOT NULL)")
+            .arg(id),
+        QStringLiteral("CREATE TABLE ceny (%1, zdroj BIGINT NOT NULL REFERENCES zdroje (id), cislo TEXT%2 NOT NULL, "
+                       "mj TEXT NOT NULL, nazev TEXT NOT NULL, nazev_slozeny TEXT NOT NULL, jcena TEXT NOT NULL, "
+                       "obch_nazev TEXT NOT NULL, klic TEXT NOT NULL UNIQUE)")
+            .arg(id, kodovy),
+        QStringLiteral("CREATE INDEX ceny_cislo ON ceny (cislo, mj)"),
+        QStringLiteral("CREATE INDEX ceny_nazev ON ceny (nazev_slozeny, mj)"),
+        // A source goes with its last record; the server checks the
+        // reference from every record at a delete.
+        QStringLiteral("CREATE INDEX ceny_zdroj ON ceny (zdroj)"),
+        // The names once each: a search looks among them, not among every
+        // price a name was ever given.
+        QStringLiteral("CREATE TABLE nazvy (%1, slozeny TEXT NOT NULL UNIQUE)").arg(id),
+        QStringLiteral("DELETE FROM cenik_verze"),
+        QStringLiteral("INSERT INTO cenik_verze (verze) VALUES (%1)").arg(Verze),
+    };
+    for (const QString& prikaz : prikazy)
+        if (!q.exec(prikaz))
+            Selhalo(QStringLiteral("Ceník nelze připravit"), q.lastError(), FPostgres);
+    // A search for part of a name uses an index of its triples of letters
+    // where the database has one; without it, it reads every name.
+    const QStringList trigramy =
+        FPostgres ? QStringList{QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"),
+                                QStringLiteral("CREATE INDEX nazvy_trigramy ON nazvy USING gin (slozeny gin_trgm_ops)")}
+                  : QStringList{QStringLiteral("CREATE VIRTUAL TABLE nazvy_fts USING fts5(slozeny, content='nazvy', "
+                                               "content_rowid='id', tokenize='trigram')"),
+                                QStringLiteral("CREATE TRIGGER nazvy_pridany AFTER INSERT ON nazvy BEGIN "
+                                               "INSERT INTO nazvy_fts (rowid, slozeny) VALUES (new.id, new.slozeny); END"),
+                                QStringLiteral("CREATE TRIGGER nazvy_odebrany AFTER DELETE ON nazvy BEGIN "
+                                               "INSERT INTO nazvy_fts (nazvy_fts, rowid, slozeny) "
+                                               "VALUES ('delete', old.id, old.slozeny); END")};
+    q.exec(QStringLiteral("SAVEPOINT trigramy"));
+    bool vse = true;
+    for (const QString& prikaz : trigramy)
+        vse = vse && q.exec(prikaz);
+    q.exec(vse ? QStringLiteral("RELEASE SAVEPOINT trigramy") : QStringLiteral("ROLLBACK TO SAVEPOINT trigramy"));
+}
+
+void TCenik::PovysZVerze1(QSqlQuery& q)
+{
+    // The first books kept the source on every record; they move into the
+    // new tables in the same transaction, or stay as they were.
+    for (const char* prikaz : {"DROP INDEX ceny_cislo", "DROP INDEX ceny_nazev", "ALTER TABLE ceny RENAME TO ceny_v1"})
+        if (!q.exec(QLatin1String(prikaz)))
+            Selhalo(QStringLiteral("Ceník nelze převést na novou verzi"), q.lastError(), FPostgres);
+    Vytvor(q);
+    const QStringList prikazy{
+        QStringLiteral("INSERT INTO zdroje (datum, stavba_cislo, stavba_nazev, soubor, uzivatel) "
+                       "SELECT DISTINCT datum, stavba_cislo, stavba_nazev, soubor, uzivatel FROM ceny_v1"),
+        QStringLiteral("INSERT INTO ceny (zdroj, cislo, mj, nazev, nazev_slozeny, jcena, obch_nazev, klic) "
+                       "SELECT z.id, v.cislo, v.mj, v.nazev, v.nazev_slozeny, v.jcena, v.obch_nazev, v.klic "
+                       "FROM ceny_v1 v JOIN zdroje z ON z.datum = v.datum AND z.stavba_cislo = v.stavba_cislo AND "
+                       "z.stavba_nazev = v.stavba_nazev AND z.soubor = v.soubor AND z.uzivatel = v.uzivatel "
+                       "ORDER BY v.id"),
+        QStringLiteral("INSERT INTO nazvy (slozeny) SELECT DISTINCT nazev_slozeny FROM ceny WHERE nazev_slozeny <> ''"),
+        QStringLiteral("DROP TABLE ceny_v1"),
+    };
+    for (const QString& prikaz : prikazy)
+        if (!q.exec(prikaz))
+            Selhalo(QStringLiteral("Ceník nelze převést na novou verzi"), q.lastError(), FPostgres);
 }
 
 int TCenik::Pridej(const std::vector<TZaznam>& zaznamy)
@@ -219,36 +501,137 @@ int TCenik::Pridej(const std::vector<TZaznam>& zaznamy)
     if (zaznamy.empty())
         return 0;
     QSqlDatabase db = Db(FSpojeni);
-    if (!db.transaction())
-        Selhalo(QStringLiteral("Do ceníku nelze zapisovat"), db.lastError());
+    const QString co = QStringLiteral("Do ceníku nelze zapisovat");
+    Zacni(co);
     int novych = 0;
     try {
-        // Many rows to a statement: a server answers each statement over the
-        // network, and a construction has a hundred thousand prices.
-        constexpr size_t Davka = 256;
-        auto prikaz = [this](size_t radku) {
-            QStringList hodnoty;
-            for (size_t i = 0; i < radku; ++i)
-                hodnoty << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-            return Dotaz(FSpojeni, QStringLiteral("INSERT INTO ceny (%1, nazev_slozeny) VALUES %2 ON CONFLICT (klic) DO NOTHING")
-                                       .arg(QLatin1String(Sloupce), hodnoty.join(u',')));
+        auto priprav = [&](const QString& sql) {
+            QSqlQuery q(db);
+            if (!q.prepare(sql))
+                Selhalo(co, q.lastError(), FPostgres);
+            return q;
         };
-        QSqlQuery plna = prikaz(std::min(Davka, zaznamy.size()));
-        for (size_t od = 0; od < zaznamy.size(); od += Davka) {
-            const size_t radku = std::min(Davka, zaznamy.size() - od);
-            QSqlQuery zbytek;
-            QSqlQuery& q = radku == Davka || od == 0 ? plna : (zbytek = prikaz(radku));
-            int i = 0;
-            for (size_t r = od; r < od + radku; ++r) {
-                const TZaznam& z = zaznamy[r];
-                for (const QString& hodnota :
-                     {z.Cislo, z.MJ, z.Nazev, z.JCena, z.ObchNazev, z.Datum.toUTC().toString(Qt::ISODateWithMs),
-                      z.StavbaCislo, z.StavbaNazev, z.Soubor, z.Uzivatel, z.Klic,
-                      QString::fromStdString(SlozenyNazev(z.Nazev))})
-                    q.bindValue(i++, hodnota.isNull() ? QStringLiteral("") : hodnota); // absent is empty, never NULL
+        auto proved = [&](QSqlQuery& q) {
+            if (!q.exec())
+                Selhalo(co, q.lastError(), FPostgres);
+        };
+        // The sources, once each: one learn is one, an imported book brings its own.
+        using TZdroj = std::tuple<QString, QString, QString, QString, QString>;
+        std::map<TZdroj, qint64> zdroje;
+        std::vector<qint64> zdrojZaznamu;
+        zdrojZaznamu.reserve(zaznamy.size());
+        std::vector<qint64> noveZdroje;
+        QSqlQuery najdi = priprav(QStringLiteral("SELECT id FROM zdroje WHERE datum = ? AND stavba_cislo = ? AND "
+                                                 "stavba_nazev = ? AND soubor = ? AND uzivatel = ?"));
+        QSqlQuery zaloz = priprav(QStringLiteral("INSERT INTO zdroje (datum, stavba_cislo, stavba_nazev, soubor, uzivatel) "
+                                                 "VALUES (?, ?, ?, ?, ?)%1")
+                                      .arg(FPostgres ? QStringLiteral(" RETURNING id") : QString()));
+        for (const TZaznam& z : zaznamy) {
+            const TZdroj zdroj{z.Datum.toUTC().toString(Qt::ISODateWithMs), z.StavbaCislo, z.StavbaNazev,
+                               z.Soubor, z.Uzivatel};
+            auto [kde, nove] = zdroje.try_emplace(zdroj, 0);
+            if (nove) {
+                const QVariantList hodnoty{std::get<0>(zdroj), std::get<1>(zdroj), std::get<2>(zdroj),
+                                           std::get<3>(zdroj), std::get<4>(zdroj)};
+                for (int i = 0; i < hodnoty.size(); ++i)
+                    najdi.bindValue(i, hodnoty[i].toString().isNull() ? QStringLiteral("") : hodnoty[i]);
+                proved(najdi);
+                if (najdi.next()) {
+                    kde->second = najdi.value(0).toLongLong();
+                } else {
+                    for (int i = 0; i < hodnoty.size(); ++i)
+                        zaloz.bindValue(i, hodnoty[i].toString().isNull() ? QStringLiteral("") : hodnoty[i]);
+                    proved(zaloz);
+                    kde->second = FPostgres && zaloz.next() ? zaloz.value(0).toLongLong() : zaloz.lastInsertId().toLongLong();
+                    noveZdroje.push_back(kde->second);
+                }
+                najdi.finish();
             }
-            Proved(q, QStringLiteral("Do ceníku nelze zapisovat"));
-            novych += std::max(0, q.numRowsAffected());
+            zdrojZaznamu.push_back(kde->second);
+        }
+
+        const QString ceny = QStringLiteral("INSERT INTO ceny (zdroj, cislo, mj, nazev, nazev_slozeny, jcena, obch_nazev, klic) ");
+        const QString nazvy = QStringLiteral("INSERT INTO nazvy (slozeny) ");
+        std::vector<QString> slozene;
+        slozene.reserve(zaznamy.size());
+        std::set<QString> noveNazvy;
+        for (const TZaznam& z : zaznamy) {
+            slozene.push_back(QString::fromStdString(SlozenyNazev(z.Nazev)));
+            if (!slozene.back().isEmpty())
+                noveNazvy.insert(slozene.back());
+        }
+        if (sqlite3* sqlite = Sqlite(db)) {
+            // A statement for a row is what SQLite does best.
+            TPrikaz cena = PripravSqlite(sqlite, ceny + QStringLiteral("VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"), co);
+            for (size_t r = 0; r < zaznamy.size(); ++r) {
+                const TZaznam& z = zaznamy[r];
+                sqlite3_bind_int64(cena.get(), 1, zdrojZaznamu[r]);
+                int i = 2;
+                for (const QString* hodnota : std::initializer_list<const QString*>{&z.Cislo, &z.MJ, &z.Nazev, &slozene[r], &z.JCena, &z.ObchNazev, &z.Klic})
+                    VazText(cena.get(), i++, *hodnota);
+                if (sqlite3_step(cena.get()) != SQLITE_DONE)
+                    Selhalo(co, ChybaSqlite(sqlite), false);
+                novych += sqlite3_changes(sqlite);
+                sqlite3_reset(cena.get());
+            }
+            TPrikaz nazev = PripravSqlite(sqlite, nazvy + QStringLiteral("VALUES (?) ON CONFLICT DO NOTHING"), co);
+            for (const QString& n : noveNazvy) {
+                VazText(nazev.get(), 1, n);
+                if (sqlite3_step(nazev.get()) != SQLITE_DONE)
+                    Selhalo(co, ChybaSqlite(sqlite), false);
+                sqlite3_reset(nazev.get());
+            }
+        } else {
+            // Many rows to a statement, and all of them one value: a server
+            // answers each statement over the network, the driver takes its
+            // time over every value, and a construction has a hundred
+            // thousand prices. The server takes the rows apart.
+            constexpr size_t Davka = 2048;
+            const QString radky = QStringLiteral(" FROM json_array_elements(CAST(? AS json)) AS r (value) ON CONFLICT DO NOTHING");
+            QSqlQuery cena = priprav(ceny + QStringLiteral("SELECT CAST(r.value->>0 AS bigint), r.value->>1, r.value->>2, "
+                                                           "r.value->>3, r.value->>4, r.value->>5, r.value->>6, r.value->>7") +
+                                     radky);
+            QSqlQuery nazev = priprav(nazvy + QStringLiteral("SELECT r.value->>0") + radky);
+            QString json;
+            for (size_t od = 0; od < zaznamy.size(); od += Davka) {
+                const size_t radku = std::min(Davka, zaznamy.size() - od);
+                json = u'[';
+                for (size_t r = od; r < od + radku; ++r) {
+                    const TZaznam& z = zaznamy[r];
+                    json += r == od ? QStringLiteral("[") : QStringLiteral(",[");
+                    json += QString::number(zdrojZaznamu[r]);
+                    for (const QString* hodnota : std::initializer_list<const QString*>{&z.Cislo, &z.MJ, &z.Nazev, &slozene[r], &z.JCena, &z.ObchNazev, &z.Klic}) {
+                        json += u',';
+                        PridejJson(json, *hodnota);
+                    }
+                    json += u']';
+                }
+                json += u']';
+                cena.bindValue(0, json);
+                proved(cena);
+                novych += std::max(0, cena.numRowsAffected());
+            }
+            for (auto it = noveNazvy.begin(); it != noveNazvy.end();) {
+                json = u'[';
+                for (size_t r = 0; r < Davka && it != noveNazvy.end(); ++r, ++it) {
+                    json += r == 0 ? QStringLiteral("[") : QStringLiteral(",[");
+                    PridejJson(json, *it);
+                    json += u']';
+                }
+                json += u']';
+                nazev.bindValue(0, json);
+                proved(nazev);
+            }
+        }
+        // A learn of what the book had already leaves no source behind.
+        if (!noveZdroje.empty()) {
+            QSqlQuery prazdny = priprav(QStringLiteral("DELETE FROM zdroje WHERE id = ? AND NOT EXISTS "
+                                                       "(SELECT 1 FROM ceny WHERE zdroj = ?)"));
+            for (const qint64 id : noveZdroje) {
+                prazdny.bindValue(0, id);
+                prazdny.bindValue(1, id);
+                proved(prazdny);
+            }
         }
     } catch (...) {
         db.rollback();
@@ -257,23 +640,36 @@ int TCenik::Pridej(const std::vector<TZaznam>& zaznamy)
     if (!db.commit()) {
         const QSqlError chyba = db.lastError();
         db.rollback();
-        Selhalo(QStringLiteral("Do ceníku nelze zapisovat"), chyba);
+        Selhalo(co, chyba, FPostgres);
     }
     return novych;
+}
+
+std::vector<TCenik::TZaznam> TCenik::Vyber(const QString& podminka, const QVariantList& hodnoty, const QString& razeni,
+                                           int limit) const
+{
+    QString sql = QLatin1String(::Vyber) + QStringLiteral(" WHERE ") + podminka + QStringLiteral(" ORDER BY ") + razeni;
+    if (limit > 0)
+        sql += QStringLiteral(" LIMIT %1").arg(limit);
+    TRadky radky(Db(FSpojeni), FPostgres, sql, hodnoty, QStringLiteral("V ceníku nelze hledat"));
+    std::vector<TZaznam> nalezene;
+    while (radky.Dalsi())
+        nalezene.push_back(radky.Zaznam());
+    return nalezene;
 }
 
 TCenik::TPosledni TCenik::Posledni() const
 {
     TPosledni posledni;
-    QSqlQuery q = Dotaz(FSpojeni, QStringLiteral("SELECT %1, nazev_slozeny FROM ceny ORDER BY datum, id").arg(QLatin1String(Sloupce)));
-    q.setForwardOnly(true);
-    Proved(q, QStringLiteral("Ceník nelze přečíst"));
+    TRadky radky(Db(FSpojeni), FPostgres, QLatin1String(::Vyber) + QStringLiteral(" ORDER BY z.datum, c.id"), {},
+                 QStringLiteral("Ceník nelze přečíst"));
     // Oldest first: a later price of the same key takes the earlier one's place.
-    while (q.next()) {
-        const TZaznam z = Zaznam(q);
+    QString slozeny;
+    while (radky.Dalsi()) {
+        const TZaznam z = radky.Zaznam(&slozeny);
         if (!z.Cislo.isEmpty())
             posledni.PodleCisla[{z.Cislo, z.MJ}] = z;
-        const std::string nazev = q.value(11).toString().toStdString();
+        const std::string nazev = slozeny.toStdString();
         if (!nazev.empty())
             posledni.PodleNazvu[{nazev, z.MJ}] = z;
     }
@@ -282,26 +678,104 @@ TCenik::TPosledni TCenik::Posledni() const
 
 std::vector<TCenik::TZaznam> TCenik::Hledej(const QString& text, int limit) const
 {
-    std::vector<TZaznam> nalezene;
     const QString hledane = text.trimmed();
     if (hledane.isEmpty())
-        return nalezene;
-    QSqlQuery q = Dotaz(FSpojeni, QStringLiteral("SELECT %1 FROM ceny WHERE cislo LIKE ? ESCAPE '\\' OR nazev_slozeny "
-                                                 "LIKE ? ESCAPE '\\' ORDER BY datum DESC, id DESC LIMIT ?")
-                                      .arg(QLatin1String(Sloupce)));
-    q.bindValue(0, BezZastupnych(hledane) + u'%');
-    q.bindValue(1, u'%' + BezZastupnych(QString::fromStdString(SlozenyNazev(hledane))) + u'%');
-    q.bindValue(2, limit);
-    q.setForwardOnly(true);
-    Proved(q, QStringLiteral("V ceníku nelze hledat"));
-    while (q.next())
-        nalezene.push_back(Zaznam(q));
-    return nalezene;
+        return {};
+    const QString slozeny = QString::fromStdString(SlozenyNazev(hledane));
+    // The names that contain the text, found among the names, then their
+    // prices by the index of names; a number by its prefix's range.
+    QString nazvy;
+    QVariant vzor;
+    if (FTrigramy && slozeny.size() >= 3) {
+        nazvy = QStringLiteral("SELECT slozeny FROM nazvy_fts WHERE nazvy_fts MATCH ?");
+        QString fraze = slozeny;
+        vzor = u'"' + fraze.replace(u'"', QStringLiteral("\"\"")) + u'"';
+    } else {
+        nazvy = QStringLiteral("SELECT slozeny FROM nazvy WHERE slozeny LIKE ? ESCAPE '\\'");
+        vzor = u'%' + BezZastupnych(slozeny) + u'%';
+    }
+    return Vyber(QStringLiteral("c.id IN (SELECT id FROM ceny WHERE cislo >= ? AND cislo < ? UNION "
+                                "SELECT id FROM ceny WHERE nazev_slozeny IN (%1))")
+                     .arg(nazvy),
+                 {hledane, ZaPredponou(hledane), vzor}, QStringLiteral("z.datum DESC, c.id DESC"), limit);
+}
+
+std::vector<TCenik::TZaznam> TCenik::Historie(const TZaznam& zaznam) const
+{
+    if (!zaznam.Cislo.isEmpty())
+        return Vyber(QStringLiteral("c.cislo = ? AND c.mj = ?"), {zaznam.Cislo, zaznam.MJ},
+                     QStringLiteral("z.datum DESC, c.id DESC"), 0);
+    return Vyber(QStringLiteral("c.nazev_slozeny = ? AND c.mj = ? AND c.cislo = ''"),
+                 {QString::fromStdString(SlozenyNazev(zaznam.Nazev)), zaznam.MJ},
+                 QStringLiteral("z.datum DESC, c.id DESC"), 0);
+}
+
+int TCenik::Smaz(const std::vector<qint64>& id)
+{
+    if (id.empty())
+        return 0;
+    QSqlDatabase db = Db(FSpojeni);
+    const QString co = QStringLiteral("Z ceníku nelze mazat");
+    Zacni(co);
+    int smazano = 0;
+    try {
+        QSqlQuery q(db);
+        // A name no record has any more is no longer found.
+        if (!q.prepare(QStringLiteral("DELETE FROM ceny WHERE id = ? RETURNING nazev_slozeny, zdroj")))
+            Selhalo(co, q.lastError(), FPostgres);
+        std::set<QString> nazvy;
+        std::set<qint64> zdroje;
+        for (const qint64 i : id) {
+            q.bindValue(0, i);
+            if (!q.exec())
+                Selhalo(co, q.lastError(), FPostgres);
+            while (q.next()) {
+                ++smazano;
+                nazvy.insert(q.value(0).toString());
+                zdroje.insert(q.value(1).toLongLong());
+            }
+        }
+        QSqlQuery nazev(db);
+        nazev.prepare(QStringLiteral("DELETE FROM nazvy WHERE slozeny = ? AND NOT EXISTS "
+                                     "(SELECT 1 FROM ceny WHERE nazev_slozeny = ?)"));
+        for (const QString& n : nazvy) {
+            nazev.bindValue(0, n);
+            nazev.bindValue(1, n);
+            if (!nazev.exec())
+                Selhalo(co, nazev.lastError(), FPostgres);
+        }
+        QSqlQuery zdroj(db);
+        zdroj.prepare(QStringLiteral("DELETE FROM zdroje WHERE id = ? AND NOT EXISTS (SELECT 1 FROM ceny WHERE zdroj = ?)"));
+        for (const qint64 z : zdroje) {
+            zdroj.bindValue(0, z);
+            zdroj.bindValue(1, z);
+            if (!zdroj.exec())
+                Selhalo(co, zdroj.lastError(), FPostgres);
+        }
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    if (!db.commit()) {
+        const QSqlError chyba = db.lastError();
+        db.rollback();
+        Selhalo(co, chyba, FPostgres);
+    }
+    return smazano;
+}
+
+void TCenik::Projdi(const std::function<void(const TZaznam&)>& zpracuj) const
+{
+    TRadky radky(Db(FSpojeni), FPostgres, QLatin1String(::Vyber) + QStringLiteral(" ORDER BY z.datum, c.id"), {},
+                 QStringLiteral("Ceník nelze přečíst"));
+    while (radky.Dalsi())
+        zpracuj(radky.Zaznam());
 }
 
 qint64 TCenik::Pocet() const
 {
-    QSqlQuery q = Dotaz(FSpojeni, QStringLiteral("SELECT COUNT(*) FROM ceny"));
-    Proved(q, QStringLiteral("Ceník nelze přečíst"));
+    QSqlQuery q(Db(FSpojeni));
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM ceny")))
+        Selhalo(QStringLiteral("Ceník nelze přečíst"), q.lastError(), FPostgres);
     return q.next() ? q.value(0).toLongLong() : 0;
 }

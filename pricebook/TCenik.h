@@ -3,10 +3,14 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+class QSqlQuery;
 
 /// The contractor's price book: the prices he gave items, with where and
 /// when, in a database of its own. A file path is an SQLite book (his own,
@@ -18,6 +22,8 @@ class TCenik final {
 public:
     /// One price as the book keeps it. JCena is the file's decimal text.
     struct TZaznam {
+        /// The book's own number of the record (0 for one not yet stored).
+        qint64 Id = 0;
         QString Cislo;
         QString MJ;
         QString Nazev;
@@ -34,11 +40,20 @@ public:
     };
 
     /// The book's schema version this program writes.
-    static constexpr int Verze = 1;
+    static constexpr int Verze = 2;
+
+    struct TVolby {
+        /// A password for this session only (asked by the window); the
+        /// URI's own, or PostgreSQL's password file, otherwise.
+        QString Heslo;
+        /// How long a learn waits for another program's learn to end.
+        int CekaniMs = 10000;
+    };
 
     /// Opens (creating an SQLite book and its folder when missing) and
     /// brings the schema up to date.
     explicit TCenik(const QString& uri);
+    TCenik(const QString& uri, const TVolby& volby);
     ~TCenik();
     TCenik(const TCenik&) = delete;
     TCenik& operator=(const TCenik&) = delete;
@@ -65,11 +80,25 @@ public:
     /// Records whose number starts with the text or whose folded name
     /// contains it, newest first, at most limit.
     std::vector<TZaznam> Hledej(const QString& text, int limit = 200) const;
+    /// Every price the book has for the record's item (the same number and
+    /// unit; without a number, the same folded name and unit), newest first.
+    std::vector<TZaznam> Historie(const TZaznam& zaznam) const;
+    /// Removes the records in one transaction; returns how many were there.
+    int Smaz(const std::vector<qint64>& id);
+    /// Every record, oldest first, one at a time (an export of the book).
+    void Projdi(const std::function<void(const TZaznam&)>& zpracuj) const;
     /// How many records the book holds.
     qint64 Pocet() const;
 
 private:
     void Priprav();
+    /// A writing transaction, waiting for another program's to end.
+    void Zacni(const QString& co);
+    void Vytvor(QSqlQuery& q);
+    void PovysZVerze1(QSqlQuery& q);
+    std::vector<TZaznam> Vyber(const QString& podminka, const QVariantList& hodnoty, const QString& razeni,
+                               int limit) const;
     QString FSpojeni; // the connection's name
     bool FPostgres = false;
+    bool FTrigramy = false; // SQLite's trigram index of the names is there
 };

@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -60,6 +61,8 @@ TCenikDokumentu::TDoplneni TCenikDokumentu::Navrhni(TKalkulaDokument& dokument, 
                                                     bool prepsat)
 {
     TDoplneni doplneni;
+    // A book's records come from few learns: each date is written once.
+    std::map<QDateTime, QString> datumy;
     for (const TRekapitulace::TNalez& n : dokument.Rekapitulace().Polozky()) {
         if (!prepsat && !n.Neoceneno)
             continue;
@@ -88,8 +91,10 @@ TCenikDokumentu::TDoplneni TCenikDokumentu::Navrhni(TKalkulaDokument& dokument, 
         }
         ++(radek.Shoda == TShoda::Cislo ? doplneni.PodleCisla : doplneni.PodleNazvu);
         radek.Nova = zaznam->JCena;
-        radek.Zdroj = QStringLiteral("%1 %2, %3").arg(zaznam->StavbaCislo, zaznam->StavbaNazev,
-                                                      zaznam->Datum.toLocalTime().toString(QStringLiteral("d. M. yyyy")));
+        auto [datum, nove] = datumy.try_emplace(zaznam->Datum);
+        if (nove)
+            datum->second = zaznam->Datum.toLocalTime().toString(QStringLiteral("d. M. yyyy"));
+        radek.Zdroj = QStringLiteral("%1 %2, %3").arg(zaznam->StavbaCislo, zaznam->StavbaNazev, datum->second);
         const QByteArray nova = zaznam->JCena.toUtf8();
         const QByteArray puvodni = radek.Puvodni.toUtf8();
         const double cena = TextNaCislo(nova.constData(), static_cast<size_t>(nova.size()), 0);

@@ -100,7 +100,7 @@ QString TstCenik::Kniha()
         if (!db.open())
             qFatal("the test server does not answer: %s", qPrintable(db.lastError().text()));
         QSqlQuery q(db);
-        q.exec(QStringLiteral("DROP TABLE IF EXISTS ceny, cenik_verze"));
+        q.exec(QStringLiteral("DROP TABLE IF EXISTS ceny, zdroje, nazvy, cenik_verze"));
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("vycisteni"));
