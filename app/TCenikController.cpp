@@ -11,7 +11,9 @@
 #include "pricebook/TCenik.h"
 #include "pricebook/TCenikDokumentu.h"
 
+#include <QHash>
 #include <QSettings>
+#include <QUrl>
 #include <QWidget>
 #include <memory>
 
@@ -23,6 +25,54 @@ TCenikController::TCenikController(TKalkulaDokument& dokument, TEditaceControlle
     , FVymena(vymena)
     , FOkno(okno)
 {
+}
+
+namespace {
+
+/// The passwords of this session, by book: in memory only.
+QHash<QString, QString>& Hesla()
+{
+    static QHash<QString, QString> hesla;
+    return hesla;
+}
+
+} // namespace
+
+std::unique_ptr<TCenik> TCenikController::Otevri()
+{
+    const QString kniha = Kniha();
+    TCenik::TVolby volby;
+    volby.Heslo = Hesla().value(kniha);
+    for (;;) {
+        try {
+            auto cenik = std::make_unique<TCenik>(kniha, volby);
+            if (!volby.Heslo.isEmpty())
+                Hesla().insert(kniha, volby.Heslo);
+            return cenik;
+        } catch (const ECenik& e) {
+            // A refused password file's or typed password: asked (again).
+            const bool chybne = e.Druh() == ECenik::TDruh::ChybneHeslo;
+            if (e.Druh() != ECenik::TDruh::ChybiHeslo && !chybne) {
+                ShowWarning(e.Zprava() + u'.');
+                return nullptr;
+            }
+            Hesla().remove(kniha);
+            QUrl adresa(kniha);
+            adresa.setPassword(QString());
+            volby.Heslo = TDialogService::Instance().AskPassword(
+                QStringLiteral("Sdílený ceník"),
+                (chybne ? QStringLiteral("Server heslo odmítl. ") : QString()) +
+                    QStringLiteral("Heslo uživatele %1 k ceníku %2:")
+                        .arg(adresa.userName(), adresa.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)));
+            if (volby.Heslo.isEmpty())
+                return nullptr;
+        }
+    }
+}
+
+void TCenikController::ZapomenHesla()
+{
+    Hesla().clear();
 }
 
 QString TCenikController::Kniha()
@@ -41,9 +91,11 @@ void TCenikController::Uloz()
     for (const TRekapitulace::TNalez& n : FDokument.Rekapitulace().Polozky(radek))
         polozky.push_back(n.Polozka);
     const std::vector<TCenik::TZaznam> zaznamy = TCenikDokumentu::Zaznamy(FDokument, polozky);
+    const std::unique_ptr<TCenik> cenik = Otevri();
+    if (!cenik)
+        return;
     try {
-        TCenik cenik(Kniha());
-        const int novych = cenik.Pridej(zaznamy);
+        const int novych = cenik->Pridej(zaznamy);
         ShowInfo(QStringLiteral("Oceněných položek: %1, nových cen v ceníku: %2.").arg(zaznamy.size()).arg(novych));
     } catch (const ECenik& e) {
         ShowWarning(e.Zprava() + QStringLiteral(". Do ceníku nebylo nic uloženo."));
@@ -52,10 +104,11 @@ void TCenikController::Uloz()
 
 void TCenikController::Dopln()
 {
-    std::unique_ptr<TCenik> cenik;
+    const std::unique_ptr<TCenik> cenik = Otevri();
+    if (!cenik)
+        return;
     TCenik::TPosledni posledni;
     try {
-        cenik = std::make_unique<TCenik>(Kniha());
         posledni = cenik->Posledni();
     } catch (const ECenik& e) {
         ShowWarning(e.Zprava() + u'.');

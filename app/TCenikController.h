@@ -3,8 +3,10 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QWidget;
+class TCenik;
 class TEditaceController;
 class TKalkulaDokument;
 class TVymenaController;
@@ -24,6 +26,13 @@ public:
 
     /// The book the settings name, else the default one.
     static QString Kniha();
+    /// That book, opened; a server that wants a password asks for it, once
+    /// a session: it is kept in memory only, never written. Tells the
+    /// reason and gives nothing when the book cannot be opened, nothing
+    /// either when the user cancelled the password.
+    static std::unique_ptr<TCenik> Otevri();
+    /// The passwords kept this session go (the tests start afresh).
+    static void ZapomenHesla();
 
     void Uloz();
     void Dopln();

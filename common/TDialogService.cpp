@@ -44,6 +44,13 @@ int TDialogService::AskChoice(const QString& caption, const QString& text, const
     return -1;
 }
 
+QString TDialogService::AskPassword(const QString& caption, const QString& text)
+{
+    Q_UNUSED(caption);
+    Q_UNUSED(text);
+    return {};
+}
+
 bool TDialogService::RunDialog(QDialog& dialog)
 {
     Q_UNUSED(dialog);

@@ -45,6 +45,9 @@ public:
     /// chosen, or -1 when the user cancelled. Services without a window
     /// answer -1.
     virtual int AskChoice(const QString& caption, const QString& text, const QStringList& choices, int preselected);
+    /// Asks for a password, shown as dots; empty when the user cancelled.
+    /// Services without a window answer empty.
+    virtual QString AskPassword(const QString& caption, const QString& text);
     /// Runs a modal dialog the window made (the report of an import to
     /// confirm, a print preview); true when the user accepted it. Services
     /// without a window run nothing and answer false.

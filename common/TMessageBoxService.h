@@ -12,6 +12,7 @@ public:
     QString AskOpenFileNameIn(const QString& folder, const QString& filter, const QString& defaultSuffix) override;
     QString AskSaveFileName(const QString& initialPath, const QString& filter, const QString& defaultSuffix) override;
     int AskChoice(const QString& caption, const QString& text, const QStringList& choices, int preselected) override;
+    QString AskPassword(const QString& caption, const QString& text) override;
     bool RunDialog(QDialog& dialog) override;
     bool OpenDocument(const QString& path) override;
 

@@ -57,6 +57,12 @@ public:
         return ChoiceAnswers.isEmpty() ? preselected : ChoiceAnswers.takeFirst();
     }
 
+    QString AskPassword(const QString& caption, const QString& text) override
+    {
+        Passwords.append({caption, text});
+        return PasswordAnswers.isEmpty() ? QString() : PasswordAnswers.takeFirst();
+    }
+
     bool RunDialog(QDialog& dialog) override
     {
         ++DialogsRun;
@@ -99,6 +105,10 @@ public:
     QList<TChoice> Choices;
     /// Indexes the choices answer, in order; the preselected one when none is left.
     QList<int> ChoiceAnswers;
+    /// Passwords asked for (caption, text) and the answers, in order; empty
+    /// (cancelled) when none is left.
+    QList<std::pair<QString, QString>> Passwords;
+    QStringList PasswordAnswers;
     /// Dialogs run; OnDialog looks at each and answers (accepted or not);
     /// without it every dialog is cancelled. Declared only, so that the tests
     /// of the core need no widgets.
