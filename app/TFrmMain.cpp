@@ -179,7 +179,7 @@ void TFrmMain::CreateControllers()
     FEditace = new TEditaceController(FDokument, FUndo, this, [this] { return FEditingEnabled; },
                                       [this](int column) { FNavigace->PostEditDone(column); });
     FVymena = new TVymenaController(FDokument, FUndo, this, [this] { return FEditingEnabled; });
-    FCenik = new TCenikController(FDokument, *FEditace, *FVymena, this);
+    FCenik = new TCenikController(FDokument, *FEditace, this);
 
     connect(FUndo, &QUndoStack::canUndoChanged, FActUndo, &QAction::setEnabled);
     connect(FUndo, &QUndoStack::canRedoChanged, FActRedo, &QAction::setEnabled);
@@ -231,7 +231,10 @@ void TFrmMain::CreateControllers()
         FKontrolaOceneni->show();
         FKontrolaOceneni->raise();
     });
-    connect(FActCenikUlozit, &QAction::triggered, FCenik, &TCenikController::Uloz);
+    connect(FActCenikUlozit, &QAction::triggered, this, [this] {
+        CommitPendingEdits(this);
+        FCenik->Uloz(FDokument.Tree().RecNo(), FNavigace->VybranePolozky());
+    });
     connect(FActCenikDoplnit, &QAction::triggered, this, [this] {
         CommitPendingEdits(this);
         FCenik->Dopln();
