@@ -656,6 +656,12 @@ int TCenik::Pridej(const std::vector<TZaznam>& zaznamy)
         db.rollback();
         Selhalo(co, chyba, FPostgres);
     }
+    // The server plans by what it knows of the tables: after a large learn
+    // into a young book, a search for one name read a million records
+    // before it was told. Only the owner may; the others' are noted and
+    // the server's own cleaner does it later.
+    if (FPostgres && novych >= 10000)
+        QSqlQuery(db).exec(QStringLiteral("ANALYZE ceny, nazvy, zdroje"));
     return novych;
 }
 
