@@ -2,6 +2,7 @@
 
 #include "app/TApplication.h"
 #include "app/TCenikController.h"
+#include "app/TCenikSloupec.h"
 #include "app/TEditaceController.h"
 #include "app/TFrmAbout.h"
 #include "app/TFrmHledat.h"
@@ -65,6 +66,13 @@ TFrmMain::TFrmMain(const QString& startFile, QWidget* parent)
                               },
                               this);
     setCentralWidget(FNavigace);
+    // A book that cannot be read says so here, quietly: the grid's column
+    // stays empty, and the reason is the tooltip.
+    connect(FNavigace->CenikSloupec(), &TCenikSloupec::Nacteno, this, [this] {
+        const QString chyba = FNavigace->CenikSloupec()->Chyba();
+        FCenikStav->setToolTip(chyba);
+        FCenikStav->setVisible(!chyba.isEmpty());
+    });
     resize(939, 600);
     setAcceptDrops(true);
     // Ctrl+V on the items grid pastes a column.
@@ -232,6 +240,8 @@ void TFrmMain::CreateControllers()
         FKontrolaOceneni->raise();
     });
     connect(FActCenikUlozit, &QAction::triggered, FCenik, &TCenikController::Uloz);
+    // After the learn (connected after it): the grid shows the book it made.
+    connect(FActCenikUlozit, &QAction::triggered, this, [this] { FNavigace->CenikSloupec()->Obnov(); });
     connect(FActCenikDoplnit, &QAction::triggered, this, [this] {
         CommitPendingEdits(this);
         FCenik->Dopln();
@@ -362,6 +372,10 @@ void TFrmMain::CreateStatusBar()
     FProgress->setObjectName(QStringLiteral("Progress"));
     FProgress->setFixedWidth(160);
     FProgress->setTextVisible(false);
+    FCenikStav = new QLabel(QStringLiteral("Ceník nedostupný"), this);
+    FCenikStav->setObjectName(QStringLiteral("StatusCenik"));
+    statusBar()->addPermanentWidget(FCenikStav);
+    FCenikStav->hide();
     statusBar()->addPermanentWidget(FProgressLabel);
     statusBar()->addPermanentWidget(FProgress);
     FProgressLabel->hide();
@@ -481,6 +495,8 @@ void TFrmMain::OtevriSoubor(const QString& path)
         FNedavne->Pridej(path);
         auto settings = TNastaveni::Otevri();
         FNedavne->Uloz(*settings);
+        // Read beside the open, once: the grid shows the book's prices when they come.
+        FNavigace->CenikSloupec()->Obnov();
     }
     // The empty document of a failed file must never be saved over it, nor
     // exported, printed, checked for prices or searched as if it were the file.

@@ -123,6 +123,7 @@ private:
     TFrmOceneniPolozek* FOceneniPolozek = nullptr;
     QProgressBar* FProgress = nullptr;
     QLabel* FProgressLabel = nullptr;
+    QLabel* FCenikStav = nullptr;
     QLabel* FPanels[5] = {};
 
     TSouborController* FSoubor = nullptr;
