@@ -8,6 +8,7 @@
 #include "app/TFrmHledat.h"
 #include "app/TFrmKontrolaOceneni.h"
 #include "app/TFrmKontrolaOdevzdani.h"
+#include "app/TFrmNastaveniCeniku.h"
 #include "app/TFrmPrirazka.h"
 #include "app/TFrmOceneniPolozek.h"
 #include "app/THelp.h"
@@ -163,11 +164,15 @@ void TFrmMain::CreateActions()
                         QStringLiteral("Změnit oceněné jednotkové ceny o procento"), 24);
     FActCenikUlozit = make(QStringLiteral("actCenikUlozit"), QStringLiteral("Uložit ceny do ceníku"), QString(), 0);
     FActCenikDoplnit = make(QStringLiteral("actCenikDoplnit"), QStringLiteral("Doplnit ceny z ceníku"), QString(), 0);
+    FActCenikNastaveni = make(QStringLiteral("actCenikNastaveni"), QStringLiteral("Nastavení ceníku..."),
+                              QStringLiteral("Který ceník a o kolik procent se smí cena lišit"), 0);
     auto* ceny = new QMenu(this);
     ceny->addAction(FActPrirazka);
     ceny->addSeparator();
     ceny->addAction(FActCenikUlozit);
     ceny->addAction(FActCenikDoplnit);
+    ceny->addSeparator();
+    ceny->addAction(FActCenikNastaveni);
     FActCenik->setMenu(ceny);
     // What needs a file that loaded and reads its items is enabled as "Hledat".
     for (QAction* action :
@@ -242,6 +247,13 @@ void TFrmMain::CreateControllers()
     connect(FActCenikUlozit, &QAction::triggered, FCenik, &TCenikController::Uloz);
     // After the learn (connected after it): the grid shows the book it made.
     connect(FActCenikUlozit, &QAction::triggered, this, [this] { FNavigace->CenikSloupec()->Obnov(); });
+    connect(FActCenikNastaveni, &QAction::triggered, this, [this] {
+        CommitPendingEdits(this);
+        TFrmNastaveniCeniku nastaveni(this);
+        if (TDialogService::Instance().RunDialog(nastaveni))
+            FNavigace->CenikSloupec()->Obnov();
+        activateWindow();
+    });
     connect(FActCenikDoplnit, &QAction::triggered, this, [this] {
         CommitPendingEdits(this);
         FCenik->Dopln();

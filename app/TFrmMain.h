@@ -109,6 +109,7 @@ private:
     QAction* FActCenik = nullptr;
     QAction* FActCenikUlozit = nullptr;
     QAction* FActCenikDoplnit = nullptr;
+    QAction* FActCenikNastaveni = nullptr;
     QAction* FActExport = nullptr;
     QAction* FActImportCen = nullptr;
     QAction* FActTisk = nullptr;

@@ -1,12 +1,15 @@
-// The price book beside the items grid ("Cena z ceníku"): a small book in a
-// folder of the test's own, the settings in the test's own INI file.
+// The price book beside the items grid ("Cena z ceníku") and the book's
+// settings dialog: a small book in a folder of the test's own, the settings
+// in the test's own INI file.
 
 #include "TGuiTestMain.h"
 #include "TRecordingDialogService.h"
 #include "TTestFiles.h"
 #include "TWindowDriver.h"
+#include "app/TCenikController.h"
 #include "app/TCenikSloupec.h"
 #include "app/TFrmMain.h"
+#include "app/TFrmNastaveniCeniku.h"
 #include "app/TNastaveni.h"
 #include "document/XmlNodeAccess.h"
 #include "pricebook/TCenik.h"
@@ -16,6 +19,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -117,6 +122,11 @@ QByteArray Dokument(const QString& polozky)
         .toUtf8();
 }
 
+QString Nastaveni(const char* klic)
+{
+    return TNastaveni::Otevri()->value(QLatin1String(klic)).toString();
+}
+
 } // namespace
 
 class TstCenikGrid : public QObject {
@@ -134,6 +144,12 @@ private Q_SLOTS:
     void learningShowsTheNewPrices();
     void bothPricesShowWholeAtTheFirstSize();
     void widthsRememberedBeforeTheColumnStay();
+    void settingsRefuseAnAddress_data();
+    void settingsRefuseAnAddress();
+    void settingsStoreOnlyOnOk();
+    void settingsFromTheWindowChangeTheMarker();
+    void tryTheConnection_data();
+    void tryTheConnection();
 
 private:
     /// The window with the document open and its part shown, the book read.
@@ -398,6 +414,148 @@ void TstCenikGrid::widthsRememberedBeforeTheColumnStay()
     QHeaderView* znovu = TvPol(treti)->horizontalHeader();
     QCOMPARE(znovu->sectionSize(cenik), 147);
     QCOMPARE(znovu->visualIndex(cenik), znovu->visualIndex(PolModel(treti)->ColumnOf(QStringLiteral("tvPolJCena"))) + 1);
+}
+
+void TstCenikGrid::settingsRefuseAnAddress_data()
+{
+    QTest::addColumn<QString>("adresa");
+    QTest::addColumn<QString>("zprava"); // what the warning must say
+
+    const QString heslo = QStringLiteral("~/.pgpass");
+    QTest::newRow("password after the user") << "postgresql://jan:Tajne1@db.firma.cz:5432/ceny" << heslo;
+    QTest::newRow("password with an @") << "postgresql://jan:Taj@ne1@db.firma.cz/ceny" << heslo;
+    QTest::newRow("password as a parameter") << "postgresql://jan@db.firma.cz/ceny?sslmode=require&password=Tajne1"
+                                             << heslo;
+    QTest::newRow("no database") << "postgresql://jan@db.firma.cz:5432/" << "chybí název databáze";
+    QTest::newRow("no server") << "postgresql:///ceny" << "chybí server";
+    QTest::newRow("another scheme") << "mysql://jan@db.firma.cz/ceny" << "není adresa sdíleného ceníku";
+    QTest::newRow("a file") << "/home/jan/ceny.sqlite" << "není adresa sdíleného ceníku";
+    QTest::newRow("nothing") << "" << "Zadejte adresu";
+}
+
+void TstCenikGrid::settingsRefuseAnAddress()
+{
+    QFETCH(QString, adresa);
+    QFETCH(QString, zprava);
+    const QString drivejsi = QStringLiteral("postgresql://jan@stary.firma.cz/ceny");
+    TNastaveni::Otevri()->setValue(QStringLiteral("Cenik/Kniha"), drivejsi);
+    TRecordingDialogService dialogs;
+    TFrmNastaveniCeniku dialog;
+    QVERIFY(dialog.Sdileny()->isChecked());
+    dialog.Adresa()->setText(adresa);
+    dialog.Odchylka()->setText(QStringLiteral("20"));
+    dialog.Ulozit()->click();
+
+    QCOMPARE(dialogs.Boxes.size(), 1);
+    QCOMPARE(dialogs.Boxes[0].Icon, TDialogService::TIcon::Warning);
+    QVERIFY2(dialogs.Boxes[0].Text.contains(zprava), qPrintable(dialogs.Boxes[0].Text));
+    QVERIFY(!dialogs.Boxes[0].Text.contains(u"Tajne1"));
+    QVERIFY(dialog.result() != QDialog::Accepted);
+    QCOMPARE(Nastaveni("Cenik/Kniha"), drivejsi);
+    QVERIFY(!TNastaveni::Otevri()->contains(QStringLiteral("Cenik/Odchylka")));
+    // Nor does a test of the connection take it to a server.
+    dialog.Vyzkouset()->click();
+    QCOMPARE(dialogs.Texts(), QStringList({dialogs.Boxes[0].Text, dialogs.Boxes[0].Text}));
+}
+
+void TstCenikGrid::settingsStoreOnlyOnOk()
+{
+    TRecordingDialogService dialogs;
+    const QString adresa = QStringLiteral("postgresql://jan@db.firma.cz:5432/ceny?sslmode=require");
+    {
+        TFrmNastaveniCeniku dialog;
+        QVERIFY(dialog.Vlastni()->isChecked());
+        QCOMPARE(dialog.Cesta()->text(), TCenik::VychoziCesta());
+        QVERIFY(dialog.Cesta()->isReadOnly());
+        QCOMPARE(dialog.Odchylka()->text(), QStringLiteral("10"));
+        dialog.Sdileny()->setChecked(true);
+        dialog.Adresa()->setText(adresa);
+        dialog.Odchylka()->setText(QLocale::system().toString(12.5));
+        dialog.reject();
+        QVERIFY(!TNastaveni::Otevri()->contains(QStringLiteral("Cenik/Kniha")));
+        QVERIFY(!TNastaveni::Otevri()->contains(QStringLiteral("Cenik/Odchylka")));
+        dialog.Ulozit()->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+    QVERIFY(dialogs.Boxes.isEmpty());
+    QCOMPARE(Nastaveni("Cenik/Kniha"), adresa);
+    QCOMPARE(Nastaveni("Cenik/Odchylka"), QStringLiteral("12.5"));
+    QCOMPARE(TCenikController::Kniha(), adresa);
+
+    // Shown as stored; back to the own book, the setting goes.
+    TFrmNastaveniCeniku dialog;
+    QVERIFY(dialog.Sdileny()->isChecked());
+    QCOMPARE(dialog.Adresa()->text(), adresa);
+    QCOMPARE(dialog.Odchylka()->text(), QLocale::system().toString(12.5));
+    dialog.Vlastni()->setChecked(true);
+    dialog.Odchylka()->setText(QStringLiteral("abc"));
+    dialog.Ulozit()->click();
+    QCOMPARE(dialogs.Texts(), QStringList({QStringLiteral("Odchylku nelze uložit: \"abc\" není číslo.")}));
+    QCOMPARE(Nastaveni("Cenik/Kniha"), adresa);
+    dialog.Odchylka()->setText(QStringLiteral("0"));
+    dialog.Ulozit()->click();
+    QVERIFY(!TNastaveni::Otevri()->contains(QStringLiteral("Cenik/Kniha")));
+    QCOMPARE(TCenikController::Kniha(), TCenik::VychoziCesta());
+    QCOMPARE(Nastaveni("Cenik/Odchylka"), QStringLiteral("0"));
+}
+
+void TstCenikGrid::settingsFromTheWindowChangeTheMarker()
+{
+    const QString kniha = FDir->filePath(QStringLiteral("kniha.sqlite"));
+    ZapisKnihu(kniha, Kniha());
+    TNastaveni::Otevri()->setValue(QStringLiteral("Cenik/Kniha"), kniha);
+    TRecordingDialogService dialogs;
+    TFrmMain window{QString()};
+    Otevri(window, Rozpocet);
+    // E: 1 000 000 against the book's 1 234 567.891, 23.46 % more.
+    QVERIFY(Oznacena(Bunka(window, "E")));
+
+    dialogs.OnDialog = [](QDialog& dialog) {
+        auto* nastaveni = qobject_cast<TFrmNastaveniCeniku*>(&dialog);
+        if (!nastaveni)
+            return false;
+        nastaveni->Odchylka()->setText(QStringLiteral("25"));
+        nastaveni->Ulozit()->click();
+        return nastaveni->result() == QDialog::Accepted;
+    };
+    Akce(window, "actCenikNastaveni")->trigger();
+    QCOMPARE(dialogs.DialogsRun, 1);
+    Sloupec(window)->Pockej();
+    QVERIFY(!Oznacena(Bunka(window, "E")));
+    QCOMPARE(Bunka(window, "E").data(TRecordTableModel::ValueRole).toString(), QStringLiteral("1234567.891"));
+    QCOMPARE(Nastaveni("Cenik/Kniha"), kniha); // a file set by hand stays the own book
+}
+
+void TstCenikGrid::tryTheConnection_data()
+{
+    QTest::addColumn<QString>("kniha"); // "<dir>" stands for the test's folder
+    QTest::addColumn<QString>("zprava");
+    QTest::addColumn<int>("ikona");
+
+    QTest::newRow("the own book") << "<dir>/kniha.sqlite" << "Ceník je dostupný, záznamů cen v něm: 4."
+                                  << int(TDialogService::TIcon::Information);
+    QTest::newRow("none learnt yet") << "<dir>/nic.sqlite" << "Ceník v tomto počítači zatím nevznikl"
+                                     << int(TDialogService::TIcon::Information);
+    QTest::newRow("a server not listening") << "postgresql://nikdo@127.0.0.1:1/ceny" << "Ke sdílenému ceníku se nelze"
+                                            << int(TDialogService::TIcon::Warning);
+}
+
+void TstCenikGrid::tryTheConnection()
+{
+    QFETCH(QString, kniha);
+    QFETCH(QString, zprava);
+    QFETCH(int, ikona);
+    kniha.replace(QStringLiteral("<dir>"), FDir->path());
+    ZapisKnihu(FDir->filePath(QStringLiteral("kniha.sqlite")), Kniha());
+    TNastaveni::Otevri()->setValue(QStringLiteral("Cenik/Kniha"), kniha);
+    TRecordingDialogService dialogs;
+    TFrmNastaveniCeniku dialog;
+    dialog.Vyzkouset()->click();
+    QCOMPARE(dialogs.Boxes.size(), 1);
+    QVERIFY2(dialogs.Boxes[0].Text.startsWith(zprava), qPrintable(dialogs.Boxes[0].Text));
+    QCOMPARE(int(dialogs.Boxes[0].Icon), ikona);
+    QVERIFY(!QFile::exists(FDir->filePath(QStringLiteral("nic.sqlite"))));
+    QCOMPARE(Nastaveni("Cenik/Kniha"), kniha);
 }
 
 KALKULA_GUI_TEST_MAIN(TstCenikGrid)
