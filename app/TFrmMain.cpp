@@ -2,11 +2,13 @@
 
 #include "app/TApplication.h"
 #include "app/TCenikController.h"
+#include "app/TCenikSloupec.h"
 #include "app/TEditaceController.h"
 #include "app/TFrmAbout.h"
 #include "app/TFrmHledat.h"
 #include "app/TFrmKontrolaOceneni.h"
 #include "app/TFrmKontrolaOdevzdani.h"
+#include "app/TFrmNastaveniCeniku.h"
 #include "app/TFrmPrirazka.h"
 #include "app/TFrmOceneniPolozek.h"
 #include "app/THelp.h"
@@ -65,6 +67,13 @@ TFrmMain::TFrmMain(const QString& startFile, QWidget* parent)
                               },
                               this);
     setCentralWidget(FNavigace);
+    // A book that cannot be read says so here, quietly: the grid's column
+    // stays empty, and the reason is the tooltip.
+    connect(FNavigace->CenikSloupec(), &TCenikSloupec::Nacteno, this, [this] {
+        const QString chyba = FNavigace->CenikSloupec()->Chyba();
+        FCenikStav->setToolTip(chyba);
+        FCenikStav->setVisible(!chyba.isEmpty());
+    });
     resize(939, 600);
     setAcceptDrops(true);
     // Ctrl+V on the items grid pastes a column.
@@ -155,11 +164,15 @@ void TFrmMain::CreateActions()
                         QStringLiteral("Změnit oceněné jednotkové ceny o procento"), 24);
     FActCenikUlozit = make(QStringLiteral("actCenikUlozit"), QStringLiteral("Uložit ceny do ceníku"), QString(), 0);
     FActCenikDoplnit = make(QStringLiteral("actCenikDoplnit"), QStringLiteral("Doplnit ceny z ceníku"), QString(), 0);
+    FActCenikNastaveni = make(QStringLiteral("actCenikNastaveni"), QStringLiteral("Nastavení ceníku..."),
+                              QStringLiteral("Který ceník a o kolik procent se smí cena lišit"), 0);
     auto* ceny = new QMenu(this);
     ceny->addAction(FActPrirazka);
     ceny->addSeparator();
     ceny->addAction(FActCenikUlozit);
     ceny->addAction(FActCenikDoplnit);
+    ceny->addSeparator();
+    ceny->addAction(FActCenikNastaveni);
     FActCenik->setMenu(ceny);
     // What needs a file that loaded and reads its items is enabled as "Hledat".
     for (QAction* action :
@@ -234,6 +247,15 @@ void TFrmMain::CreateControllers()
     connect(FActCenikUlozit, &QAction::triggered, this, [this] {
         CommitPendingEdits(this);
         FCenik->Uloz(FDokument.Tree().RecNo(), FNavigace->VybranePolozky());
+        // The grid shows the book the learn made.
+        FNavigace->CenikSloupec()->Obnov();
+    });
+    connect(FActCenikNastaveni, &QAction::triggered, this, [this] {
+        CommitPendingEdits(this);
+        TFrmNastaveniCeniku nastaveni(this);
+        if (TDialogService::Instance().RunDialog(nastaveni))
+            FNavigace->CenikSloupec()->Obnov();
+        activateWindow();
     });
     connect(FActCenikDoplnit, &QAction::triggered, this, [this] {
         CommitPendingEdits(this);
@@ -365,6 +387,10 @@ void TFrmMain::CreateStatusBar()
     FProgress->setObjectName(QStringLiteral("Progress"));
     FProgress->setFixedWidth(160);
     FProgress->setTextVisible(false);
+    FCenikStav = new QLabel(QStringLiteral("Ceník nedostupný"), this);
+    FCenikStav->setObjectName(QStringLiteral("StatusCenik"));
+    statusBar()->addPermanentWidget(FCenikStav);
+    FCenikStav->hide();
     statusBar()->addPermanentWidget(FProgressLabel);
     statusBar()->addPermanentWidget(FProgress);
     FProgressLabel->hide();
@@ -484,6 +510,8 @@ void TFrmMain::OtevriSoubor(const QString& path)
         FNedavne->Pridej(path);
         auto settings = TNastaveni::Otevri();
         FNedavne->Uloz(*settings);
+        // Read beside the open, once: the grid shows the book's prices when they come.
+        FNavigace->CenikSloupec()->Obnov();
     }
     // The empty document of a failed file must never be saved over it, nor
     // exported, printed, checked for prices or searched as if it were the file.

@@ -109,6 +109,7 @@ private:
     QAction* FActCenik = nullptr;
     QAction* FActCenikUlozit = nullptr;
     QAction* FActCenikDoplnit = nullptr;
+    QAction* FActCenikNastaveni = nullptr;
     QAction* FActExport = nullptr;
     QAction* FActImportCen = nullptr;
     QAction* FActTisk = nullptr;
@@ -123,6 +124,7 @@ private:
     TFrmOceneniPolozek* FOceneniPolozek = nullptr;
     QProgressBar* FProgress = nullptr;
     QLabel* FProgressLabel = nullptr;
+    QLabel* FCenikStav = nullptr;
     QLabel* FPanels[5] = {};
 
     TSouborController* FSoubor = nullptr;
