@@ -139,6 +139,21 @@ QString TMessageBoxService::AskSaveFileName(const QString& initialPath, const QS
     return dialog.selectedFiles().first();
 }
 
+namespace {
+
+/// "OK" (the default) and "Storno" below a question of our own.
+void PridejOkStorno(QDialog& dialog, QVBoxLayout* layout)
+{
+    auto* buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(QStringLiteral("Storno"), QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+} // namespace
+
 int TMessageBoxService::AskChoice(const QString& caption, const QString& text, const QStringList& choices,
                                   int preselected)
 {
@@ -153,12 +168,7 @@ int TMessageBoxService::AskChoice(const QString& caption, const QString& text, c
         group->addButton(radio, i);
         layout->addWidget(radio);
     }
-    auto* buttons = new QDialogButtonBox(&dialog);
-    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
-    buttons->addButton(QStringLiteral("Storno"), QDialogButtonBox::RejectRole);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
+    PridejOkStorno(dialog, layout);
     return dialog.exec() == QDialog::Accepted ? group->checkedId() : -1;
 }
 
@@ -171,12 +181,7 @@ QString TMessageBoxService::AskPassword(const QString& caption, const QString& t
     auto* heslo = new QLineEdit(&dialog);
     heslo->setEchoMode(QLineEdit::Password);
     layout->addWidget(heslo);
-    auto* buttons = new QDialogButtonBox(&dialog);
-    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
-    buttons->addButton(QStringLiteral("Storno"), QDialogButtonBox::RejectRole);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
+    PridejOkStorno(dialog, layout);
     return dialog.exec() == QDialog::Accepted ? heslo->text() : QString();
 }
 

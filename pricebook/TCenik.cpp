@@ -423,6 +423,8 @@ void TCenik::Priprav()
 
 void TCenik::Zacni(const QString& co)
 {
+    if (FJenCteni)
+        throw ECenik(co + QStringLiteral(": soubor ceníku je jen pro čtení"));
     QSqlDatabase db = Db(FSpojeni);
     if (FPostgres) {
         if (!db.transaction())
@@ -516,8 +518,6 @@ int TCenik::Pridej(const std::vector<TZaznam>& zaznamy)
         return 0;
     QSqlDatabase db = Db(FSpojeni);
     const QString co = QStringLiteral("Do ceníku nelze zapisovat");
-    if (FJenCteni)
-        throw ECenik(co + QStringLiteral(": soubor ceníku je jen pro čtení"));
     Zacni(co);
     int novych = 0;
     try {
@@ -781,8 +781,6 @@ int TCenik::Smaz(const std::vector<qint64>& id)
         return 0;
     QSqlDatabase db = Db(FSpojeni);
     const QString co = QStringLiteral("Z ceníku nelze mazat");
-    if (FJenCteni)
-        throw ECenik(co + QStringLiteral(": soubor ceníku je jen pro čtení"));
     Zacni(co);
     int smazano = 0;
     try {
