@@ -2,6 +2,7 @@
 // with KALKULA_PG_DIR set (the throwaway server CTest starts), against
 // PostgreSQL with the same cases.
 
+#include "TKnihaTestu.h"
 #include "TRecordingDialogService.h"
 #include "TTestFiles.h"
 #include "document/TKalkulaDokument.h"
@@ -76,40 +77,23 @@ private:
     std::vector<pugi::xml_node> Polozky(TKalkulaDokument& dokument);
     QString Atribut(TKalkulaDokument& dokument, const char* uid, const char* name);
 
-    QTemporaryDir FDir;
-    int FKnih = 0;
+    TKnihaTestu FKnihy;
     QString FPostgres; // the server's socket folder, empty for SQLite
 };
 
 void TstCenik::init()
 {
-    FPostgres = qEnvironmentVariable("KALKULA_PG_DIR");
+    FPostgres = FKnihy.Server();
 }
 
 QString TstCenik::Kniha()
 {
-    if (FPostgres.isEmpty())
-        return FDir.filePath(QStringLiteral("cenik%1.sqlite").arg(++FKnih));
-    // Every case starts from an empty book: what an earlier one left goes.
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("vycisteni"));
-        db.setHostName(FPostgres);
-        db.setPort(5433);
-        db.setUserName(QStringLiteral("kalkula"));
-        db.setDatabaseName(QStringLiteral("kalkula"));
-        if (!db.open())
-            qFatal("the test server does not answer: %s", qPrintable(db.lastError().text()));
-        QSqlQuery q(db);
-        q.exec(QStringLiteral("DROP TABLE IF EXISTS ceny, zdroje, nazvy, cenik_verze"));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("vycisteni"));
-    return QStringLiteral("postgresql://kalkula@localhost:5433/kalkula?host=%1").arg(FPostgres);
+    return FKnihy.Nova();
 }
 
 QString TstCenik::Soubor(const char* name, const char* xml)
 {
-    const QString path = FDir.filePath(QString::fromLatin1(name));
+    const QString path = FKnihy.Soubor(QString::fromLatin1(name));
     if (!TTestFiles::WriteFile(path, xml))
         qFatal("cannot write %s", name);
     return path;
@@ -291,7 +275,7 @@ void TstCenik::aDamagedOrMissingBookIsToldInCzech()
         }
         return;
     }
-    const QString poskozena = FDir.filePath(QStringLiteral("poskozena.sqlite"));
+    const QString poskozena = FKnihy.Soubor(QStringLiteral("poskozena.sqlite"));
     QVERIFY(TTestFiles::WriteFile(poskozena, QByteArray(4096, 'x')));
     const QByteArray pred = Md5(poskozena);
     try {
@@ -302,8 +286,8 @@ void TstCenik::aDamagedOrMissingBookIsToldInCzech()
     }
     QCOMPARE(Md5(poskozena), pred);
     // A folder where the book should be.
-    QVERIFY(QDir(FDir.path()).mkdir(QStringLiteral("slozka.sqlite")));
-    QVERIFY_THROWS_EXCEPTION(ECenik, TCenik(FDir.filePath(QStringLiteral("slozka.sqlite"))));
+    QVERIFY(QDir().mkdir(FKnihy.Soubor(QStringLiteral("slozka.sqlite"))));
+    QVERIFY_THROWS_EXCEPTION(ECenik, TCenik(FKnihy.Soubor(QStringLiteral("slozka.sqlite"))));
 }
 
 QTEST_GUILESS_MAIN(TstCenik)
