@@ -4,6 +4,7 @@
 #include "app/TCenikController.h"
 #include "app/TEditaceController.h"
 #include "app/TFrmAbout.h"
+#include "app/TFrmCenik.h"
 #include "app/TFrmHledat.h"
 #include "app/TFrmKontrolaOceneni.h"
 #include "app/TFrmKontrolaOdevzdani.h"
@@ -155,15 +156,19 @@ void TFrmMain::CreateActions()
                         QStringLiteral("Změnit oceněné jednotkové ceny o procento"), 24);
     FActCenikUlozit = make(QStringLiteral("actCenikUlozit"), QStringLiteral("Uložit ceny do ceníku"), QString(), 0);
     FActCenikDoplnit = make(QStringLiteral("actCenikDoplnit"), QStringLiteral("Doplnit ceny z ceníku"), QString(), 0);
+    FActCenikOkno = make(QStringLiteral("actCenikOkno"), QStringLiteral("Ceník..."),
+                         QStringLiteral("Hledat v ceníku, mazat z něj, exportovat a importovat jej (CSV)"), 0);
     auto* ceny = new QMenu(this);
     ceny->addAction(FActPrirazka);
     ceny->addSeparator();
     ceny->addAction(FActCenikUlozit);
     ceny->addAction(FActCenikDoplnit);
+    ceny->addSeparator();
+    ceny->addAction(FActCenikOkno);
     FActCenik->setMenu(ceny);
-    // What needs a file that loaded and reads its items is enabled as "Hledat".
-    for (QAction* action :
-         {FActOceneniPolozek, FActOdevzdani, FActPrirazka, FActCenik, FActCenikUlozit, FActCenikDoplnit})
+    // What needs a file that loaded and reads its items is enabled as "Hledat";
+    // the button stays enabled for the book's own window, which needs no file.
+    for (QAction* action : {FActOceneniPolozek, FActOdevzdani, FActPrirazka, FActCenikUlozit, FActCenikDoplnit})
         connect(FActHledat, &QAction::enabledChanged, action, &QAction::setEnabled);
     PovolSoubor(false);
     for (QAction* action : {FActKontrola, FActKontrolaOceneni, FActHledat, FActUndo, FActRedo})
@@ -232,6 +237,15 @@ void TFrmMain::CreateControllers()
         FKontrolaOceneni->raise();
     });
     connect(FActCenikUlozit, &QAction::triggered, FCenik, &TCenikController::Uloz);
+    connect(FActCenikOkno, &QAction::triggered, this, [this] {
+        if (!FFrmCenik)
+            FFrmCenik = new TFrmCenik(this);
+        FFrmCenik->show();
+        FFrmCenik->raise();
+        FFrmCenik->activateWindow();
+        FFrmCenik->Dotaz()->setFocus();
+        FFrmCenik->Dotaz()->selectAll();
+    });
     connect(FActCenikDoplnit, &QAction::triggered, this, [this] {
         CommitPendingEdits(this);
         FCenik->Dopln();
