@@ -32,6 +32,9 @@ namespace {
 /// records wants more of it typed, not a longer list.
 constexpr int NejviceNalezu = 200;
 
+/// The price column's width when its prices need no more.
+constexpr int SirkaCeny = 110;
+
 QString Cena(const QString& jcena)
 {
     return TCastka::LokalneText(QLocale::system(), jcena);
@@ -113,7 +116,7 @@ TFrmCenik::TFrmCenik(QWidget* parent)
 {
     setObjectName(QStringLiteral("FrmCenik"));
     setWindowTitle(QStringLiteral("Ceník"));
-    resize(1000, 600);
+    resize(1100, 640);
     auto* layout = new QVBoxLayout(this);
 
     auto* radek = new QHBoxLayout;
@@ -137,8 +140,8 @@ TFrmCenik::TFrmCenik(QWidget* parent)
                       this);
     // Several records go at once.
     FNalezy->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    for (const auto& [sloupec, sirka] : {std::pair{sCislo, 100}, {sMJ, 45}, {sNazev, 260}, {sCena, 90},
-                                         {sObchNazev, 120}, {sDatum, 110}, {sStavba, 130}, {sSoubor, 120}})
+    for (const auto& [sloupec, sirka] : {std::pair{sCislo, 90}, {sMJ, 40}, {sNazev, 260}, {sCena, SirkaCeny},
+                                         {sObchNazev, 120}, {sDatum, 110}, {sStavba, 150}, {sSoubor, 130}})
         FNalezy->setColumnWidth(sloupec, sirka);
 
     auto* dolni = new QWidget(this);
@@ -149,8 +152,11 @@ TFrmCenik::TFrmCenik(QWidget* parent)
     dolniLayout->addWidget(FNadpisHistorie);
     FHistorie = Tabulka(QStringLiteral("tblHistorie"),
                         {QStringLiteral("Datum"), QStringLiteral("Stavba / soubor"), QStringLiteral("Cena")}, dolni);
-    FHistorie->setColumnWidth(0, 110);
-    FHistorie->setColumnWidth(1, 420);
+    // The place takes the room, the price stays beside it.
+    FHistorie->horizontalHeader()->setStretchLastSection(false);
+    FHistorie->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    FHistorie->setColumnWidth(0, 120);
+    FHistorie->setColumnWidth(2, 130);
     dolniLayout->addWidget(FHistorie, 1);
 
     auto* deleni = new QSplitter(Qt::Vertical, this);
@@ -278,6 +284,9 @@ void TFrmCenik::Vyhledej(bool znovu)
             FNalezy->setItem(r, sUzivatel, Bunka(z.Uzivatel));
             ++r;
         }
+        // A price of many places is shown whole.
+        FNalezy->resizeColumnToContents(sCena);
+        FNalezy->setColumnWidth(sCena, std::max(SirkaCeny, FNalezy->columnWidth(sCena)));
         FNalezy->clearSelection();
         if (!FNalezene.empty())
             FNalezy->setCurrentCell(0, sCislo);
@@ -406,8 +415,9 @@ void TFrmCenik::Importuj()
     TCenikCsv::TVysledek vysledek;
     if (!SCekanim([&] { vysledek = TCenikCsv::Importuj(*cenik, cesta); }))
         return;
+    // The window shows the book as it is now before the report is read.
+    Vyhledej(true);
     const QLocale locale = QLocale::system();
     ShowInfo(QStringLiteral("Přečteno řádků: %1, nových záznamů v ceníku: %2.")
                  .arg(locale.toString(vysledek.Precteno), locale.toString(vysledek.Novych)));
-    Vyhledej(true);
 }
