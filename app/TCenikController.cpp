@@ -3,10 +3,10 @@
 #include "app/TEditaceController.h"
 #include "app/TFrmDoplneniCen.h"
 #include "app/TNastaveni.h"
-#include "app/TVymenaController.h"
 #include "common/Messages.h"
 #include "common/TDialogService.h"
 #include "document/TKalkulaDokument.h"
+#include "document/TRozsahyPolozek.h"
 #include "pricebook/ECenik.h"
 #include "pricebook/TCenik.h"
 #include "pricebook/TCenikDokumentu.h"
@@ -17,12 +17,10 @@
 #include <QWidget>
 #include <memory>
 
-TCenikController::TCenikController(TKalkulaDokument& dokument, TEditaceController& editace, TVymenaController& vymena,
-                                   QWidget* okno)
+TCenikController::TCenikController(TKalkulaDokument& dokument, TEditaceController& editace, QWidget* okno)
     : QObject(okno)
     , FDokument(dokument)
     , FEditace(editace)
-    , FVymena(vymena)
     , FOkno(okno)
 {
 }
@@ -81,16 +79,24 @@ QString TCenikController::Kniha()
     return kniha.isEmpty() ? TCenik::VychoziCesta() : kniha;
 }
 
-void TCenikController::Uloz()
+void TCenikController::Uloz(int radek, std::vector<pugi::xml_node> vybrane)
 {
-    const int radek = FVymena.ZvolRozsah(QStringLiteral("Uložit ceny do ceníku"),
-                                         QStringLiteral("Uložit do ceníku ceny celé stavby, nebo jen soupisu?"));
-    if (radek < -1)
-        return;
-    std::vector<pugi::xml_node> polozky;
-    for (const TRekapitulace::TNalez& n : FDokument.Rekapitulace().Polozky(radek))
-        polozky.push_back(n.Polozka);
-    const std::vector<TCenik::TZaznam> zaznamy = TCenikDokumentu::Zaznamy(FDokument, polozky);
+    std::vector<TRozsahyPolozek::TRozsah> rozsahy =
+        TRozsahyPolozek::Nabidka(FDokument.Rekapitulace(), radek, std::move(vybrane));
+    size_t volba = 0;
+    if (rozsahy.size() > 1) {
+        QStringList popisy;
+        for (const TRozsahyPolozek::TRozsah& r : rozsahy)
+            popisy << r.Popis;
+        // The narrowest scope the user pointed at is the likely one.
+        const int zvolena = TDialogService::Instance().AskChoice(
+            QStringLiteral("Uložit ceny do ceníku"), QStringLiteral("Ceny kterých položek uložit do ceníku?"), popisy,
+            int(popisy.size()) - 1);
+        if (zvolena < 0 || zvolena >= popisy.size())
+            return;
+        volba = size_t(zvolena);
+    }
+    const std::vector<TCenik::TZaznam> zaznamy = TCenikDokumentu::Zaznamy(FDokument, rozsahy[volba].Polozky);
     const std::unique_ptr<TCenik> cenik = Otevri();
     if (!cenik)
         return;

@@ -4,25 +4,24 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <pugixml.hpp>
+#include <vector>
 
 class QWidget;
 class TCenik;
 class TEditaceController;
 class TKalkulaDokument;
-class TVymenaController;
 
 /// The price book from the window: "Uložit ceny do ceníku" learns the priced
-/// items of the construction or of the focused bill; "Doplnit ceny z
-/// ceníku" shows what the book would give, and writes it on confirmation as
-/// one step of undo. The book is the one the settings name (Cenik/Kniha: a
-/// file, or a postgresql:// URI whose password PostgreSQL's own password
-/// file gives), else the user's own file.
+/// items of a scope; "Doplnit ceny z ceníku" shows what the book would
+/// give, and writes it on confirmation as one step of undo. The book is the
+/// one the settings name (Cenik/Kniha: a file, or a postgresql:// URI), else
+/// the user's own file.
 class TCenikController final : public QObject {
     Q_OBJECT
 
 public:
-    TCenikController(TKalkulaDokument& dokument, TEditaceController& editace, TVymenaController& vymena,
-                     QWidget* okno);
+    TCenikController(TKalkulaDokument& dokument, TEditaceController& editace, QWidget* okno);
 
     /// The book the settings name, else the default one.
     static QString Kniha();
@@ -34,12 +33,13 @@ public:
     /// The passwords kept this session go (the tests start afresh).
     static void ZapomenHesla();
 
-    void Uloz();
+    /// Learns the prices of a scope the user picks: the construction, the
+    /// bill or part of the focused tree row, or the picked item rows.
+    void Uloz(int radek, std::vector<pugi::xml_node> vybrane);
     void Dopln();
 
 private:
     TKalkulaDokument& FDokument;
     TEditaceController& FEditace;
-    TVymenaController& FVymena;
     QWidget* FOkno;
 };

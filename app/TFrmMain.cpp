@@ -2,12 +2,14 @@
 
 #include "app/TApplication.h"
 #include "app/TCenikController.h"
+#include "app/TCenikSloupec.h"
 #include "app/TEditaceController.h"
 #include "app/TFrmAbout.h"
 #include "app/TFrmCenik.h"
 #include "app/TFrmHledat.h"
 #include "app/TFrmKontrolaOceneni.h"
 #include "app/TFrmKontrolaOdevzdani.h"
+#include "app/TFrmNastaveniCeniku.h"
 #include "app/TFrmPrirazka.h"
 #include "app/TFrmOceneniPolozek.h"
 #include "app/THelp.h"
@@ -66,6 +68,13 @@ TFrmMain::TFrmMain(const QString& startFile, QWidget* parent)
                               },
                               this);
     setCentralWidget(FNavigace);
+    // A book that cannot be read says so here, quietly: the grid's column
+    // stays empty, and the reason is the tooltip.
+    connect(FNavigace->CenikSloupec(), &TCenikSloupec::Nacteno, this, [this] {
+        const QString chyba = FNavigace->CenikSloupec()->Chyba();
+        FCenikStav->setToolTip(chyba);
+        FCenikStav->setVisible(!chyba.isEmpty());
+    });
     resize(939, 600);
     setAcceptDrops(true);
     // Ctrl+V on the items grid pastes a column.
@@ -158,6 +167,8 @@ void TFrmMain::CreateActions()
     FActCenikDoplnit = make(QStringLiteral("actCenikDoplnit"), QStringLiteral("Doplnit ceny z ceníku"), QString(), 0);
     FActCenikOkno = make(QStringLiteral("actCenikOkno"), QStringLiteral("Ceník..."),
                          QStringLiteral("Hledat v ceníku, mazat z něj, exportovat a importovat jej (CSV)"), 0);
+    FActCenikNastaveni = make(QStringLiteral("actCenikNastaveni"), QStringLiteral("Nastavení ceníku..."),
+                              QStringLiteral("Který ceník a o kolik procent se smí cena lišit"), 0);
     auto* ceny = new QMenu(this);
     ceny->addAction(FActPrirazka);
     ceny->addSeparator();
@@ -165,6 +176,7 @@ void TFrmMain::CreateActions()
     ceny->addAction(FActCenikDoplnit);
     ceny->addSeparator();
     ceny->addAction(FActCenikOkno);
+    ceny->addAction(FActCenikNastaveni);
     FActCenik->setMenu(ceny);
     // What needs a file that loaded and reads its items is enabled as "Hledat";
     // the button stays enabled for the book's own window, which needs no file.
@@ -184,7 +196,7 @@ void TFrmMain::CreateControllers()
     FEditace = new TEditaceController(FDokument, FUndo, this, [this] { return FEditingEnabled; },
                                       [this](int column) { FNavigace->PostEditDone(column); });
     FVymena = new TVymenaController(FDokument, FUndo, this, [this] { return FEditingEnabled; });
-    FCenik = new TCenikController(FDokument, *FEditace, *FVymena, this);
+    FCenik = new TCenikController(FDokument, *FEditace, this);
 
     connect(FUndo, &QUndoStack::canUndoChanged, FActUndo, &QAction::setEnabled);
     connect(FUndo, &QUndoStack::canRedoChanged, FActRedo, &QAction::setEnabled);
@@ -236,7 +248,19 @@ void TFrmMain::CreateControllers()
         FKontrolaOceneni->show();
         FKontrolaOceneni->raise();
     });
-    connect(FActCenikUlozit, &QAction::triggered, FCenik, &TCenikController::Uloz);
+    connect(FActCenikUlozit, &QAction::triggered, this, [this] {
+        CommitPendingEdits(this);
+        FCenik->Uloz(FDokument.Tree().RecNo(), FNavigace->VybranePolozky());
+        // The grid shows the book the learn made.
+        FNavigace->CenikSloupec()->Obnov();
+    });
+    connect(FActCenikNastaveni, &QAction::triggered, this, [this] {
+        CommitPendingEdits(this);
+        TFrmNastaveniCeniku nastaveni(this);
+        if (TDialogService::Instance().RunDialog(nastaveni))
+            FNavigace->CenikSloupec()->Obnov();
+        activateWindow();
+    });
     connect(FActCenikOkno, &QAction::triggered, this, [this] {
         if (!FFrmCenik)
             FFrmCenik = new TFrmCenik(this);
@@ -376,6 +400,10 @@ void TFrmMain::CreateStatusBar()
     FProgress->setObjectName(QStringLiteral("Progress"));
     FProgress->setFixedWidth(160);
     FProgress->setTextVisible(false);
+    FCenikStav = new QLabel(QStringLiteral("Ceník nedostupný"), this);
+    FCenikStav->setObjectName(QStringLiteral("StatusCenik"));
+    statusBar()->addPermanentWidget(FCenikStav);
+    FCenikStav->hide();
     statusBar()->addPermanentWidget(FProgressLabel);
     statusBar()->addPermanentWidget(FProgress);
     FProgressLabel->hide();
@@ -495,6 +523,8 @@ void TFrmMain::OtevriSoubor(const QString& path)
         FNedavne->Pridej(path);
         auto settings = TNastaveni::Otevri();
         FNedavne->Uloz(*settings);
+        // Read beside the open, once: the grid shows the book's prices when they come.
+        FNavigace->CenikSloupec()->Obnov();
     }
     // The empty document of a failed file must never be saved over it, nor
     // exported, printed, checked for prices or searched as if it were the file.

@@ -111,6 +111,7 @@ private:
     QAction* FActCenikUlozit = nullptr;
     QAction* FActCenikDoplnit = nullptr;
     QAction* FActCenikOkno = nullptr;
+    QAction* FActCenikNastaveni = nullptr;
     QAction* FActExport = nullptr;
     QAction* FActImportCen = nullptr;
     QAction* FActTisk = nullptr;
@@ -126,6 +127,7 @@ private:
     TFrmCenik* FFrmCenik = nullptr;
     QProgressBar* FProgress = nullptr;
     QLabel* FProgressLabel = nullptr;
+    QLabel* FCenikStav = nullptr;
     QLabel* FPanels[5] = {};
 
     TSouborController* FSoubor = nullptr;

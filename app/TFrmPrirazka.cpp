@@ -21,22 +21,7 @@ TFrmPrirazka::TFrmPrirazka(TKalkulaDokument& dokument, TEditaceController& edita
 {
     setObjectName(QStringLiteral("FrmPrirazka"));
     setWindowTitle(QStringLiteral("Přirážka / sleva"));
-    const TRekapitulace& r = FDokument.Rekapitulace();
-    auto polozky = [&r](int row) {
-        std::vector<pugi::xml_node> prvky;
-        for (const TRekapitulace::TNalez& n : r.Polozky(row))
-            prvky.push_back(n.Polozka);
-        return prvky;
-    };
-    FRozsahy.push_back({QStringLiteral("Celá stavba"), polozky(-1)});
-    const int soupis = radek >= 0 ? r.Predek(radek, TRekapitulace::TDruh::Soupis) : -1;
-    if (soupis >= 0)
-        FRozsahy.push_back({QStringLiteral("Soupis %1 %2").arg(r.Cislo(soupis), r.Nazev(soupis)), polozky(soupis)});
-    if (radek >= 0 && r.Druh(radek) == TRekapitulace::TDruh::Dil)
-        FRozsahy.push_back({QStringLiteral("Díl %1 %2").arg(r.Cislo(radek), r.Nazev(radek)), polozky(radek)});
-    // One row is only the grid's cursor: picked rows are two or more.
-    if (vybrane.size() >= 2)
-        FRozsahy.push_back({QStringLiteral("Vybrané řádky položek (%1)").arg(vybrane.size()), std::move(vybrane)});
+    FRozsahy = TRozsahyPolozek::Nabidka(FDokument.Rekapitulace(), radek, std::move(vybrane));
 
     auto* layout = new QVBoxLayout(this);
     FVolba = new QButtonGroup(this);
@@ -79,7 +64,7 @@ TFrmPrirazka::TFrmPrirazka(TKalkulaDokument& dokument, TEditaceController& edita
 QList<QString> TFrmPrirazka::Rozsahy() const
 {
     QList<QString> popisy;
-    for (const TRozsah& rozsah : FRozsahy)
+    for (const TRozsahyPolozek::TRozsah& rozsah : FRozsahy)
         popisy << rozsah.Popis;
     return popisy;
 }
@@ -100,7 +85,7 @@ void TFrmPrirazka::Spocitej()
     }
     TCastka procento;
     QString duvod;
-    const TRozsah& rozsah = FRozsahy[static_cast<size_t>(std::max(0, FVolba->checkedId()))];
+    const TRozsahyPolozek::TRozsah& rozsah = FRozsahy[static_cast<size_t>(std::max(0, FVolba->checkedId()))];
     if (!TPrirazka::CtiProcento(FProcento->text(), true, &procento, &duvod)
         || !TPrirazka::Navrhni(rozsah.Polozky, procento, &FNavrh, &duvod)) {
         FZprava->setText(QStringLiteral("Nelze: %1.").arg(duvod));

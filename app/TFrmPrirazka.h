@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/TRozsahyPolozek.h"
 #include "pricing/TPrirazka.h"
 
 #include <QDialog>
@@ -36,17 +37,13 @@ public:
     void ZvolRozsah(int index);
 
 private:
-    struct TRozsah {
-        QString Popis;
-        std::vector<pugi::xml_node> Polozky;
-    };
     /// Works the markup out again for the percent and scope shown.
     void Spocitej();
     void Zapis();
 
     TKalkulaDokument& FDokument;
     TEditaceController& FEditace;
-    std::vector<TRozsah> FRozsahy;
+    std::vector<TRozsahyPolozek::TRozsah> FRozsahy;
     QButtonGroup* FVolba = nullptr;
     QLineEdit* FProcento = nullptr;
     QLabel* FZprava = nullptr;

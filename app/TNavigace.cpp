@@ -115,6 +115,7 @@ void TNavigace::CreatePages(TEditaceController& editace)
     FPg->addTab(new TPageRadek(QStringLiteral("tabDil"), {}), QStringLiteral("Díl"));
 
     auto* tabPolozka = new TPagePolozky(FDokument);
+    FPagePolozky = tabPolozka;
     FPolModel = tabPolozka->PolModel();
     FTvPol = tabPolozka->TvPol();
     FMemPolPopis = tabPolozka->MemPolPopis();
@@ -166,6 +167,11 @@ void TNavigace::CreatePages(TEditaceController& editace)
         for (int i = 0; i < tabs->count(); ++i)
             FPages.insert(tabs->widget(i)->objectName(), tabs->widget(i));
     addWidget(FPg);
+}
+
+TCenikSloupec* TNavigace::CenikSloupec() const
+{
+    return FPagePolozky->CenikSloupec();
 }
 
 QWidget* TNavigace::Page(const char* name) const
@@ -465,6 +471,8 @@ void TNavigace::ObnovRozlozeni(const QSettings& settings)
     FTree->RestoreState(settings.value(QStringLiteral("Okno/Strom")).toByteArray());
     FTreeZatrideni->RestoreState(settings.value(QStringLiteral("Okno/Zatrideni")).toByteArray());
     FTvPol->horizontalHeader()->restoreState(settings.value(QStringLiteral("Okno/Polozky")).toByteArray());
+    // A state saved before the book's column came puts it last: back beside the price.
+    FPagePolozky->UmistiCenik();
     FTvVRN->horizontalHeader()->restoreState(settings.value(QStringLiteral("Okno/Naklady")).toByteArray());
     FTvVV->horizontalHeader()->restoreState(settings.value(QStringLiteral("Okno/Vymery")).toByteArray());
 }

@@ -17,9 +17,11 @@ class QSettings;
 class QTabWidget;
 class QTableView;
 class TcxQORDBTreeList;
+class TCenikSloupec;
 class TEditaceController;
 class TFrameKontakt;
 class TKalkulaDokument;
+class TPagePolozky;
 class TPageRekapitulace;
 class TRecordTableModel;
 class TTreeTableModel;
@@ -40,6 +42,8 @@ public:
     TTreeTableModel* TreeModel() const { return FTreeModel; }
     QTableView* TvPol() const { return FTvPol; }
     TRecordTableModel* PolModel() const { return FPolModel; }
+    /// The price book beside the items grid's unit prices.
+    TCenikSloupec* CenikSloupec() const;
     /// A detail page by its name ("tabPolozka").
     QWidget* Page(const char* name) const;
 
@@ -114,6 +118,7 @@ private:
     TFrameKontakt* FFrameProjektant = nullptr;
     TFrameKontakt* FFrameZhotovitel = nullptr;
     TPageRekapitulace* FPageRekapitulace = nullptr;
+    TPagePolozky* FPagePolozky = nullptr;
     QPlainTextEdit* FMemPolPopis = nullptr;
     QPlainTextEdit* FMemVRNPopis = nullptr;
     QTableView* FTvPol = nullptr;

@@ -1,6 +1,7 @@
 #include "app/TPagePolozky.h"
 
 #include "app/PageWidgets.h"
+#include "app/TCenikSloupec.h"
 #include "app/TImageLists.h"
 #include "document/TKalkulaDokument.h"
 #include "treelist/TImageCellDelegate.h"
@@ -77,15 +78,23 @@ TPagePolozky::TPagePolozky(TKalkulaDokument& dokument, QWidget* parent)
     dph.DisplayText = PlainNumber;
     TColumn node = plain(QStringLiteral("tvPolnode"), QStringLiteral("node"), {});
     node.Hidden = true;
+    // Before the model: it takes the items' elements at a reload before the
+    // grid asks for a row.
+    FCenikSloupec = new TCenikSloupec(dokument, this);
+    TColumn cenik{QStringLiteral("tvPolCenik"), QString(), QStringLiteral("Cena z ceníku")};
+    cenik.RightHeader = true;
+    cenik.Computed = [sloupec = FCenikSloupec](int record, int role) { return sloupec->Data(record, role); };
     FPolModel = new TRecordTableModel(
         dokument.Pol(),
         {typ,
          plain(QStringLiteral("tvPolPoradoveCislo"), QStringLiteral("PoradoveCislo"), QStringLiteral("Pořadí"), 38),
          plain(QStringLiteral("tvPolCislo"), QStringLiteral("Cislo"), QStringLiteral("Číslo"), 91),
-         plain(QStringLiteral("tvPolNazev"), QStringLiteral("Nazev"), QStringLiteral("Název"), 264),
-         masked(QStringLiteral("tvPolMnozstvi"), QStringLiteral("Mnozstvi"), QStringLiteral("Množství"), 5, 91),
+         // The name gives way, so that at the window's first size the unit
+         // price and the book's price beside it show whole.
+         plain(QStringLiteral("tvPolNazev"), QStringLiteral("Nazev"), QStringLiteral("Název"), 170),
+         masked(QStringLiteral("tvPolMnozstvi"), QStringLiteral("Mnozstvi"), QStringLiteral("Množství"), 5, 75),
          plain(QStringLiteral("tvPolMJ"), QStringLiteral("MJ"), QStringLiteral("MJ"), 37),
-         masked(QStringLiteral("tvPolJCena"), QStringLiteral("JCena"), QStringLiteral("Cena/MJ"), 2, -1, true),
+         masked(QStringLiteral("tvPolJCena"), QStringLiteral("JCena"), QStringLiteral("Cena/MJ"), 2, 85, true),
          masked(QStringLiteral("tvPolCena"), QStringLiteral("Cena"), QStringLiteral("Cena"), 2),
          zatrideni,
          plain(QStringLiteral("tvPolObchNazevAN"), QStringLiteral("ObchNazevAN"), QStringLiteral("Nutné zadat obchodní název")),
@@ -96,7 +105,8 @@ TPagePolozky::TPagePolozky(TKalkulaDokument& dokument, QWidget* parent)
                 QStringLiteral("Jedn.demont.hmotnost"), 5),
          plain(QStringLiteral("tvPolCenovaSoustava"), QStringLiteral("CenovaSoustava"), QStringLiteral("Cenová soustava"), 100),
          node,
-         plain(QStringLiteral("tvPolUID"), QStringLiteral("UID"), QStringLiteral("UID"), 94)},
+         plain(QStringLiteral("tvPolUID"), QStringLiteral("UID"), QStringLiteral("UID"), 94),
+         cenik},
         this);
     FTvPol = MakeGrid(QStringLiteral("tvPol"), FPolModel, this);
     FTvPol->setItemDelegateForColumn(0, new TImageCellDelegate(FTvPol));
@@ -107,6 +117,9 @@ TPagePolozky::TPagePolozky(TKalkulaDokument& dokument, QWidget* parent)
     FTvPol->setSelectionMode(QAbstractItemView::ExtendedSelection);
     connect(FTvPol->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TPagePolozky::CurrentItemChanged);
+    UmistiCenik();
+    connect(FCenikSloupec, &TCenikSloupec::Nacteno, this,
+            [this] { FPolModel->RefreshColumn(FPolModel->ColumnOf(QStringLiteral("tvPolCenik"))); });
     layout->addWidget(FTvPol, 1);
 
     FPgPolozka = new QTabWidget(this);
@@ -162,4 +175,13 @@ TPagePolozky::TPagePolozky(TKalkulaDokument& dokument, QWidget* parent)
     FPgPolozka->addTab(FTvVV, QStringLiteral("Výkaz výměr"));
     FPgPolozka->setCurrentIndex(0);
     layout->addWidget(FPgPolozka);
+}
+
+void TPagePolozky::UmistiCenik()
+{
+    QHeaderView* header = FTvPol->horizontalHeader();
+    const int misto = header->visualIndex(FPolModel->ColumnOf(QStringLiteral("tvPolJCena"))) + 1;
+    const int cenik = header->visualIndex(FPolModel->ColumnOf(QStringLiteral("tvPolCenik")));
+    if (cenik != misto)
+        header->moveSection(cenik, cenik < misto ? misto - 1 : misto);
 }

@@ -6,6 +6,7 @@ class QPlainTextEdit;
 class QTabWidget;
 class QTableView;
 class TcxQORDBTreeList;
+class TCenikSloupec;
 class TKalkulaDokument;
 class TRecordTableModel;
 class TTreeTableModel;
@@ -26,12 +27,19 @@ public:
     TTreeTableModel* ZatrideniModel() const { return FZatrideniModel; }
     QTableView* TvVV() const { return FTvVV; }
     TRecordTableModel* VVModel() const { return FVVModel; }
+    /// What the items grid's "Cena z ceníku" shows.
+    TCenikSloupec* CenikSloupec() const { return FCenikSloupec; }
+    /// "Cena z ceníku" stands right of "Cena/MJ": it is the model's last
+    /// column, so that the widths remembered before it came stay on their
+    /// columns, and shown beside the price, wherever a restored state put it.
+    void UmistiCenik();
 
 Q_SIGNALS:
     /// Another item row became the focused one.
     void CurrentItemChanged();
 
 private:
+    TCenikSloupec* FCenikSloupec = nullptr;
     TRecordTableModel* FPolModel = nullptr;
     QTableView* FTvPol = nullptr;
     QTabWidget* FPgPolozka = nullptr;

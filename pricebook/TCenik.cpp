@@ -295,10 +295,22 @@ TCenik::TCenik(const QString& uri, const TVolby& volby)
         db.setConnectOptions(nastaveni.join(u';'));
     } else {
         const QString cesta = uri.startsWith(QStringLiteral("file://")) ? url.toLocalFile() : uri;
-        QDir().mkpath(QFileInfo(cesta).absolutePath());
-        db.setDatabaseName(cesta);
+        const QFileInfo soubor(cesta);
+        QDir().mkpath(soubor.absolutePath());
         // Another program learning into the same book waits its turn.
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(volby.CekaniMs));
+        QString nastaveni = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(volby.CekaniMs);
+        FJenCteni = soubor.isFile() && (!soubor.isWritable() || !QFileInfo(soubor.absolutePath()).isWritable());
+        if (FJenCteni) {
+            // A book the user may only read (a company's copy on a read-only
+            // share) still gives its prices: its log could not be made
+            // beside it, so SQLite is told that nobody changes it.
+            db.setDatabaseName(QStringLiteral("file:%1?immutable=1")
+                                   .arg(QString::fromLatin1(QUrl::toPercentEncoding(soubor.absoluteFilePath(), "/"))));
+            nastaveni += QStringLiteral(";QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY");
+        } else {
+            db.setDatabaseName(cesta);
+        }
+        db.setConnectOptions(nastaveni);
     }
     if (!db.open()) {
         const QSqlError chyba = db.lastError();
@@ -350,7 +362,7 @@ QString TCenik::VychoziCesta()
 void TCenik::Priprav()
 {
     QSqlDatabase db = Db(FSpojeni);
-    if (!FPostgres) {
+    if (!FPostgres && !FJenCteni) {
         // Readers and one writer at once; a reader never waits for a learn.
         QSqlQuery wal(db);
         wal.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
@@ -502,6 +514,8 @@ int TCenik::Pridej(const std::vector<TZaznam>& zaznamy)
         return 0;
     QSqlDatabase db = Db(FSpojeni);
     const QString co = QStringLiteral("Do ceníku nelze zapisovat");
+    if (FJenCteni)
+        throw ECenik(co + QStringLiteral(": soubor ceníku je jen pro čtení"));
     Zacni(co);
     int novych = 0;
     try {
@@ -642,6 +656,12 @@ int TCenik::Pridej(const std::vector<TZaznam>& zaznamy)
         db.rollback();
         Selhalo(co, chyba, FPostgres);
     }
+    // The server plans by what it knows of the tables: after a large learn
+    // into a young book, a search for one name read a million records
+    // before it was told. Only the owner may; the others' are noted and
+    // the server's own cleaner does it later.
+    if (FPostgres && novych >= 10000)
+        QSqlQuery(db).exec(QStringLiteral("ANALYZE ceny, nazvy, zdroje"));
     return novych;
 }
 
@@ -716,6 +736,8 @@ int TCenik::Smaz(const std::vector<qint64>& id)
         return 0;
     QSqlDatabase db = Db(FSpojeni);
     const QString co = QStringLiteral("Z ceníku nelze mazat");
+    if (FJenCteni)
+        throw ECenik(co + QStringLiteral(": soubor ceníku je jen pro čtení"));
     Zacni(co);
     int smazano = 0;
     try {

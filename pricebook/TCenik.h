@@ -89,6 +89,8 @@ public:
     void Projdi(const std::function<void(const TZaznam&)>& zpracuj) const;
     /// How many records the book holds.
     qint64 Pocet() const;
+    /// The book may only be read (an SQLite file the user may not write).
+    bool JenCteni() const { return FJenCteni; }
 
 private:
     void Priprav();
@@ -101,4 +103,5 @@ private:
     QString FSpojeni; // the connection's name
     bool FPostgres = false;
     bool FTrigramy = false; // SQLite's trigram index of the names is there
+    bool FJenCteni = false; // an SQLite book in a place the user may not write
 };

@@ -18,7 +18,8 @@ public:
 
     /// The server's socket folder; empty for SQLite.
     const QString& Server() const { return FServer; }
-    /// The folder the SQLite books and other files of the test lie in.
+    /// The folder the SQLite books and other files of the test lie in, and a file there.
+    QString Slozka() const { return FDir.path(); }
     QString Soubor(const QString& name) const { return FDir.filePath(name); }
 
     /// An empty book of the kind the run tests: what an earlier case left goes.

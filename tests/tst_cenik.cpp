@@ -11,7 +11,14 @@
 #include "pricebook/TCenik.h"
 #include "pricebook/TCenikDokumentu.h"
 
+#include "app/TCenikController.h"
+#include "app/TNastaveni.h"
+
 #include <QCryptographicHash>
+#include <QDirIterator>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSettings>
 #include <QFile>
 #include <QDir>
 #include <QSqlDatabase>
@@ -20,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <unistd.h>
 
 namespace {
 
@@ -69,11 +77,20 @@ private Q_SLOTS:
     void twoLearnersAtOnceLoseNothing();
     void aNewerSchemaIsRefusedAndLeftAlone();
     void aDamagedOrMissingBookIsToldInCzech();
+    void aFirstSchemaBookIsRaised();
+    void historyDeleteAndEveryRecord();
+    void aLockedBookWaitsThenTellsAndKeepsItsPrices();
+    void aReadOnlyBookGivesPricesButTakesNone();
+    void theServerStoppedBetweenTwoCalls();
+    void aPasswordIsAskedOnceAndNeverKept();
 
 private:
     /// The book of the run: a fresh SQLite file, or the server's database emptied.
     QString Kniha();
     QString Soubor(const char* name, const char* xml);
+    /// A connection of its own ("rucne") to the book, or with
+    /// "postgresql://" to the server's first database.
+    QSqlDatabase Rucne(const QString& kniha);
     std::vector<pugi::xml_node> Polozky(TKalkulaDokument& dokument);
     QString Atribut(TKalkulaDokument& dokument, const char* uid, const char* name);
 
@@ -89,6 +106,23 @@ void TstCenik::init()
 QString TstCenik::Kniha()
 {
     return FKnihy.Nova();
+}
+
+QSqlDatabase TstCenik::Rucne(const QString& kniha)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(FPostgres.isEmpty() ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"),
+                                                QStringLiteral("rucne"));
+    if (FPostgres.isEmpty()) {
+        db.setDatabaseName(kniha);
+    } else {
+        db.setHostName(FPostgres);
+        db.setPort(5433);
+        db.setUserName(QStringLiteral("kalkula"));
+        db.setDatabaseName(QStringLiteral("kalkula"));
+    }
+    if (!db.open())
+        qFatal("cannot open the book by hand: %s", qPrintable(db.lastError().text()));
+    return db;
 }
 
 QString TstCenik::Soubor(const char* name, const char* xml)
@@ -288,6 +322,266 @@ void TstCenik::aDamagedOrMissingBookIsToldInCzech()
     // A folder where the book should be.
     QVERIFY(QDir().mkdir(FKnihy.Soubor(QStringLiteral("slozka.sqlite"))));
     QVERIFY_THROWS_EXCEPTION(ECenik, TCenik(FKnihy.Soubor(QStringLiteral("slozka.sqlite"))));
+}
+
+void TstCenik::aFirstSchemaBookIsRaised()
+{
+    TRecordingDialogService dialogs;
+    const QString kniha = Kniha();
+    {
+        // A book as the first version of the program left it.
+        QSqlDatabase db = Rucne(kniha);
+        QSqlQuery q(db);
+        const QString id = FPostgres.isEmpty() ? QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT")
+                                               : QStringLiteral("id BIGSERIAL PRIMARY KEY");
+        for (const QString& prikaz :
+             {QStringLiteral("CREATE TABLE cenik_verze (verze INTEGER NOT NULL)"),
+              QStringLiteral("CREATE TABLE ceny (%1, cislo TEXT NOT NULL, mj TEXT NOT NULL, nazev TEXT NOT NULL, "
+                             "nazev_slozeny TEXT NOT NULL, jcena TEXT NOT NULL, obch_nazev TEXT NOT NULL, "
+                             "datum TEXT NOT NULL, stavba_cislo TEXT NOT NULL, stavba_nazev TEXT NOT NULL, "
+                             "soubor TEXT NOT NULL, uzivatel TEXT NOT NULL, klic TEXT NOT NULL UNIQUE)")
+                  .arg(id),
+              QStringLiteral("CREATE INDEX ceny_cislo ON ceny (cislo, mj)"),
+              QStringLiteral("CREATE INDEX ceny_nazev ON ceny (nazev_slozeny, mj)"),
+              QStringLiteral("INSERT INTO cenik_verze (verze) VALUES (1)"),
+              QStringLiteral("INSERT INTO ceny (cislo, mj, nazev, nazev_slozeny, jcena, obch_nazev, datum, stavba_cislo, "
+                             "stavba_nazev, soubor, uzivatel, klic) VALUES ('131201101', 'm3', 'Hloubení jam', "
+                             "'hloubeni jam', '400.125', 'Bagr', '2025-03-01T08:00:00.000Z', '2025-007', 'Sklad', "
+                             "'/stavby/sklad.Kalkula', 'novak', 'k1'), ('', 'kus', 'Dvířka  Revizní', "
+                             "'dvirka revizni', '99.9', '', '2025-04-01T08:00:00.000Z', '2025-008', 'Dílna', "
+                             "'/stavby/dilna.Kalkula', 'novak', 'k2')")})
+            QVERIFY2(q.exec(prikaz), qPrintable(q.lastError().text()));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("rucne"));
+    TCenik cenik(kniha);
+    QCOMPARE(cenik.Pocet(), qint64(2));
+    const TCenik::TPosledni posledni = cenik.Posledni();
+    const TCenik::TZaznam& jam = posledni.PodleCisla.at({QStringLiteral("131201101"), QStringLiteral("m3")});
+    QCOMPARE(jam.JCena, QStringLiteral("400.125"));
+    QCOMPARE(jam.ObchNazev, QStringLiteral("Bagr"));
+    QCOMPARE(jam.StavbaNazev, QStringLiteral("Sklad"));
+    QCOMPARE(jam.Soubor, QStringLiteral("/stavby/sklad.Kalkula"));
+    QCOMPARE(jam.Datum, QDateTime(QDate(2025, 3, 1), QTime(8, 0), Qt::UTC));
+    QCOMPARE(posledni.PodleNazvu.at({"dvirka revizni", QStringLiteral("kus")}).JCena, QStringLiteral("99.9"));
+    // Found by the new index of names, and its key still makes it one.
+    QCOMPARE(cenik.Hledej(QStringLiteral("REVIZNÍ")).size(), size_t(1));
+    TCenik::TZaznam znovu = jam;
+    znovu.Datum = QDateTime::currentDateTimeUtc();
+    QCOMPARE(cenik.Pridej({znovu}), 0);
+    QCOMPARE(cenik.Pocet(), qint64(2));
+}
+
+void TstCenik::historyDeleteAndEveryRecord()
+{
+    TRecordingDialogService dialogs;
+    const QString kniha = Kniha();
+    TKalkulaDokument ocenena;
+    ocenena.OtevriSoubor(Soubor("ocenena.Kalkula", Ocenena));
+    TCenik cenik(kniha);
+    QCOMPARE(cenik.Pridej(TCenikDokumentu::Zaznamy(ocenena, Polozky(ocenena))), 4);
+    QTest::qWait(5); // a later learn has a later date
+    ocenena.ZapisJCenuPolozky(ocenena.Document().Dom().select_node("//POLOZKA[@UID='A']").node(), 420);
+    ocenena.ZapisJCenuPolozky(ocenena.Document().Dom().select_node("//POLOZKA[@UID='D']").node(), 0.07);
+    QCOMPARE(cenik.Pridej(TCenikDokumentu::Zaznamy(ocenena, Polozky(ocenena))), 2);
+
+    auto ceny = [](const std::vector<TCenik::TZaznam>& zaznamy) {
+        QStringList c;
+        for (const TCenik::TZaznam& z : zaznamy)
+            c << z.JCena;
+        return c;
+    };
+    const std::vector<TCenik::TZaznam> jam = cenik.Hledej(QStringLiteral("131201101"));
+    QCOMPARE(ceny(jam), (QStringList{"420", "412.5"})); // newest first
+    QCOMPARE(ceny(cenik.Historie(jam.back())), (QStringList{"420", "412.5"}));
+    // Without a number, the history is the folded name's in the unit.
+    TCenik::TZaznam pricka;
+    pricka.Nazev = QStringLiteral("PŘÍČKA z tvárnic ytong");
+    pricka.MJ = QStringLiteral("kus");
+    QCOMPARE(ceny(cenik.Historie(pricka)), (QStringList{"0.07", "0.05"}));
+
+    QCOMPARE(cenik.Smaz({jam.front().Id, 987654321}), 1);
+    QCOMPARE(ceny(cenik.Historie(jam.back())), QStringList{"412.5"});
+    QCOMPARE(cenik.Posledni().PodleCisla.at({QStringLiteral("131201101"), QStringLiteral("m3")}).JCena,
+             QStringLiteral("412.5"));
+    // A name whose every record went is found no more.
+    std::vector<qint64> pricky;
+    for (const TCenik::TZaznam& z : cenik.Historie(pricka))
+        pricky.push_back(z.Id);
+    QCOMPARE(cenik.Smaz(pricky), 2);
+    QVERIFY(cenik.Hledej(QStringLiteral("ytong")).empty());
+
+    QStringList vse;
+    cenik.Projdi([&vse](const TCenik::TZaznam& z) { vse << z.Cislo + u' ' + z.JCena; });
+    QCOMPARE(vse, (QStringList{"131201101 412.5", "132201201 849.15", "311231116 1234.5678"}));
+    QCOMPARE(cenik.Pocet(), qint64(3));
+}
+
+void TstCenik::aLockedBookWaitsThenTellsAndKeepsItsPrices()
+{
+    if (!FPostgres.isEmpty())
+        QSKIP("SQLite's lock of a file");
+    TRecordingDialogService dialogs;
+    const QString kniha = Kniha();
+    TKalkulaDokument ocenena;
+    ocenena.OtevriSoubor(Soubor("ocenena.Kalkula", Ocenena));
+    const std::vector<TCenik::TZaznam> zaznamy = TCenikDokumentu::Zaznamy(ocenena, Polozky(ocenena));
+    { TCenik(kniha).Pridej({zaznamy[0]}); }
+    // Another program holds the book in the middle of its write.
+    QSqlDatabase jiny = Rucne(kniha);
+    QSqlQuery zamek(jiny);
+    QVERIFY(zamek.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    QVERIFY(zamek.exec(QStringLiteral("DELETE FROM nazvy")));
+    TCenik::TVolby volby;
+    volby.CekaniMs = 200;
+    {
+        TCenik cenik(kniha, volby);
+        try {
+            cenik.Pridej(zaznamy);
+            QFAIL("a locked book took a learn");
+        } catch (const ECenik& e) {
+            QCOMPARE(e.Zprava(), QStringLiteral("Do ceníku nelze zapisovat: ceník právě používá jiný program; zkuste to "
+                                                "za chvíli znovu"));
+        }
+    }
+    QVERIFY(zamek.exec(QStringLiteral("ROLLBACK")));
+    jiny.close();
+    jiny = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("rucne"));
+    // The lock gone, the same learn goes in whole, the first price once.
+    TCenik cenik(kniha, volby);
+    QCOMPARE(cenik.Pridej(zaznamy), 3);
+    QCOMPARE(cenik.Pocet(), qint64(4));
+}
+
+void TstCenik::aReadOnlyBookGivesPricesButTakesNone()
+{
+    if (!FPostgres.isEmpty())
+        QSKIP("an SQLite file");
+    TRecordingDialogService dialogs;
+    TKalkulaDokument ocenena;
+    ocenena.OtevriSoubor(Soubor("ocenena.Kalkula", Ocenena));
+    const std::vector<TCenik::TZaznam> zaznamy = TCenikDokumentu::Zaznamy(ocenena, Polozky(ocenena));
+    // A folder the user may only read: a read-only file system where the
+    // system lets us mount one (root ignores the files' modes), else modes.
+    const QString slozka = FKnihy.Soubor(QStringLiteral("jen-cteni"));
+    QVERIFY(QDir().mkpath(slozka));
+    const QString kniha = slozka + QStringLiteral("/cenik.sqlite");
+    const bool root = ::geteuid() == 0;
+    if (root && QProcess::execute(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=4m", "tmpfs", slozka}) != 0)
+        QSKIP("cannot mount a file system here");
+    auto odpoj = qScopeGuard([&] {
+        if (root)
+            QProcess::execute(QStringLiteral("umount"), {slozka});
+        else
+            QFile::setPermissions(slozka, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    { TCenik(kniha).Pridej(zaznamy); }
+    if (root) {
+        QCOMPARE(QProcess::execute(QStringLiteral("mount"), {"-o", "remount,ro", slozka}), 0);
+    } else {
+        QVERIFY(QFile::setPermissions(kniha, QFile::ReadOwner));
+        QVERIFY(QFile::setPermissions(slozka, QFile::ReadOwner | QFile::ExeOwner));
+    }
+    const QByteArray pred = Md5(kniha);
+    TCenik cenik(kniha);
+    QVERIFY(cenik.JenCteni());
+    QCOMPARE(cenik.Posledni().PodleCisla.size(), size_t(3));
+    QCOMPARE(cenik.Hledej(QStringLiteral("ytong")).size(), size_t(1));
+    try {
+        cenik.Pridej(zaznamy);
+        QFAIL("a read-only book took a learn");
+    } catch (const ECenik& e) {
+        QCOMPARE(e.Zprava(), QStringLiteral("Do ceníku nelze zapisovat: soubor ceníku je jen pro čtení"));
+    }
+    QVERIFY_THROWS_EXCEPTION(ECenik, cenik.Smaz({zaznamy.empty() ? 0 : 1}));
+    QCOMPARE(Md5(kniha), pred);
+}
+
+void TstCenik::theServerStoppedBetweenTwoCalls()
+{
+    if (FPostgres.isEmpty())
+        QSKIP("a server");
+    TRecordingDialogService dialogs;
+    const QString kniha = Kniha();
+    TKalkulaDokument ocenena;
+    ocenena.OtevriSoubor(Soubor("ocenena.Kalkula", Ocenena));
+    const std::vector<TCenik::TZaznam> zaznamy = TCenikDokumentu::Zaznamy(ocenena, Polozky(ocenena));
+    const QString server = QStringLiteral(KALKULA_SOURCE_DIR "/tests/postgres/server.sh");
+    TCenik cenik(kniha);
+    QCOMPARE(cenik.Pridej({zaznamy[0]}), 1);
+    QCOMPARE(QProcess::execute(server, {QStringLiteral("pause"), FPostgres}), 0);
+    auto znovu = qScopeGuard([&] { QProcess::execute(server, {QStringLiteral("resume"), FPostgres}); });
+    // The open book loses its server in the middle: the learn is refused whole.
+    try {
+        cenik.Pridej(zaznamy);
+        QFAIL("a learn went to a stopped server");
+    } catch (const ECenik& e) {
+        QVERIFY2(e.Zprava().startsWith(QStringLiteral("Do ceníku nelze zapisovat: ")), qPrintable(e.Zprava()));
+        QVERIFY2(!e.Zprava().contains(QStringLiteral("server closed")), qPrintable(e.Zprava()));
+    }
+    try {
+        TCenik(kniha).Pocet();
+        QFAIL("a stopped server answered");
+    } catch (const ECenik& e) {
+        QCOMPARE(e.Zprava(), QStringLiteral("Ke sdílenému ceníku se nelze připojit: server ceníku neodpovídá (není "
+                                            "spuštěn, nebo je adresa chybná)"));
+    }
+    znovu.dismiss();
+    QCOMPARE(QProcess::execute(server, {QStringLiteral("resume"), FPostgres}), 0);
+    TCenik zpet(kniha);
+    QCOMPARE(zpet.Pocet(), qint64(1));
+    QCOMPARE(zpet.Pridej(zaznamy), 3);
+}
+
+void TstCenik::aPasswordIsAskedOnceAndNeverKept()
+{
+    if (FPostgres.isEmpty())
+        QSKIP("a server");
+    TRecordingDialogService dialogs;
+    Kniha();
+    {
+        QSqlDatabase db = Rucne(QStringLiteral("postgresql://"));
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("DROP DATABASE IF EXISTS kalkula_heslo"));
+        q.exec(QStringLiteral("DROP ROLE IF EXISTS kalkula_heslo"));
+        QVERIFY(q.exec(QStringLiteral("CREATE ROLE kalkula_heslo LOGIN PASSWORD 'tajné heslo'")));
+        QVERIFY(q.exec(QStringLiteral("CREATE DATABASE kalkula_heslo OWNER kalkula_heslo")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("rucne"));
+    qputenv("PGPASSFILE", FKnihy.Soubor(QStringLiteral("zadny-pgpass")).toUtf8()); // no password file here
+    const QString kniha = QStringLiteral("postgresql://kalkula_heslo@localhost:5433/kalkula_heslo?host=%1").arg(FPostgres);
+    const QString ini = FKnihy.Soubor(QStringLiteral("nastaveni"));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, ini);
+    TNastaveni::Otevri()->setValue(QStringLiteral("Cenik/Kniha"), kniha);
+    TCenikController::ZapomenHesla();
+
+    // Without an answer, nothing opens and nothing is told.
+    QVERIFY(!TCenikController::Otevri());
+    QCOMPARE(dialogs.Passwords.size(), 1);
+    QVERIFY(dialogs.Boxes.isEmpty());
+    // A wrong one is asked again, the right one opens.
+    dialogs.PasswordAnswers = {QStringLiteral("špatné"), QStringLiteral("tajné heslo")};
+    std::unique_ptr<TCenik> cenik = TCenikController::Otevri();
+    QVERIFY(cenik);
+    QCOMPARE(dialogs.Passwords.size(), 3);
+    QVERIFY2(dialogs.Passwords[2].second.startsWith(QStringLiteral("Server heslo odmítl.")),
+             qPrintable(dialogs.Passwords[2].second));
+    QVERIFY(dialogs.Passwords[2].second.contains(QStringLiteral("kalkula_heslo")));
+    cenik.reset();
+    // Kept for the session: not asked again.
+    QVERIFY(TCenikController::Otevri());
+    QCOMPARE(dialogs.Passwords.size(), 3);
+    TCenikController::ZapomenHesla();
+    // Never written: not in the settings, nowhere under the test's folder.
+    QDirIterator soubory(FKnihy.Slozka(), QDir::Files, QDirIterator::Subdirectories);
+    while (soubory.hasNext()) {
+        QFile f(soubory.next());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY2(!f.readAll().contains("tajn"), qPrintable(f.fileName()));
+    }
+    QVERIFY(dialogs.Boxes.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TstCenik)

@@ -42,6 +42,12 @@ void TRecordTableModel::RecordChanged(const TRecordTable&, int record)
     Q_EMIT dataChanged(index(record, 0), index(record, columnCount() - 1));
 }
 
+void TRecordTableModel::RefreshColumn(int column)
+{
+    if (column >= 0 && column < columnCount() && rowCount() > 0)
+        Q_EMIT dataChanged(index(0, column), index(rowCount() - 1, column));
+}
+
 int TRecordTableModel::ColumnOf(const QString& name) const
 {
     for (int i = 0; i < FColumns.size(); ++i)
@@ -78,6 +84,8 @@ QVariant TRecordTableModel::data(const QModelIndex& index, int role) const
     if (!index.isValid())
         return {};
     const TColumn& column = FColumns[index.column()];
+    if (column.Computed)
+        return column.Computed(index.row(), role);
     const QVariant value = FTable.Value(index.row(), FFields[index.column()]);
     switch (role) {
     case Qt::DisplayRole:
@@ -133,14 +141,15 @@ QVariant TRecordTableModel::headerData(int section, Qt::Orientation orientation,
 Qt::ItemFlags TRecordTableModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
-    if (index.isValid() && FColumns[index.column()].Editable)
+    if (index.isValid() && FColumns[index.column()].Editable && !FColumns[index.column()].Computed)
         flags |= Qt::ItemIsEditable;
     return flags;
 }
 
 bool TRecordTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (!index.isValid() || role != Qt::EditRole || !FColumns[index.column()].Editable || !OnEdit)
+    if (!index.isValid() || role != Qt::EditRole || !FColumns[index.column()].Editable || FColumns[index.column()].Computed
+        || !OnEdit)
         return false;
     OnEdit(index.row(), index.column(), value); // the record's change repaints the row
     return true;

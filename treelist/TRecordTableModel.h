@@ -32,6 +32,10 @@ public:
         int Width = -1;            ///< -1: the view's default
         std::function<QString(const QVariant&)> DisplayText;
         std::function<QIcon(const QVariant&)> Image; ///< set: the cell shows only the image
+        /// Set: the column shows no field of the table but what this gives
+        /// for a record and a role (a value looked up elsewhere); never
+        /// editable, nothing of it is written.
+        std::function<QVariant(int record, int role)> Computed;
     };
 
     TRecordTableModel(TRecordTable& table, QList<TColumn> columns, QObject* parent = nullptr);
@@ -40,6 +44,8 @@ public:
     const QList<TColumn>& Columns() const { return FColumns; }
     int ColumnOf(const QString& name) const;
     TRecordTable& Table() const { return FTable; }
+    /// Every row of a computed column shows anew: what it looks up changed.
+    void RefreshColumn(int column);
 
     /// The number text of a mask ",0.00;-,0.00": grouping and decimals in
     /// the user's number format.
