@@ -383,6 +383,7 @@ void TFrmCenik::SmazVybrane()
         Selhani(e.Zprava() + QStringLiteral(". Nic nebylo smazáno"));
         return;
     }
+    Q_EMIT Zmenen();
     Vyhledej(true);
 }
 
@@ -416,6 +417,8 @@ void TFrmCenik::Importuj()
     if (!SCekanim([&] { vysledek = TCenikCsv::Importuj(*cenik, cesta); }))
         return;
     // The window shows the book as it is now before the report is read.
+    if (vysledek.Novych > 0)
+        Q_EMIT Zmenen();
     Vyhledej(true);
     const QLocale locale = QLocale::system();
     ShowInfo(QStringLiteral("Přečteno řádků: %1, nových záznamů v ceníku: %2.")

@@ -45,6 +45,10 @@ public:
     /// The columns of the results.
     enum TSloupec : int { sCislo, sMJ, sNazev, sCena, sObchNazev, sDatum, sStavba, sSoubor, sUzivatel, sPocet };
 
+Q_SIGNALS:
+    /// Records were deleted or imported: what shows the book elsewhere reads it again.
+    void Zmenen();
+
 protected:
     void showEvent(QShowEvent* event) override;
 

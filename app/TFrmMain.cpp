@@ -262,8 +262,14 @@ void TFrmMain::CreateControllers()
         activateWindow();
     });
     connect(FActCenikOkno, &QAction::triggered, this, [this] {
-        if (!FFrmCenik)
+        if (!FFrmCenik) {
             FFrmCenik = new TFrmCenik(this);
+            // The grid's column of an open bill shows the book as the window left it.
+            connect(FFrmCenik, &TFrmCenik::Zmenen, this, [this] {
+                if (FActHledat->isEnabled())
+                    FNavigace->CenikSloupec()->Obnov();
+            });
+        }
         FFrmCenik->show();
         FFrmCenik->raise();
         FFrmCenik->activateWindow();

@@ -9,6 +9,7 @@
 #include "TTestFiles.h"
 #include "TWindowDriver.h"
 #include "app/TCenikController.h"
+#include "app/TCenikSloupec.h"
 #include "app/TFrmCenik.h"
 #include "app/TFrmMain.h"
 #include "app/TNastaveni.h"
@@ -310,6 +311,8 @@ void TstCenikOkno::deleteAsksFirst()
     for (int r = 0; r < okno->Nalezy()->rowCount(); ++r)
         ceny << okno->Nalezy()->item(r, TFrmCenik::sCena)->text();
     QCOMPARE(ceny, zbyva);
+    // Without a bill there is no column to read the book for.
+    QVERIFY(!window.findChild<TCenikSloupec*>()->Nacita());
     const qint64 pocet = TCenik(FKniha).Pocet();
     QCOMPARE(pocet, qint64(Zaznamy().size() - 3 + zbyva.size()));
     QVERIFY2(okno->Stav()->text().startsWith(QStringLiteral("Záznamů v ceníku: %1").arg(QLocale::system().toString(pocet))),
@@ -348,20 +351,27 @@ void TstCenikOkno::exportAndImportThroughTheDialogs()
                                               .arg(csv, QLocale::system().toString(6))});
     QCOMPARE(dialogs.Boxes.last().Icon, TDialogService::TIcon::Information);
 
-    // The book emptied, then the file back into it, twice.
+    // The book emptied, then the file back into it, twice; the bill's
+    // column of the book's prices reads it again after each change.
+    TCenikSloupec* sloupec = window.findChild<TCenikSloupec*>();
+    sloupec->Pockej();
     Hledej(okno, QStringLiteral("hloubeni"));
     okno->Nalezy()->selectAll();
     dialogs.Answers = {TDialogResult::Yes};
     QTest::mouseClick(okno->Smazat(), Qt::LeftButton);
     QCOMPARE(TCenik(FKniha).Pocet(), qint64(2));
+    QVERIFY(sloupec->Nacita());
     for (const int novych : {4, 0}) {
+        sloupec->Pockej();
         dialogs.FileAnswers = {csv};
         QTest::mouseClick(okno->Importovat(), Qt::LeftButton);
         QCOMPARE(dialogs.FileDialogs.last().Kind, QStringLiteral("open"));
         QCOMPARE(dialogs.Texts().last(),
                  QStringLiteral("Přečteno řádků: %1, nových záznamů v ceníku: %2.").arg(QLocale::system().toString(6)).arg(novych));
         QCOMPARE(TCenik(FKniha).Pocet(), qint64(6));
+        QCOMPARE(sloupec->Nacita(), novych > 0);
     }
+    sloupec->Pockej();
     // The search shows what came back.
     QCOMPARE(okno->Nalezy()->rowCount(), 4);
 
