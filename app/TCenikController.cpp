@@ -39,8 +39,7 @@ QHash<QString, QString>& Hesla()
 std::unique_ptr<TCenik> TCenikController::Otevri()
 {
     const QString kniha = Kniha();
-    TCenik::TVolby volby;
-    volby.Heslo = Hesla().value(kniha);
+    TCenik::TVolby volby = Volby(kniha);
     for (;;) {
         try {
             auto cenik = std::make_unique<TCenik>(kniha, volby);
@@ -66,6 +65,13 @@ std::unique_ptr<TCenik> TCenikController::Otevri()
                 return nullptr;
         }
     }
+}
+
+TCenik::TVolby TCenikController::Volby(const QString& kniha)
+{
+    TCenik::TVolby volby;
+    volby.Heslo = Hesla().value(kniha);
+    return volby;
 }
 
 void TCenikController::ZapomenHesla()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pricebook/TCenik.h"
+
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -8,7 +10,6 @@
 #include <vector>
 
 class QWidget;
-class TCenik;
 class TEditaceController;
 class TKalkulaDokument;
 
@@ -30,6 +31,8 @@ public:
     /// reason and gives nothing when the book cannot be opened, nothing
     /// either when the user cancelled the password.
     static std::unique_ptr<TCenik> Otevri();
+    /// What opens the book without asking: the password given this session.
+    static TCenik::TVolby Volby(const QString& kniha);
     /// The passwords kept this session go (the tests start afresh).
     static void ZapomenHesla();
 

@@ -148,7 +148,7 @@ qsizetype TCenikSloupec::PocetCen() const
     return FKniha ? FKniha->PodleCisla.size() + FKniha->PodleNazvu.size() : 0;
 }
 
-TCenikSloupec::TVysledek TCenikSloupec::Precti(const QString& kniha)
+TCenikSloupec::TVysledek TCenikSloupec::Precti(const QString& kniha, const TCenik::TVolby& volby)
 {
     TVysledek vysledek;
     const QUrl url(kniha);
@@ -158,7 +158,7 @@ TCenikSloupec::TVysledek TCenikSloupec::Precti(const QString& kniha)
     if (!server && !QFileInfo::exists(cesta))
         return vysledek;
     try {
-        const TCenik::TPosledni posledni = TCenik(kniha).Posledni();
+        const TCenik::TPosledni posledni = TCenik(kniha, volby).Posledni();
         auto vycet = std::make_shared<TKniha>();
         QHash<QString, QString> stavby; // one text for each construction's many prices
         const auto cena = [&stavby](const TCenik::TZaznam& z) {
@@ -194,7 +194,10 @@ void TCenikSloupec::Obnov()
     const QString kniha = TCenikController::Kniha();
     FVysledek = std::make_shared<TVysledek>();
     const quint64 cteni = ++FCteni;
-    FVlakno = QThread::create([kniha, vysledek = FVysledek] { *vysledek = Precti(kniha); });
+    // The password the user gave this session, if any: the column never asks.
+    FVlakno = QThread::create([kniha, volby = TCenikController::Volby(kniha), vysledek = FVysledek] {
+        *vysledek = Precti(kniha, volby);
+    });
     FVlakno->setObjectName(QStringLiteral("CenikSloupec"));
     connect(FVlakno, &QThread::finished, this, [this, cteni] {
         // Pockej may have taken this reading already, and started another.

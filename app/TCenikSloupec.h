@@ -2,6 +2,8 @@
 
 #include "document/TCastka.h"
 #include "document/TRecordTableListener.h"
+#include "pricebook/TCenik.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
@@ -96,7 +98,7 @@ private:
         std::shared_ptr<const TKniha> Kniha;
         QString Chyba;
     };
-    static TVysledek Precti(const QString& kniha);
+    static TVysledek Precti(const QString& kniha, const TCenik::TVolby& volby);
     void Prevezmi();
     const TRadek& Najdi(int record);
     QString Popis(const TRadek& radek) const;

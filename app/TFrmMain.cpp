@@ -278,7 +278,12 @@ void TFrmMain::CreateControllers()
     });
     connect(FActCenikDoplnit, &QAction::triggered, this, [this] {
         CommitPendingEdits(this);
+        const bool bezKnihy = !FNavigace->CenikSloupec()->Chyba().isEmpty();
         FCenik->Dopln();
+        // A book the column could not open (a password not yet given) may
+        // open now.
+        if (bezKnihy)
+            FNavigace->CenikSloupec()->Obnov();
     });
     connect(FActOdevzdani, &QAction::triggered, this, [this] {
         CommitPendingEdits(this);

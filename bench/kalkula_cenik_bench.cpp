@@ -143,8 +143,10 @@ int main(int argc, char* argv[])
     }
     std::printf("%s (%.1f MB), %s book, median of %d runs\n", qPrintable(QFileInfo(path).fileName()),
                 QFileInfo(path).size() / 1e6, pg.isEmpty() ? "SQLite" : "PostgreSQL", runs);
-    std::printf("  learn %zu priced items into an empty book %7.3f s (target <= 3 s)\n", zaznamy.size(), Median(learn));
-    std::printf("  fill %zu unpriced items from it            %7.3f s (target <= 3 s)\n", doplneno, Median(fill));
+    // A server's book is held to twice the time of the user's own file.
+    const char* cil = pg.isEmpty() ? "<= 3 s" : "<= 2 x SQLite";
+    std::printf("  learn %zu priced items into an empty book %7.3f s (target %s)\n", zaznamy.size(), Median(learn), cil);
+    std::printf("  fill %zu unpriced items from it            %7.3f s (target %s)\n", doplneno, Median(fill), cil);
 
     // A book of a million records: the search for a word of a name.
     const QString velka = pg.isEmpty() ? dir.filePath(QStringLiteral("milion.sqlite")) : Prazdna(pg, dir, 0);
@@ -160,18 +162,20 @@ int main(int argc, char* argv[])
         }
         cenik.Pridej(milion);
     }
-    std::vector<double> search;
-    size_t nalezeno = 0;
-    for (int i = 0; i < runs * 3; ++i) {
-        TCenik cenik(velka);
-        QElapsedTimer timer;
-        timer.start();
-        nalezeno = cenik.Hledej(QStringLiteral("Č. 999999")).size();
-        search.push_back(timer.nsecsElapsed() / 1e6);
+    // A rare name, and a word every record has (the newest 200 shown).
+    for (const QString& hledane : {QStringLiteral("Č. 999999"), QStringLiteral("hloubení rýh")}) {
+        std::vector<double> search;
+        size_t nalezeno = 0;
+        for (int i = 0; i < runs * 3; ++i) {
+            TCenik cenik(velka);
+            QElapsedTimer timer;
+            timer.start();
+            nalezeno = cenik.Hledej(hledane).size();
+            search.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        std::printf("  name search in 1,000,000 records          %7.1f ms, %zu found of \"%s\" (target <= 50 ms)\n",
+                    Median(search), nalezeno, qPrintable(hledane));
     }
-    std::printf("  name search in 1,000,000 records          %7.1f ms, %zu found (target <= 50 ms)\n", Median(search),
-                nalezeno);
-
     // The same book to CSV and back into an empty one. The export goes a row
     // at a time: what it adds to the memory the process holds stays far
     // below the file's size. The import holds the file's records until its

@@ -456,6 +456,8 @@ void TCenik::Vytvor(QSqlQuery& q)
         // A source goes with its last record; the server checks the
         // reference from every record at a delete.
         QStringLiteral("CREATE INDEX ceny_zdroj ON ceny (zdroj)"),
+        // A search for a common word reads the newest sources first.
+        QStringLiteral("CREATE INDEX zdroje_datum ON zdroje (datum)"),
         // The names once each: a search looks among them, not among every
         // price a name was ever given.
         QStringLiteral("CREATE TABLE nazvy (%1, slozeny TEXT NOT NULL UNIQUE)").arg(id),
@@ -601,7 +603,7 @@ int TCenik::Pridej(const std::vector<TZaznam>& zaznamy)
             // time over every value, and a construction has a hundred
             // thousand prices. The server takes the rows apart.
             constexpr size_t Davka = 2048;
-            const QString radky = QStringLiteral(" FROM json_array_elements(CAST(? AS json)) AS r (value) ON CONFLICT DO NOTHING");
+            const QString radky = QStringLiteral(" FROM jsonb_array_elements(CAST(? AS jsonb)) AS r (value) ON CONFLICT DO NOTHING");
             QSqlQuery cena = priprav(ceny + QStringLiteral("SELECT CAST(r.value->>0 AS bigint), r.value->>1, r.value->>2, "
                                                            "r.value->>3, r.value->>4, r.value->>5, r.value->>6, r.value->>7") +
                                      radky);
@@ -699,25 +701,68 @@ TCenik::TPosledni TCenik::Posledni() const
 std::vector<TCenik::TZaznam> TCenik::Hledej(const QString& text, int limit) const
 {
     const QString hledane = text.trimmed();
-    if (hledane.isEmpty())
+    if (hledane.isEmpty() || limit <= 0)
         return {};
     const QString slozeny = QString::fromStdString(SlozenyNazev(hledane));
-    // The names that contain the text, found among the names, then their
-    // prices by the index of names; a number by its prefix's range.
+    const QString co = QStringLiteral("V ceníku nelze hledat");
+    // The names that contain the text, found among the names by the index
+    // of their letter triples where there is one; a number by its prefix's
+    // range.
     QString nazvy;
     QVariant vzor;
     if (FTrigramy && slozeny.size() >= 3) {
-        nazvy = QStringLiteral("SELECT slozeny FROM nazvy_fts WHERE nazvy_fts MATCH ?");
+        nazvy = QStringLiteral("nazvy_fts n WHERE n.slozeny MATCH ?");
         QString fraze = slozeny;
         vzor = u'"' + fraze.replace(u'"', QStringLiteral("\"\"")) + u'"';
     } else {
-        nazvy = QStringLiteral("SELECT slozeny FROM nazvy WHERE slozeny LIKE ? ESCAPE '\\'");
+        nazvy = QStringLiteral("nazvy n WHERE n.slozeny LIKE ? ESCAPE '\\'");
         vzor = u'%' + BezZastupnych(slozeny) + u'%';
     }
-    return Vyber(QStringLiteral("c.id IN (SELECT id FROM ceny WHERE cislo >= ? AND cislo < ? UNION "
-                                "SELECT id FROM ceny WHERE nazev_slozeny IN (%1))")
+    const QVariant vzorLike = u'%' + BezZastupnych(slozeny) + u'%';
+    const QString predpona = ZaPredponou(hledane);
+
+    // A text few records have is found by the indexes and sorted; one that
+    // half the book has would sort half the book for the newest two
+    // hundred. Counted up to a bound, without building the whole set.
+    constexpr int Mez = 5000;
+    TRadky pocet(Db(FSpojeni), FPostgres,
+                 QStringLiteral("SELECT (SELECT COUNT(*) FROM (SELECT 1 FROM ceny WHERE cislo >= ? AND cislo < ? LIMIT %1) a), "
+                                "(SELECT COUNT(*) FROM (SELECT 1 FROM %2 AND EXISTS (SELECT 1 FROM ceny c WHERE "
+                                "c.nazev_slozeny = n.slozeny) LIMIT %1) b)")
+                     .arg(Mez)
                      .arg(nazvy),
-                 {hledane, ZaPredponou(hledane), vzor}, QStringLiteral("z.datum DESC, c.id DESC"), limit);
+                 {hledane, predpona, vzor}, co);
+    const bool malo = pocet.Dalsi() && pocet.Cislo(0) + pocet.Cislo(1) < Mez;
+    if (malo)
+        return Vyber(QStringLiteral("c.id IN (SELECT id FROM ceny WHERE cislo >= ? AND cislo < ? UNION "
+                                    "SELECT c2.id FROM ceny c2 WHERE c2.nazev_slozeny IN (SELECT n.slozeny FROM %1))")
+                         .arg(nazvy),
+                     {hledane, predpona, vzor}, QStringLiteral("z.datum DESC, c.id DESC"), limit);
+
+    // Many: the newest sources first, each one's records by its index,
+    // until there are enough.
+    std::vector<TZaznam> nalezene;
+    constexpr int Davka = 256;
+    for (int od = 0; int(nalezene.size()) < limit; od += Davka) {
+        TRadky zdroje(Db(FSpojeni), FPostgres,
+                      QStringLiteral("SELECT id FROM zdroje ORDER BY datum DESC, id DESC LIMIT %1 OFFSET %2").arg(Davka).arg(od),
+                      {}, co);
+        std::vector<qint64> dalsi;
+        while (zdroje.Dalsi())
+            dalsi.push_back(zdroje.Cislo(0));
+        for (size_t i = 0; i < dalsi.size() && int(nalezene.size()) < limit; ++i)
+            for (TZaznam& z : Vyber(QStringLiteral("c.zdroj = ? AND ((c.cislo >= ? AND c.cislo < ?) OR "
+                                                   "c.nazev_slozeny LIKE ? ESCAPE '\\')"),
+                                   {dalsi[i], hledane, predpona, vzorLike}, QStringLiteral("c.id DESC"),
+                                   limit - int(nalezene.size())))
+                nalezene.push_back(std::move(z));
+        if (dalsi.size() < size_t(Davka))
+            break;
+    }
+    std::stable_sort(nalezene.begin(), nalezene.end(), [](const TZaznam& a, const TZaznam& b) {
+        return a.Datum != b.Datum ? a.Datum > b.Datum : a.Id > b.Id;
+    });
+    return nalezene;
 }
 
 std::vector<TCenik::TZaznam> TCenik::Historie(const TZaznam& zaznam) const

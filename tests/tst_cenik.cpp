@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <algorithm>
 #include <unistd.h>
 
 namespace {
@@ -74,6 +75,7 @@ private Q_SLOTS:
     void learnThenFillGivesEveryPriceExactly();
     void learningAgainAddsNothing();
     void findByNumberOrFoldedName();
+    void aWordManyRecordsHaveGivesTheNewest();
     void twoLearnersAtOnceLoseNothing();
     void aNewerSchemaIsRefusedAndLeftAlone();
     void aDamagedOrMissingBookIsToldInCzech();
@@ -222,6 +224,39 @@ void TstCenik::findByNumberOrFoldedName()
     // The search's text is a value, never SQL or a pattern.
     QCOMPARE(cisla(QStringLiteral("%")), QStringList{});
     QCOMPARE(cisla(QStringLiteral("' OR 1=1 --")), QStringList{});
+}
+
+void TstCenik::aWordManyRecordsHaveGivesTheNewest()
+{
+    TRecordingDialogService dialogs;
+    TCenik cenik(Kniha());
+    // Six thousand prices of one kind of work, learnt on three days; the
+    // oldest learnt last, as an imported book brings them.
+    const QDateTime den(QDate(2026, 3, 2), QTime(7, 0), Qt::UTC);
+    for (const int d : {1, 2, 0}) {
+        std::vector<TCenik::TZaznam> zaznamy;
+        for (int i = 0; i < 2000; ++i) {
+            TCenik::TZaznam z;
+            z.Cislo = QStringLiteral("8%1").arg(d * 2000 + i, 5, 10, QLatin1Char('0'));
+            z.MJ = QStringLiteral("m3");
+            z.Nazev = QStringLiteral("Beton základů C 25/30 č. %1").arg(i);
+            z.JCena = QStringLiteral("3100");
+            z.Datum = den.addDays(d);
+            z.Klic = z.Cislo;
+            zaznamy.push_back(z);
+        }
+        QCOMPARE(cenik.Pridej(zaznamy), 2000);
+    }
+    for (const QString& hledane : {QStringLiteral("BETON základů"), QStringLiteral("8")}) {
+        const std::vector<TCenik::TZaznam> nalezene = cenik.Hledej(hledane, 150);
+        QCOMPARE(nalezene.size(), size_t(150));
+        for (const TCenik::TZaznam& z : nalezene)
+            QCOMPARE(z.Datum, den.addDays(2)); // the newest day's, however learnt
+        QVERIFY(std::is_sorted(nalezene.begin(), nalezene.end(),
+                               [](const TCenik::TZaznam& a, const TCenik::TZaznam& b) { return a.Id > b.Id; }));
+    }
+    // A rarer one among them, by the indexes.
+    QCOMPARE(cenik.Hledej(QStringLiteral("č. 1999")).size(), size_t(3));
 }
 
 void TstCenik::twoLearnersAtOnceLoseNothing()
