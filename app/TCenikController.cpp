@@ -43,8 +43,7 @@ std::unique_ptr<TCenik> TCenikController::Otevri()
     for (;;) {
         try {
             auto cenik = std::make_unique<TCenik>(kniha, volby);
-            if (!volby.Heslo.isEmpty())
-                Hesla().insert(kniha, volby.Heslo);
+            ZapamatujHeslo(kniha, volby.Heslo);
             return cenik;
         } catch (const ECenik& e) {
             // A refused password file's or typed password: asked (again).
@@ -54,17 +53,28 @@ std::unique_ptr<TCenik> TCenikController::Otevri()
                 return nullptr;
             }
             Hesla().remove(kniha);
-            QUrl adresa(kniha);
-            adresa.setPassword(QString());
-            volby.Heslo = TDialogService::Instance().AskPassword(
-                QStringLiteral("Sdílený ceník"),
-                (chybne ? QStringLiteral("Server heslo odmítl. ") : QString()) +
-                    QStringLiteral("Heslo uživatele %1 k ceníku %2:")
-                        .arg(adresa.userName(), adresa.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)));
+            volby.Heslo = ZeptejSeNaHeslo(kniha, chybne);
             if (volby.Heslo.isEmpty())
                 return nullptr;
         }
     }
+}
+
+QString TCenikController::ZeptejSeNaHeslo(const QString& kniha, bool odmitnuto)
+{
+    QUrl adresa(kniha);
+    adresa.setPassword(QString());
+    return TDialogService::Instance().AskPassword(
+        QStringLiteral("Sdílený ceník"),
+        (odmitnuto ? QStringLiteral("Server heslo odmítl. ") : QString()) +
+            QStringLiteral("Heslo uživatele %1 k ceníku %2:")
+                .arg(adresa.userName(), adresa.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)));
+}
+
+void TCenikController::ZapamatujHeslo(const QString& kniha, const QString& heslo)
+{
+    if (!heslo.isEmpty())
+        Hesla().insert(kniha, heslo);
 }
 
 TCenik::TVolby TCenikController::Volby(const QString& kniha)

@@ -33,6 +33,11 @@ public:
     static std::unique_ptr<TCenik> Otevri();
     /// What opens the book without asking: the password given this session.
     static TCenik::TVolby Volby(const QString& kniha);
+    /// Keeps a password that opened the book, for this session.
+    static void ZapamatujHeslo(const QString& kniha, const QString& heslo);
+    /// Asks the user for the book's password (again, when the server
+    /// refused the last); empty when cancelled.
+    static QString ZeptejSeNaHeslo(const QString& kniha, bool odmitnuto);
     /// The passwords kept this session go (the tests start afresh).
     static void ZapomenHesla();
 

@@ -1,6 +1,7 @@
 #include "app/TFrmNastaveniCeniku.h"
 
 #include "app/TCekani.h"
+#include "app/TCenikController.h"
 #include "app/TCenikSloupec.h"
 #include "app/TNastaveni.h"
 #include "common/Messages.h"
@@ -203,20 +204,38 @@ void TFrmNastaveniCeniku::Zkus() const
                      .arg(kniha));
         return;
     }
-    // A server that does not answer keeps the dialog painted, not frozen.
-    std::future<std::pair<qint64, QString>> pokus = std::async(std::launch::async, [kniha] {
-        try {
-            const TCenik cenik(kniha);
-            return std::pair<qint64, QString>(cenik.Pocet(), QString());
-        } catch (const ECenik& e) {
-            return std::pair<qint64, QString>(-1, e.Zprava());
+    struct TPokus {
+        qint64 Pocet = -1;
+        QString Chyba;
+        ECenik::TDruh Druh = ECenik::TDruh::Obecna;
+    };
+    TCenik::TVolby volby = TCenikController::Volby(kniha);
+    for (;;) {
+        // A server that does not answer keeps the dialog painted, not frozen.
+        std::future<TPokus> pokus = std::async(std::launch::async, [kniha, volby] {
+            try {
+                const TCenik cenik(kniha, volby);
+                return TPokus{cenik.Pocet(), QString(), ECenik::TDruh::Obecna};
+            } catch (const ECenik& e) {
+                return TPokus{-1, e.Zprava(), e.Druh()};
+            }
+        });
+        const TPokus vysledek = TCekani(nullptr, nullptr).Cekej(pokus, QString(), [] { return qint64(0); }, 0);
+        if (vysledek.Pocet >= 0) {
+            TCenikController::ZapamatujHeslo(kniha, volby.Heslo);
+            ShowInfo(QStringLiteral("Ceník je dostupný, záznamů cen v něm: %1.")
+                         .arg(QLocale::system().toString(vysledek.Pocet)));
+            return;
         }
-    });
-    const auto [pocet, chyba] = TCekani(nullptr, nullptr).Cekej(pokus, QString(), [] { return qint64(0); }, 0);
-    if (pocet < 0)
-        ShowWarning(chyba + u'.');
-    else
-        ShowInfo(QStringLiteral("Ceník je dostupný, záznamů cen v něm: %1.").arg(QLocale::system().toString(pocet)));
+        // As the book is opened for work: a password asked, kept for the session.
+        if (vysledek.Druh == ECenik::TDruh::Obecna) {
+            ShowWarning(vysledek.Chyba + u'.');
+            return;
+        }
+        volby.Heslo = TCenikController::ZeptejSeNaHeslo(kniha, vysledek.Druh == ECenik::TDruh::ChybneHeslo);
+        if (volby.Heslo.isEmpty())
+            return;
+    }
 }
 
 void TFrmNastaveniCeniku::Uloz()

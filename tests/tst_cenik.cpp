@@ -12,11 +12,13 @@
 #include "pricebook/TCenikDokumentu.h"
 
 #include "app/TCenikController.h"
+#include "app/TFrmNastaveniCeniku.h"
 #include "app/TNastaveni.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QProcess>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QFile>
@@ -609,6 +611,18 @@ void TstCenik::aPasswordIsAskedOnceAndNeverKept()
     QVERIFY(TCenikController::Otevri());
     QCOMPARE(dialogs.Passwords.size(), 3);
     TCenikController::ZapomenHesla();
+    // The settings' test of the connection asks as the work does, and keeps it.
+    {
+        TFrmNastaveniCeniku nastaveni;
+        dialogs.PasswordAnswers = {QStringLiteral("tajné heslo")};
+        nastaveni.findChild<QPushButton*>(QStringLiteral("btnVyzkouset"))->click();
+        QCOMPARE(dialogs.Passwords.size(), 4);
+        QCOMPARE(dialogs.Texts().last(), QStringLiteral("Ceník je dostupný, záznamů cen v něm: 0."));
+        dialogs.Boxes.clear();
+        QVERIFY(TCenikController::Otevri());
+        QCOMPARE(dialogs.Passwords.size(), 4);
+    }
+    TCenikController::ZapomenHesla();
     // Never written: not in the settings, nowhere under the test's folder.
     QDirIterator soubory(FKnihy.Slozka(), QDir::Files, QDirIterator::Subdirectories);
     while (soubory.hasNext()) {
@@ -619,5 +633,5 @@ void TstCenik::aPasswordIsAskedOnceAndNeverKept()
     QVERIFY(dialogs.Boxes.isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TstCenik)
+QTEST_MAIN(TstCenik)
 #include "tst_cenik.moc"
