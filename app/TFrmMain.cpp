@@ -5,6 +5,7 @@
 #include "app/TCenikSloupec.h"
 #include "app/TEditaceController.h"
 #include "app/TFrmAbout.h"
+#include "app/TFrmCenik.h"
 #include "app/TFrmHledat.h"
 #include "app/TFrmKontrolaOceneni.h"
 #include "app/TFrmKontrolaOdevzdani.h"
@@ -164,6 +165,8 @@ void TFrmMain::CreateActions()
                         QStringLiteral("Změnit oceněné jednotkové ceny o procento"), 24);
     FActCenikUlozit = make(QStringLiteral("actCenikUlozit"), QStringLiteral("Uložit ceny do ceníku"), QString(), 0);
     FActCenikDoplnit = make(QStringLiteral("actCenikDoplnit"), QStringLiteral("Doplnit ceny z ceníku"), QString(), 0);
+    FActCenikOkno = make(QStringLiteral("actCenikOkno"), QStringLiteral("Ceník..."),
+                         QStringLiteral("Hledat v ceníku, mazat z něj, exportovat a importovat jej (CSV)"), 0);
     FActCenikNastaveni = make(QStringLiteral("actCenikNastaveni"), QStringLiteral("Nastavení ceníku..."),
                               QStringLiteral("Který ceník a o kolik procent se smí cena lišit"), 0);
     auto* ceny = new QMenu(this);
@@ -172,11 +175,12 @@ void TFrmMain::CreateActions()
     ceny->addAction(FActCenikUlozit);
     ceny->addAction(FActCenikDoplnit);
     ceny->addSeparator();
+    ceny->addAction(FActCenikOkno);
     ceny->addAction(FActCenikNastaveni);
     FActCenik->setMenu(ceny);
-    // What needs a file that loaded and reads its items is enabled as "Hledat".
-    for (QAction* action :
-         {FActOceneniPolozek, FActOdevzdani, FActPrirazka, FActCenik, FActCenikUlozit, FActCenikDoplnit})
+    // What needs a file that loaded and reads its items is enabled as "Hledat";
+    // the button stays enabled for the book's own window, which needs no file.
+    for (QAction* action : {FActOceneniPolozek, FActOdevzdani, FActPrirazka, FActCenikUlozit, FActCenikDoplnit})
         connect(FActHledat, &QAction::enabledChanged, action, &QAction::setEnabled);
     PovolSoubor(false);
     for (QAction* action : {FActKontrola, FActKontrolaOceneni, FActHledat, FActUndo, FActRedo})
@@ -256,6 +260,21 @@ void TFrmMain::CreateControllers()
         if (TDialogService::Instance().RunDialog(nastaveni))
             FNavigace->CenikSloupec()->Obnov();
         activateWindow();
+    });
+    connect(FActCenikOkno, &QAction::triggered, this, [this] {
+        if (!FFrmCenik) {
+            FFrmCenik = new TFrmCenik(this);
+            // The grid's column of an open bill shows the book as the window left it.
+            connect(FFrmCenik, &TFrmCenik::Zmenen, this, [this] {
+                if (FActHledat->isEnabled())
+                    FNavigace->CenikSloupec()->Obnov();
+            });
+        }
+        FFrmCenik->show();
+        FFrmCenik->raise();
+        FFrmCenik->activateWindow();
+        FFrmCenik->Dotaz()->setFocus();
+        FFrmCenik->Dotaz()->selectAll();
     });
     connect(FActCenikDoplnit, &QAction::triggered, this, [this] {
         CommitPendingEdits(this);

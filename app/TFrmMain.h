@@ -12,6 +12,7 @@ class QProgressBar;
 class QUndoStack;
 class TCenikController;
 class TEditaceController;
+class TFrmCenik;
 class TFrmHledat;
 class TFrmKontrolaOceneni;
 class TFrmKontrolaOdevzdani;
@@ -109,6 +110,7 @@ private:
     QAction* FActCenik = nullptr;
     QAction* FActCenikUlozit = nullptr;
     QAction* FActCenikDoplnit = nullptr;
+    QAction* FActCenikOkno = nullptr;
     QAction* FActCenikNastaveni = nullptr;
     QAction* FActExport = nullptr;
     QAction* FActImportCen = nullptr;
@@ -122,6 +124,7 @@ private:
     TFrmHledat* FHledat = nullptr;
     TFrmKontrolaOdevzdani* FOdevzdani = nullptr;
     TFrmOceneniPolozek* FOceneniPolozek = nullptr;
+    TFrmCenik* FFrmCenik = nullptr;
     QProgressBar* FProgress = nullptr;
     QLabel* FProgressLabel = nullptr;
     QLabel* FCenikStav = nullptr;

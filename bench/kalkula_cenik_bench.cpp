@@ -1,12 +1,14 @@
 // The price book on a large file: learning its priced items into an empty
 // book, filling the same items of an unpriced copy from it, and a name search
-// on a book of a million records; into SQLite, and into PostgreSQL when a
-// book URI is given. Medians of several runs.
+// on a book of a million records, and that book to CSV and back; into
+// SQLite, and into PostgreSQL when a book URI is given. Medians of several
+// runs.
 #include "Statistics.h"
 #include "TSilentDialogs.h"
 #include "common/TDialogService.h"
 #include "document/TKalkulaDokument.h"
 #include "pricebook/TCenik.h"
+#include "pricebook/TCenikCsv.h"
 #include "pricebook/TCenikDokumentu.h"
 
 #include <QCoreApplication>
@@ -52,6 +54,34 @@ QString Prazdna(const QString& pg, const QTemporaryDir& dir, int n)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("prazdna"));
     return pg;
+}
+
+/// A line of the process's memory figures (Linux), in MB; 0 where unknown.
+double Pamet(const char* nazev)
+{
+    QFile stav(QStringLiteral("/proc/self/status"));
+    if (!stav.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& radek : stav.readAll().split('\n'))
+        if (radek.startsWith(nazev))
+            return radek.mid(qstrlen(nazev)).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
+
+/// What the process holds now, in MB, from which its peak is measured again
+/// (Linux; where the peak cannot be reset, SpickaMb keeps the earlier one).
+double NulujSpicku()
+{
+    QFile obnova(QStringLiteral("/proc/self/clear_refs"));
+    if (obnova.open(QIODevice::WriteOnly))
+        obnova.write("5");
+    return Pamet("VmRSS:");
+}
+
+/// The process's peak memory since NulujSpicku, in MB.
+double SpickaMb()
+{
+    return Pamet("VmHWM:");
 }
 
 } // namespace
@@ -146,6 +176,27 @@ int main(int argc, char* argv[])
         std::printf("  name search in 1,000,000 records          %7.1f ms, %zu found of \"%s\" (target <= 50 ms)\n",
                     Median(search), nalezeno, qPrintable(hledane));
     }
+    // The same book to CSV and back into an empty one. The export goes a row
+    // at a time: what it adds to the memory the process holds stays far
+    // below the file's size. The import holds the file's records until its
+    // one transaction.
+    const QString csv = dir.filePath(QStringLiteral("milion.csv"));
+    double pred = NulujSpicku();
+    QElapsedTimer timer;
+    timer.start();
+    const qint64 zapsano = TCenikCsv::Exportuj(TCenik(velka), csv);
+    const double exportS = timer.nsecsElapsed() / 1e9;
+    std::printf("  export %lld records to CSV (%.0f MB)     %7.3f s, memory +%.0f MB at its peak\n",
+                static_cast<long long>(zapsano), QFileInfo(csv).size() / 1e6, exportS, SpickaMb() - pred);
+    pred = NulujSpicku();
+    timer.start();
+    const std::vector<TCenik::TZaznam> nactene = TCenikCsv::Nacti(csv);
+    const double cteniS = timer.nsecsElapsed() / 1e9;
+    const QString prazdna = pg.isEmpty() ? dir.filePath(QStringLiteral("z-csv.sqlite")) : Prazdna(pg, dir, 0);
+    timer.start();
+    const int novych = TCenik(prazdna).Pridej(nactene);
+    std::printf("  import it: read and check %7.3f s, into an empty book %7.3f s, %d new, memory +%.0f MB at its peak\n",
+                cteniS, timer.nsecsElapsed() / 1e9, novych, SpickaMb() - pred);
     TDialogService::SetInstance(nullptr);
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -329,17 +330,26 @@ QString TCastka::PresnyText() const
 QString TCastka::Lokalne(const QLocale& locale, int mist) const
 {
     mist = mist < 0 ? 0 : mist > Mist ? Mist : mist;
-    const QString c = Text(mist); // "-1234.50"
+    return LokalneText(locale, Text(mist));
+}
+
+QString TCastka::LokalneText(const QLocale& locale, QStringView c)
+{
     const bool negative = c.startsWith(u'-');
     const qsizetype tecka = c.indexOf(u'.');
-    const QStringView cele = QStringView(c).mid(negative ? 1 : 0, (tecka < 0 ? c.size() : tecka) - (negative ? 1 : 0));
-    QString text;
+    const QStringView cele = c.mid(negative ? 1 : 0, (tecka < 0 ? c.size() : tecka) - (negative ? 1 : 0));
+    const QStringView desetinna = tecka < 0 ? QStringView() : c.mid(tecka + 1);
+    const auto cislice = [](QStringView text) {
+        return std::all_of(text.begin(), text.end(), [](QChar z) { return z >= u'0' && z <= u'9'; });
+    };
+    if (cele.isEmpty() || !cislice(cele) || !cislice(desetinna) || (tecka >= 0 && desetinna.isEmpty()))
+        return c.toString();
     bool ok = false;
     const qlonglong hodnota = cele.toLongLong(&ok);
     // The locale groups the whole part; a magnitude past 64 bits keeps its digits.
-    text = ok ? locale.toString(hodnota) : cele.toString();
+    QString text = ok ? locale.toString(hodnota) : cele.toString();
     if (tecka >= 0)
-        text += locale.decimalPoint() + c.mid(tecka + 1);
+        text += locale.decimalPoint() + desetinna.toString();
     // The negative part of the grid's mask is "-" and the same digits.
     return negative ? u'-' + text : text;
 }

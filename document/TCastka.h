@@ -43,6 +43,10 @@ public:
     /// Rounded as Text, with the locale's grouping and decimal point and "-"
     /// before the digits: "1 234,50". A zero shows no sign.
     QString Lokalne(const QLocale& locale, int mist = 2) const;
+    /// A decimal text as Text gives it ("-1234.5", a price of the file) with
+    /// the locale's grouping and decimal point and every place it has:
+    /// "1 234,5". Any other text (an exponent, spaces) comes back as it is.
+    static QString LokalneText(const QLocale& locale, QStringView text);
     /// The nearest double, for a spreadsheet cell or a chart.
     double Cislo() const;
     bool JeNula() const { return FJednotky == 0; }

@@ -4,6 +4,7 @@
 #include "document/NumberText.h"
 #include "document/TAtomicFile.h"
 #include "document/TCastka.h"
+#include "document/TCsv.h"
 #include "document/TKalkulaDokument.h"
 #include "exchange/EVymena.h"
 #include "exchange/TCiselnaLokalizaceC.h"
@@ -97,35 +98,6 @@ std::vector<TCislaDilu> CislaDilu(const TRozsah& rozsah)
 }
 
 // ---------------------------------------------------------------- CSV
-
-void PridejBunku(QByteArray& radek, const char* text, size_t n)
-{
-    // A text a spreadsheet would take for a formula or a number ("=1+1",
-    // "+420 123 456", "@SUM") gets an apostrophe before it, in quotes, so
-    // that it shows as the text it is; the import of prices takes it off.
-    const bool vzorec = TExport::JakoVzorec(text, n);
-    bool uvozovky = vzorec;
-    for (size_t i = 0; i < n && !uvozovky; ++i)
-        uvozovky = text[i] == ';' || text[i] == '"' || text[i] == '\n' || text[i] == '\r';
-    if (!uvozovky) {
-        radek.append(text, static_cast<qsizetype>(n));
-        return;
-    }
-    radek.append('"');
-    if (vzorec)
-        radek.append('\'');
-    for (size_t i = 0; i < n; ++i) {
-        if (text[i] == '"')
-            radek.append('"');
-        radek.append(text[i]);
-    }
-    radek.append('"');
-}
-
-void PridejText(QByteArray& radek, const char* text)
-{
-    PridejBunku(radek, text, std::strlen(text));
-}
 
 /// A number as the file writes it, with a decimal comma: its exact digits,
 /// or, at 10^15 and beyond, as the viewer reads it.
@@ -436,11 +408,6 @@ void ZapisKryciList(const TZapisovac& z, lxw_workbook* wb, lxw_worksheet* list, 
 
 } // namespace
 
-bool TExport::JakoVzorec(const char* text, size_t n)
-{
-    return n > 0 && std::strchr("=+-@\t\r", text[0]) != nullptr && text[0] != '\0';
-}
-
 QStringList TExport::Sloupce()
 {
     QStringList sloupce;
@@ -461,23 +428,26 @@ void TExport::Csv(TKalkulaDokument& dokument, const QString& path, int radek)
     }
     text.append("\r\n");
     text.reserve(static_cast<qsizetype>(rozsah.Polozky().size()) * 200);
+    // A text a spreadsheet would take for a formula or a number ("=1+1",
+    // "+420 123 456", "@SUM") gets an apostrophe before it (TCsv), so that it
+    // shows as the text it is; the import of prices takes it off.
     for (const TRozsah::TPolozka& p : rozsah.Polozky()) {
         const TAtributy a(p.Prvek);
         const TCislaDilu& c = cisla[static_cast<size_t>(p.Dil)];
-        PridejBunku(text, c.Objekt.constData(), static_cast<size_t>(c.Objekt.size()));
+        TCsv::PridejBunku(text, std::string_view(c.Objekt.constData(), static_cast<size_t>(c.Objekt.size())));
         text.append(';');
-        PridejBunku(text, c.Soupis.constData(), static_cast<size_t>(c.Soupis.size()));
+        TCsv::PridejBunku(text, std::string_view(c.Soupis.constData(), static_cast<size_t>(c.Soupis.size())));
         text.append(';');
-        PridejBunku(text, c.Dil.constData(), static_cast<size_t>(c.Dil.size()));
+        TCsv::PridejBunku(text, std::string_view(c.Dil.constData(), static_cast<size_t>(c.Dil.size())));
         text.append(';');
         int poradi = 0;
         if (TextNaCeleCislo(a.Text(TAtributy::PoradoveCislo), std::strlen(a.Text(TAtributy::PoradoveCislo)), &poradi))
             text.append(QByteArray::number(poradi));
         else
-            PridejText(text, a.Text(TAtributy::PoradoveCislo));
+            TCsv::PridejBunku(text, a.Text(TAtributy::PoradoveCislo));
         for (const int i : {TAtributy::Cislo, TAtributy::Typ, TAtributy::Nazev, TAtributy::MJ}) {
             text.append(';');
-            PridejText(text, a.Text(i));
+            TCsv::PridejBunku(text, a.Text(i));
         }
         for (const int i : {TAtributy::Mnozstvi, TAtributy::JCena}) {
             text.append(';');
@@ -490,9 +460,9 @@ void TExport::Csv(TKalkulaDokument& dokument, const QString& path, int radek)
         text.append(';');
         PridejCislo(text, a.Text(TAtributy::SazbaDPH));
         text.append(';');
-        PridejText(text, a.Text(TAtributy::ObchNazev));
+        TCsv::PridejBunku(text, a.Text(TAtributy::ObchNazev));
         text.append(';');
-        PridejText(text, a.Text(TAtributy::UID));
+        TCsv::PridejBunku(text, a.Text(TAtributy::UID));
         text.append("\r\n");
     }
     ZapisSoubor(path, text.constData(), static_cast<size_t>(text.size()));

@@ -33,13 +33,8 @@ public:
     /// cells, a decimal comma, quotes where a cell needs them, CRLF line ends;
     /// numbers with the file's digits, Cena as the totals count it (the
     /// stored price rounded to the cent); a text a spreadsheet would take for
-    /// a formula (JakoVzorec) with an apostrophe before it.
+    /// a formula (TCsv::JakoVzorec) with an apostrophe before it.
     static void Csv(TKalkulaDokument& dokument, const QString& path, int radek = -1);
-
-    /// Whether a spreadsheet opening a CSV cell with this text would take it
-    /// for a formula or a number: it begins with "=", "+", "-", "@", a tab or
-    /// a carriage return.
-    static bool JakoVzorec(const char* text, size_t n);
 
     /// The item columns' headers as both files write them (the XLSX adds KlicDilu).
     static QStringList Sloupce();

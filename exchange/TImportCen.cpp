@@ -4,10 +4,10 @@
 #include "document/TCastka.h"
 #include "document/TKalkulaDokument.h"
 #include "document/XmlNodeAccess.h"
+#include "document/TCsv.h"
 #include "document/TCteniCisla.h"
 #include "document/TRozsahCen.h"
 #include "exchange/EVymena.h"
-#include "exchange/TExport.h"
 #include "exchange/TRozsah.h"
 #include "exchange/TSesit.h"
 
@@ -81,22 +81,14 @@ std::string Klic(std::string_view text)
     return std::string(text);
 }
 
-/// A text cell's text without the apostrophe our CSV export puts before a
-/// text a spreadsheet would take for a formula ("'-1", "'=A1"): the row reads
-/// back as the file has it.
-std::string_view BezApostrofu(std::string_view text)
-{
-    if (text.size() > 1 && text.front() == '\'' && TExport::JakoVzorec(text.data() + 1, text.size() - 1))
-        text.remove_prefix(1);
-    return text;
-}
-
-/// What a cell holds as a text: a text cell's text (see BezApostrofu), a
-/// number's digits.
+/// What a cell holds as a text: a text cell's text without the apostrophe
+/// our CSV export puts before a text a spreadsheet would take for a formula
+/// ("'-1", "'=A1"), so that the row reads back as the file has it; a number's
+/// digits.
 QString Hodnota(const TSesit& sesit, const TSesit::TBunka& b)
 {
     if (b.Druh == TSesit::TDruh::Text)
-        return QString::fromUtf8(BezApostrofu(sesit.Text(b)));
+        return QString::fromUtf8(TCsv::BezApostrofu(sesit.Text(b)));
     return sesit.JakoText(b);
 }
 
@@ -299,7 +291,7 @@ TImportCen::TZprava TImportCen::Nacti(const QString& sheetPath, TKalkulaDokument
         const QString uidText = uid ? Hodnota(sesit, *uid).trimmed() : QString();
         if (!uidText.isEmpty()) {
             const std::string uidCislo = uid->Druh == TSesit::TDruh::Text ? std::string() : uidText.toStdString();
-            polozka = prirazeni.PodleUid(uid->Druh == TSesit::TDruh::Text ? BezApostrofu(sesit.Text(*uid)) : uidCislo);
+            polozka = prirazeni.PodleUid(uid->Druh == TSesit::TDruh::Text ? TCsv::BezApostrofu(sesit.Text(*uid)) : uidCislo);
             if (polozka == TPrirazeni::Nenalezena) {
                 zprava.Nesparovane.push_back(
                     {cisloRadku, QStringLiteral("UID %1").arg(uidText), QStringLiteral("žádná položka nemá toto UID")});

@@ -1,12 +1,15 @@
 #include "exchange/TSesit.h"
 
 #include "document/NumberText.h"
+#include "document/TCsv.h"
+#include "document/TCteniCsv.h"
 #include "exchange/EVymena.h"
 #include "exchange/TArchivZip.h"
 #include "exchange/TCiselnaLokalizaceC.h"
 #include "exchange/TOrcusPomijene.h"
 #include "exchange/TPodprocesSesitu.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -429,37 +432,6 @@ private:
 
 namespace
 {
-
-/// The separator the first lines use most, quoted text aside: ";" on a tie,
-/// as Czech spreadsheets write it.
-char Oddelovac(std::string_view text)
-{
-    int pocty[3] = { 0, 0, 0 }; // ';', '\t', ','
-    bool uvozovky = false;
-    int radky = 0;
-    for (const char c : text) {
-        if (c == '"') {
-            uvozovky = !uvozovky;
-        } else if (uvozovky) {
-            continue;
-        } else if (c == '\n') {
-            if (++radky == 5)
-                break;
-        } else if (c == ';') {
-            ++pocty[0];
-        } else if (c == '\t') {
-            ++pocty[1];
-        } else if (c == ',') {
-            ++pocty[2];
-        }
-    }
-    const char znaky[3] = { ';', '\t', ',' };
-    int nejvic = 0;
-    for (int i = 1; i < 3; ++i)
-        if (pocty[i] > pocty[nejvic])
-            nejvic = i;
-    return znaky[nejvic];
-}
 
 /// The offset of the first byte that is not UTF-8, or npos.
 size_t PrvniChybaUtf8(std::string_view t)
@@ -1081,84 +1053,41 @@ TSesit TSesit::NactiCsv(const QByteArray& data, const QString& jmeno)
 
     sesit.FListy.push_back({ QFileInfo(jmeno).completeBaseName(), {} });
     std::vector<TBunka>& bunky = sesit.FListy.back().Bunky;
-    const char oddelovac = Oddelovac(text);
-    std::int64_t radek = 0; // the sheet's row
-    std::int64_t sloupec = 0;
-    std::int64_t radekTextu = 1; // the file's line
+    QByteArray bajty = QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size()));
+    QBuffer zdroj(&bajty);
+    zdroj.open(QIODevice::ReadOnly);
+    TCteniCsv cteni(zdroj, TCsv::Oddelovac(text));
     std::string bunka;
-    size_t i = 0;
-    const size_t n = text.size();
-    auto chyba = [&](std::int64_t r, const QString& duvod) {
-        return EVymena(QStringLiteral("Text CSV %1 nelze přečíst: řádek %2 %3.").arg(jmeno).arg(r).arg(duvod));
+    auto chyba = [&](const QString& duvod) {
+        return EVymena(QStringLiteral("Text CSV %1 nelze přečíst: řádek %2 %3.").arg(jmeno).arg(cteni.Radek()).arg(duvod));
     };
-    while (i < n) {
-        // One cell.
-        bunka.clear();
-        if (text[i] == '"') {
-            const std::int64_t zacatek = radekTextu;
-            ++i;
-            for (;;) {
-                if (i >= n)
-                    throw chyba(zacatek, QStringLiteral("otevírá uvozovky, které se do konce textu neuzavřou"));
-                const char c = text[i];
-                if (c == '"') {
-                    if (i + 1 < n && text[i + 1] == '"') {
-                        bunka += '"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                if (c == '\n')
-                    ++radekTextu;
-                if (!(c == '\r' && i + 1 < n && text[i + 1] == '\n'))
-                    bunka += c;
-                ++i;
-            }
-            if (i < n && text[i] != oddelovac && text[i] != '\n' && text[i] != '\r')
-                throw chyba(radekTextu,
-                    QStringLiteral("má za uzavírací uvozovkou buňky ve sloupci %1 další znaky; "
-                                   "uvozovky uvnitř textu se píší zdvojené")
-                        .arg(Pismena(static_cast<int>(std::min<std::int64_t>(sloupec, MaxSloupcu)))));
-        } else {
-            const size_t konec = text.find_first_of(std::string { oddelovac, '\n', '\r' }, i);
-            const size_t k = konec == std::string_view::npos ? n : konec;
-            bunka.assign(text.substr(i, k - i));
-            i = k;
-        }
-        if (!bunka.empty()) {
-            if (radek >= MaxRadku || sloupec >= MaxSloupcu)
-                throw chyba(radekTextu,
-                    QStringLiteral("je za hranicí, kterou sešit může mít (%1 řádků, %2 sloupců)")
-                        .arg(MaxRadku)
-                        .arg(MaxSloupcu));
-            if (bunky.size() >= MaxBunek)
-                throw chyba(radekTextu,
-                    QStringLiteral("přesahuje %1 buněk s hodnotou, víc, než kolik import dovoluje").arg(MaxBunek));
-            TBunka b;
-            b.Radek = static_cast<std::int32_t>(radek);
-            b.Sloupec = static_cast<std::int32_t>(sloupec);
-            b.Druh = TDruh::Text;
-            b.Text = sesit.PridejText(bunka);
-            bunky.push_back(b);
-        }
-        // What ends it.
-        if (i >= n)
+    for (;;) {
+        const TCteniCsv::TStav stav = cteni.Dalsi(bunka);
+        if (stav == TCteniCsv::TStav::Konec)
             break;
-        if (text[i] == oddelovac) {
-            ++sloupec;
-            ++i;
-            if (i >= n) // a separator at the very end: one more empty cell
-                break;
-        } else {
-            if (text[i] == '\r' && i + 1 < n && text[i + 1] == '\n')
-                ++i;
-            ++i;
-            ++radek;
-            ++radekTextu;
-            sloupec = 0;
-        }
+        if (stav == TCteniCsv::TStav::NeuzavreneUvozovky)
+            throw chyba(QStringLiteral("otevírá uvozovky, které se do konce textu neuzavřou"));
+        if (stav == TCteniCsv::TStav::ZnakyZaUvozovkou)
+            throw chyba(QStringLiteral("má za uzavírací uvozovkou buňky ve sloupci %1 další znaky; "
+                                       "uvozovky uvnitř textu se píší zdvojené")
+                            .arg(Pismena(static_cast<int>(std::min<std::int64_t>(cteni.Sloupec(), MaxSloupcu)))));
+        if (bunka.empty())
+            continue;
+        if (cteni.Zaznam() >= MaxRadku || cteni.Sloupec() >= MaxSloupcu)
+            throw chyba(QStringLiteral("je za hranicí, kterou sešit může mít (%1 řádků, %2 sloupců)")
+                            .arg(MaxRadku)
+                            .arg(MaxSloupcu));
+        if (bunky.size() >= MaxBunek)
+            throw chyba(QStringLiteral("přesahuje %1 buněk s hodnotou, víc, než kolik import dovoluje").arg(MaxBunek));
+        // A line break in a cell is LF, as a spreadsheet keeps it.
+        for (size_t cr = bunka.find("\r\n"); cr != std::string::npos; cr = bunka.find("\r\n", cr))
+            bunka.erase(cr, 1);
+        TBunka b;
+        b.Radek = static_cast<std::int32_t>(cteni.Zaznam());
+        b.Sloupec = static_cast<std::int32_t>(cteni.Sloupec());
+        b.Druh = TDruh::Text;
+        b.Text = sesit.PridejText(bunka);
+        bunky.push_back(b);
     }
     return sesit;
 }

@@ -22,8 +22,10 @@ public:
     {
     }
 
-    /// Converts the files into outdir as format ("xlsx", "csv", "ods"), in one
-    /// start of the program; empty when every file was written, else why not.
+    /// Converts the files into outdir as format ("xlsx", "csv", "ods", or with
+    /// the filter and its options after a colon, "csv:Text - txt - csv
+    /// (StarCalc):44,34,76,1"), in one start of the program; empty when every
+    /// file was written, else why not.
     /// infilter: how the files are read (for a CSV its separator and options,
     /// "CSV:59,34,76,…"); empty: as the program guesses.
     QString Preved(const QStringList& files, const QString& format, const QString& outdir,
@@ -55,7 +57,7 @@ public:
         if (!soffice.waitForFinished(180000) || soffice.exitStatus() != QProcess::NormalExit || soffice.exitCode() != 0)
             return QStringLiteral("soffice failed: ") + QString::fromUtf8(soffice.readAllStandardError());
         for (const QString& file : files) {
-            const QString converted = outdir + u'/' + QFileInfo(file).completeBaseName() + u'.' + format;
+            const QString converted = outdir + u'/' + QFileInfo(file).completeBaseName() + u'.' + format.section(u':', 0, 0);
             if (!QFileInfo::exists(converted))
                 return QStringLiteral("soffice wrote no %1: %2").arg(converted, QString::fromUtf8(soffice.readAllStandardError()));
         }

@@ -2,6 +2,7 @@
 // with KALKULA_PG_DIR set (the throwaway server CTest starts), against
 // PostgreSQL with the same cases.
 
+#include "TKnihaTestu.h"
 #include "TRecordingDialogService.h"
 #include "TTestFiles.h"
 #include "document/TKalkulaDokument.h"
@@ -97,35 +98,18 @@ private:
     std::vector<pugi::xml_node> Polozky(TKalkulaDokument& dokument);
     QString Atribut(TKalkulaDokument& dokument, const char* uid, const char* name);
 
-    QTemporaryDir FDir;
-    int FKnih = 0;
+    TKnihaTestu FKnihy;
     QString FPostgres; // the server's socket folder, empty for SQLite
 };
 
 void TstCenik::init()
 {
-    FPostgres = qEnvironmentVariable("KALKULA_PG_DIR");
+    FPostgres = FKnihy.Server();
 }
 
 QString TstCenik::Kniha()
 {
-    if (FPostgres.isEmpty())
-        return FDir.filePath(QStringLiteral("cenik%1.sqlite").arg(++FKnih));
-    // Every case starts from an empty book: what an earlier one left goes.
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("vycisteni"));
-        db.setHostName(FPostgres);
-        db.setPort(5433);
-        db.setUserName(QStringLiteral("kalkula"));
-        db.setDatabaseName(QStringLiteral("kalkula"));
-        if (!db.open())
-            qFatal("the test server does not answer: %s", qPrintable(db.lastError().text()));
-        QSqlQuery q(db);
-        q.exec(QStringLiteral("DROP TABLE IF EXISTS ceny, zdroje, nazvy, cenik_verze"));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("vycisteni"));
-    return QStringLiteral("postgresql://kalkula@localhost:5433/kalkula?host=%1").arg(FPostgres);
+    return FKnihy.Nova();
 }
 
 QSqlDatabase TstCenik::Rucne(const QString& kniha)
@@ -147,7 +131,7 @@ QSqlDatabase TstCenik::Rucne(const QString& kniha)
 
 QString TstCenik::Soubor(const char* name, const char* xml)
 {
-    const QString path = FDir.filePath(QString::fromLatin1(name));
+    const QString path = FKnihy.Soubor(QString::fromLatin1(name));
     if (!TTestFiles::WriteFile(path, xml))
         qFatal("cannot write %s", name);
     return path;
@@ -362,7 +346,7 @@ void TstCenik::aDamagedOrMissingBookIsToldInCzech()
         }
         return;
     }
-    const QString poskozena = FDir.filePath(QStringLiteral("poskozena.sqlite"));
+    const QString poskozena = FKnihy.Soubor(QStringLiteral("poskozena.sqlite"));
     QVERIFY(TTestFiles::WriteFile(poskozena, QByteArray(4096, 'x')));
     const QByteArray pred = Md5(poskozena);
     try {
@@ -373,8 +357,8 @@ void TstCenik::aDamagedOrMissingBookIsToldInCzech()
     }
     QCOMPARE(Md5(poskozena), pred);
     // A folder where the book should be.
-    QVERIFY(QDir(FDir.path()).mkdir(QStringLiteral("slozka.sqlite")));
-    QVERIFY_THROWS_EXCEPTION(ECenik, TCenik(FDir.filePath(QStringLiteral("slozka.sqlite"))));
+    QVERIFY(QDir().mkdir(FKnihy.Soubor(QStringLiteral("slozka.sqlite"))));
+    QVERIFY_THROWS_EXCEPTION(ECenik, TCenik(FKnihy.Soubor(QStringLiteral("slozka.sqlite"))));
 }
 
 void TstCenik::aFirstSchemaBookIsRaised()
@@ -517,7 +501,7 @@ void TstCenik::aReadOnlyBookGivesPricesButTakesNone()
     const std::vector<TCenik::TZaznam> zaznamy = TCenikDokumentu::Zaznamy(ocenena, Polozky(ocenena));
     // A folder the user may only read: a read-only file system where the
     // system lets us mount one (root ignores the files' modes), else modes.
-    const QString slozka = FDir.filePath(QStringLiteral("jen-cteni"));
+    const QString slozka = FKnihy.Soubor(QStringLiteral("jen-cteni"));
     QVERIFY(QDir().mkpath(slozka));
     const QString kniha = slozka + QStringLiteral("/cenik.sqlite");
     const bool root = ::geteuid() == 0;
@@ -603,9 +587,9 @@ void TstCenik::aPasswordIsAskedOnceAndNeverKept()
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("rucne"));
-    qputenv("PGPASSFILE", FDir.filePath(QStringLiteral("zadny-pgpass")).toUtf8()); // no password file here
+    qputenv("PGPASSFILE", FKnihy.Soubor(QStringLiteral("zadny-pgpass")).toUtf8()); // no password file here
     const QString kniha = QStringLiteral("postgresql://kalkula_heslo@localhost:5433/kalkula_heslo?host=%1").arg(FPostgres);
-    const QString ini = FDir.filePath(QStringLiteral("nastaveni"));
+    const QString ini = FKnihy.Soubor(QStringLiteral("nastaveni"));
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, ini);
     TNastaveni::Otevri()->setValue(QStringLiteral("Cenik/Kniha"), kniha);
     TCenikController::ZapomenHesla();
@@ -640,7 +624,7 @@ void TstCenik::aPasswordIsAskedOnceAndNeverKept()
     }
     TCenikController::ZapomenHesla();
     // Never written: not in the settings, nowhere under the test's folder.
-    QDirIterator soubory(FDir.path(), QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator soubory(FKnihy.Slozka(), QDir::Files, QDirIterator::Subdirectories);
     while (soubory.hasNext()) {
         QFile f(soubory.next());
         QVERIFY(f.open(QIODevice::ReadOnly));
