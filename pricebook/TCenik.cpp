@@ -381,11 +381,18 @@ void TCenik::Priprav()
                               : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND "
                                                "name = 'cenik_verze'")))
             Selhalo(QStringLiteral("Ceník nelze přečíst"), q.lastError(), FPostgres);
-        if (!(q.next() && q.value(0).toBool()))
-            return 0;
-        if (!q.exec(QStringLiteral("SELECT verze FROM cenik_verze")))
-            Selhalo(QStringLiteral("Ceník nelze přečíst"), q.lastError(), FPostgres);
-        return q.next() ? q.value(0).toInt() : 0;
+        const bool existuje = q.next() && q.value(0).toBool();
+        int v = 0;
+        if (existuje) {
+            if (!q.exec(QStringLiteral("SELECT verze FROM cenik_verze")))
+                Selhalo(QStringLiteral("Ceník nelze přečíst"), q.lastError(), FPostgres);
+            v = q.next() ? q.value(0).toInt() : 0;
+        }
+        // A statement left open keeps its read lock: this program's wish to
+        // write next, against another one's holding the same book new and
+        // not yet a log's, is a deadlock SQLite answers at once as busy.
+        q.finish();
+        return v;
     };
     auto zkontroluj = [](int v) {
         if (v > Verze)
@@ -418,6 +425,7 @@ void TCenik::Priprav()
         if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'nazvy_fts'")))
             Selhalo(QStringLiteral("Ceník nelze přečíst"), q.lastError(), FPostgres);
         FTrigramy = q.next() && q.value(0).toInt() > 0;
+        q.finish();
     }
 }
 

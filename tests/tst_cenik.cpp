@@ -22,6 +22,7 @@
 #include <QScopeGuard>
 #include <QSettings>
 #include <QFile>
+#include <QFileInfo>
 #include <QDir>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -79,6 +80,7 @@ private Q_SLOTS:
     void findByNumberOrFoldedName();
     void aWordManyRecordsHaveGivesTheNewest();
     void twoLearnersAtOnceLoseNothing();
+    void aNewBookReadWhileItIsMade();
     void aNewerSchemaIsRefusedAndLeftAlone();
     void aDamagedOrMissingBookIsToldInCzech();
     void aFirstSchemaBookIsRaised();
@@ -259,6 +261,42 @@ void TstCenik::aWordManyRecordsHaveGivesTheNewest()
     }
     // A rarer one among them, by the indexes.
     QCOMPARE(cenik.Hledej(QStringLiteral("č. 1999")).size(), size_t(3));
+}
+
+void TstCenik::aNewBookReadWhileItIsMade()
+{
+    if (!FPostgres.isEmpty())
+        QSKIP("SQLite's file made by its first program");
+    TRecordingDialogService dialogs;
+    // The window reads the book for its column while a learn makes it.
+    for (int i = 0; i < 30; ++i) {
+        const QString kniha = Kniha();
+        TCenik::TZaznam z;
+        z.Cislo = QStringLiteral("101");
+        z.MJ = QStringLiteral("m3");
+        z.JCena = QStringLiteral("1.5");
+        z.Datum = QDateTime::currentDateTimeUtc();
+        z.Klic = QStringLiteral("k");
+        QString chyba;
+        QThread* ctenar = QThread::create([&] {
+            while (!QFileInfo::exists(kniha))
+                QThread::yieldCurrentThread();
+            try {
+                TCenik(kniha).Posledni();
+            } catch (const ECenik& e) {
+                chyba = e.Zprava();
+            }
+        });
+        ctenar->start();
+        try {
+            QCOMPARE(TCenik(kniha).Pridej({z}), 1);
+        } catch (const ECenik& e) {
+            QFAIL(qPrintable(e.Zprava()));
+        }
+        ctenar->wait();
+        delete ctenar;
+        QCOMPARE(chyba, QString());
+    }
 }
 
 void TstCenik::twoLearnersAtOnceLoseNothing()
