@@ -288,8 +288,19 @@ TCenik::TCenik(const QString& uri, const TVolby& volby)
         db.setDatabaseName(url.path().mid(1));
         const QUrlQuery query(url);
         QStringList nastaveni{QStringLiteral("connect_timeout=10")};
-        if (query.hasQueryItem(QStringLiteral("sslmode")))
-            nastaveni << QStringLiteral("sslmode=%1").arg(query.queryItemValue(QStringLiteral("sslmode")));
+        if (query.hasQueryItem(QStringLiteral("sslmode"))) {
+            // One of libpq's words, nothing more: the value goes into the
+            // connection's text, where a space or ";" would set other things.
+            const QString sslmode = query.queryItemValue(QStringLiteral("sslmode"));
+            static const QStringList Povolene{"disable", "allow", "prefer", "require", "verify-ca", "verify-full"};
+            if (!Povolene.contains(sslmode)) {
+                db = QSqlDatabase();
+                QSqlDatabase::removeDatabase(FSpojeni);
+                throw ECenik(QStringLiteral("Adresa sdíleného ceníku má neznámé sslmode „%1“ (známá: %2)")
+                                 .arg(sslmode, Povolene.join(QStringLiteral(", "))));
+            }
+            nastaveni << QStringLiteral("sslmode=%1").arg(sslmode);
+        }
         if (query.hasQueryItem(QStringLiteral("host"))) // a socket folder, as libpq takes it
             db.setHostName(query.queryItemValue(QStringLiteral("host")));
         db.setConnectOptions(nastaveni.join(u';'));

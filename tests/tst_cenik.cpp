@@ -31,6 +31,10 @@
 #include <QTest>
 #include <QThread>
 #include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -83,6 +87,7 @@ private Q_SLOTS:
     void aNewBookReadWhileItIsMade();
     void aNewerSchemaIsRefusedAndLeftAlone();
     void aDamagedOrMissingBookIsToldInCzech();
+    void sslmodeRequireIsHonoured();
     void aFirstSchemaBookIsRaised();
     void historyDeleteAndEveryRecord();
     void aLockedBookWaitsThenTellsAndKeepsItsPrices();
@@ -380,7 +385,16 @@ void TstCenik::aDamagedOrMissingBookIsToldInCzech()
             TCenik cenik(QStringLiteral("postgresql://kalkula@localhost:5433/kalkula?host=%1").arg(prazdna.path()));
             QFAIL("a book without a server opened");
         } catch (const ECenik& e) {
-            QVERIFY2(e.Zprava().startsWith(QStringLiteral("Ke sdílenému ceníku se nelze připojit")), qPrintable(e.Zprava()));
+            QCOMPARE(e.Zprava(), QStringLiteral("Ke sdílenému ceníku se nelze připojit: server ceníku neodpovídá (není "
+                                                "spuštěn, nebo je adresa chybná)"));
+        }
+        // An sslmode that would carry more into the connection's text.
+        try {
+            TCenik cenik(QStringLiteral("postgresql://kalkula@localhost:5433/kalkula?sslmode=disable%20host=jinam&host=%1")
+                             .arg(FPostgres));
+            QFAIL("an sslmode with more in it was taken");
+        } catch (const ECenik& e) {
+            QVERIFY2(e.Zprava().contains(QStringLiteral("neznámé sslmode")), qPrintable(e.Zprava()));
         }
         return;
     }
@@ -397,6 +411,51 @@ void TstCenik::aDamagedOrMissingBookIsToldInCzech()
     // A folder where the book should be.
     QVERIFY(QDir().mkdir(FKnihy.Soubor(QStringLiteral("slozka.sqlite"))));
     QVERIFY_THROWS_EXCEPTION(ECenik, TCenik(FKnihy.Soubor(QStringLiteral("slozka.sqlite"))));
+}
+
+void TstCenik::sslmodeRequireIsHonoured()
+{
+    // A server on TCP that, asked for TLS, answers that it has none (the
+    // protocol's "N"): "require" must not go on without it. A socket is
+    // never encrypted, so this needs no test server and runs with both.
+    const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+    QVERIFY(server >= 0);
+    sockaddr_in adresa{};
+    adresa.sin_family = AF_INET;
+    adresa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t delka = sizeof adresa;
+    QVERIFY(::bind(server, reinterpret_cast<sockaddr*>(&adresa), delka) == 0);
+    QVERIFY(::listen(server, 4) == 0);
+    QVERIFY(::getsockname(server, reinterpret_cast<sockaddr*>(&adresa), &delka) == 0);
+    std::atomic<int> zadosti{0};
+    QThread* vlakno = QThread::create([&] {
+        // libpq tries once per address; answer every ask until the socket closes.
+        for (;;) {
+            const int klient = ::accept(server, nullptr, nullptr);
+            if (klient < 0)
+                return;
+            char zadost[8];
+            if (::recv(klient, zadost, sizeof zadost, MSG_WAITALL) == 8 && zadost[4] == 0x04 && zadost[5] == char(0xd2)) {
+                ++zadosti;
+                ::send(klient, "N", 1, 0);
+            }
+            ::close(klient);
+        }
+    });
+    vlakno->start();
+    const QString uri = QStringLiteral("postgresql://kalkula@127.0.0.1:%1/kalkula?sslmode=require").arg(ntohs(adresa.sin_port));
+    try {
+        TCenik cenik(uri);
+        QFAIL("require went on without TLS");
+    } catch (const ECenik& e) {
+        QVERIFY2(e.Zprava().startsWith(QStringLiteral("Ke sdílenému ceníku se nelze připojit: šifrované spojení")),
+                 qPrintable(e.Zprava()));
+    }
+    ::shutdown(server, SHUT_RDWR);
+    ::close(server);
+    vlakno->wait();
+    delete vlakno;
+    QVERIFY(zadosti > 0);
 }
 
 void TstCenik::aFirstSchemaBookIsRaised()
