@@ -525,7 +525,7 @@ void TstTreeList::headerMenuStates()
     QVERIFY(menu);
     const auto close = qScopeGuard([menu] { menu->close(); });
     // The export of the view follows the tree list's own entries.
-    QCOMPARE(MenuLines(menu), lines + QStringList{"-", "Exportovat zobrazení..."});
+    QCOMPARE(MenuLines(menu), lines + QStringList({"-", "Exportovat zobrazení..."}));
     QCOMPARE(tree.View->ClickedColumn(), clicked);
     // All ten entries exist whatever is shown.
     QCOMPARE(menu->actions().size(), 10);
