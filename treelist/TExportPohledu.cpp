@@ -175,11 +175,12 @@ TExportZobrazeni::TBunka TExportPohledu::Bunka(const QModelIndex& index)
     if (bunka.Text.isEmpty())
         return bunka;
     QVariant hodnota = index.data(TRecordTableModel::ValueRole);
-    if (!hodnota.isValid())
-        hodnota = index.data(Qt::EditRole);
     const bool vpravo = index.data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight;
     if (!vpravo && !CiselnyTyp(hodnota) && !CiselnyTyp(zobrazeno))
         return bunka; // a code of digits is no number
+    // Asked only for a number: a model may build its edit value anew.
+    if (!hodnota.isValid())
+        hodnota = index.data(Qt::EditRole);
     if (hodnota.typeId() == QMetaType::QString && PresneCislo(hodnota.toString()))
         bunka.Cislo = hodnota.toString();
     else
