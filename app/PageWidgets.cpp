@@ -1,6 +1,7 @@
 #include "app/PageWidgets.h"
 
 #include "common/Messages.h"
+#include "treelist/TExportPohledu.h"
 #include "treelist/TGridDelegate.h"
 #include "treelist/TMrizka.h"
 #include "treelist/TNumberDelegate.h"
@@ -42,6 +43,7 @@ void GridLook(QTableView* view)
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view->verticalHeader()->hide();
     view->setWordWrap(false);
+    TExportPohledu::Instaluj(view);
 }
 
 QTableView* MakeGrid(const QString& name, TRecordTableModel* model, QWidget* parent)

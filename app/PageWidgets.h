@@ -18,7 +18,8 @@ QLineEdit* ReadOnlyField(const QString& name, QWidget* parent);
 QPlainTextEdit* ReadOnlyMemo(const QString& name, QWidget* parent);
 
 /// Rows of one height without a row header, cells unwrapped, whole rows
-/// selected one at a time: how every grid and list of the window looks.
+/// selected one at a time: how every grid and list of the window looks; its
+/// context and header menus export what it shows, Ctrl+C copies its rows.
 void GridLook(QTableView* view);
 /// A grid over a record table model in that look, with the columns' widths
 /// and hidden columns, the focused cell framed; a click in the selected row

@@ -486,7 +486,7 @@ void TstTreeList::headerMenuStates_data()
         << false << true << QList<int>{} << 1 << false
         << QStringList{"Seřadit vzestupně (disabled)", "Seřadit sestupně (disabled)", "-",
                        "Odstranit tento sloupec", "Zobrazit pole...", "-", "Automatická šířka sloupců [x]"};
-    QTest::newRow("Shift held as the menu opens: the view definition comes last")
+    QTest::newRow("Shift held as the menu opens: the view definition comes after the width")
         << false << true << QList<int>{} << 0 << true
         << QStringList{"Seřadit vzestupně (disabled)", "Seřadit sestupně (disabled)", "-",
                        "Odstranit tento sloupec", "Zobrazit pole...", "-", "Automatická šířka sloupců [x]",
@@ -524,10 +524,11 @@ void TstTreeList::headerMenuStates()
     QMenu* menu = RightClickHeader(tree.View, clicked, shift);
     QVERIFY(menu);
     const auto close = qScopeGuard([menu] { menu->close(); });
-    QCOMPARE(MenuLines(menu), lines);
+    // The export of the view follows the tree list's own entries.
+    QCOMPARE(MenuLines(menu), lines + QStringList({"-", "Exportovat zobrazení..."}));
     QCOMPARE(tree.View->ClickedColumn(), clicked);
-    // All eight entries exist whatever is shown.
-    QCOMPARE(menu->actions().size(), 8);
+    // All ten entries exist whatever is shown.
+    QCOMPARE(menu->actions().size(), 10);
 }
 
 /// The tree drawn in the first column shown, whichever it is: a child

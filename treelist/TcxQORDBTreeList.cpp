@@ -2,6 +2,7 @@
 
 #include "common/TKeyState.h"
 #include "common/TPopupMenuXP.h"
+#include "treelist/TExportPohledu.h"
 #include "treelist/TFrmPrgOutput.h"
 #include "treelist/THeaderColumn.h"
 #include "treelist/TPreviewDelegate.h"
@@ -65,6 +66,7 @@ TcxQORDBTreeList::TcxQORDBTreeList(TTreeTableModel* model, const QList<TColumnDe
     // Loading ends with the constructor: the columns and settings are those
     // of the placer, and the model may fill and reset any number of times.
     Loaded();
+    TExportPohledu::Instaluj(this, FHeaderMenu);
 }
 
 TTreeTableModel* TcxQORDBTreeList::Model() const

@@ -1,0 +1,464 @@
+#include "TGuiTestMain.h"
+#include "TRecordingDialogService.h"
+#include "TTestSheets.h"
+#include "document/TCsv.h"
+#include "document/TCteniCsv.h"
+#include "document/TRecordTable.h"
+#include "exchange/TExportZobrazeni.h"
+#include "exchange/TSesit.h"
+#include "treelist/TExportPohledu.h"
+#include "treelist/TRecordTableModel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMimeData>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+#include <QStringDecoder>
+#include <QTableView>
+#include <QTreeView>
+#include <QXmlStreamReader>
+#include <optional>
+
+using TFormat = TExportZobrazeni::TFormat;
+Q_DECLARE_METATYPE(TExportZobrazeni::TFormat)
+
+namespace {
+
+/// A cell read back: its text, or its number where the file has one.
+struct TCteno {
+    QString Text;
+    std::optional<double> Cislo;
+};
+using TTabulka = QList<QList<TCteno>>;
+
+/// The items of a bill in a grid as the window builds one: a record table's
+/// model under a sorting, filtering proxy; a hidden column and a moved one.
+struct TMrizka {
+    enum { Kod, Popis, Mnozstvi, JCena, Poznamka };
+
+    TRecordTable Tabulka{QStringLiteral("POL"),
+                         {{QStringLiteral("Kod"), TFieldType::String, 20},
+                          {QStringLiteral("Popis"), TFieldType::String, 200},
+                          {QStringLiteral("Mnozstvi"), TFieldType::Float},
+                          {QStringLiteral("JCena"), TFieldType::Float},
+                          {QStringLiteral("Poznamka"), TFieldType::String, 50}}};
+    std::unique_ptr<TRecordTableModel> Model;
+    QSortFilterProxyModel Proxy;
+    QTableView View;
+
+    TMrizka()
+    {
+        const QList<std::tuple<QString, QString, double, double, QString>> radky = {
+            {"0012", "Výkop jámy \"A\" <ručně> & odvoz", 12.5, 1234567.5, "a"},
+            {"011", "=SUM(A1:A9)", 3, -250.25, "b"},
+            {"012", "Vyřazeno: nemá být vidět", 1, 99, "c"},
+            {"013", "+420 a @zavináč", 0.125, 0, "d"},
+            {"014", "Žluťoučký kůň úpěl", 1000, 12.1, "e"},
+        };
+        for (const auto& [kod, popis, mnozstvi, jcena, poznamka] : radky) {
+            Tabulka.Append();
+            Tabulka.SetValue(Kod, kod);
+            Tabulka.SetValue(Popis, popis);
+            Tabulka.SetValue(Mnozstvi, mnozstvi);
+            Tabulka.SetValue(JCena, jcena);
+            Tabulka.SetValue(Poznamka, poznamka);
+        }
+        QList<TRecordTableModel::TColumn> sloupce(5);
+        const QStringList pole = {"Kod", "Popis", "Mnozstvi", "JCena", "Poznamka"};
+        const QStringList titulky = {"Kód", "Popis", "Množství", "J. cena", "Poznámka"};
+        for (int i = 0; i < 5; ++i) {
+            sloupce[i].Name = pole[i];
+            sloupce[i].Field = pole[i];
+            sloupce[i].Caption = titulky[i];
+        }
+        sloupce[Mnozstvi].Decimals = 3;
+        sloupce[JCena].Decimals = 2;
+        sloupce[Mnozstvi].RightHeader = sloupce[JCena].RightHeader = true;
+        Model = std::make_unique<TRecordTableModel>(Tabulka, sloupce);
+        Proxy.setSourceModel(Model.get());
+        Proxy.setFilterKeyColumn(Popis);
+        Proxy.setFilterRegularExpression(QStringLiteral("^(?!Vyřazeno)"));
+        Proxy.setSortRole(TRecordTableModel::ValueRole);
+        View.setModel(&Proxy);
+        View.setSelectionBehavior(QAbstractItemView::SelectRows);
+        View.setSelectionMode(QAbstractItemView::ExtendedSelection);
+        View.setSortingEnabled(true);
+        View.sortByColumn(JCena, Qt::DescendingOrder);
+        View.setColumnHidden(Poznamka, true);
+        View.horizontalHeader()->moveSection(View.horizontalHeader()->visualIndex(JCena), 0);
+        TExportPohledu::Instaluj(&View);
+    }
+
+    static bool Ciselny(int sloupec) { return sloupec == Mnozstvi || sloupec == JCena; }
+
+    /// The shown columns in the header's order.
+    QList<int> Sloupce() const
+    {
+        QList<int> sloupce;
+        for (int v = 0; v < View.horizontalHeader()->count(); ++v)
+            if (!View.isColumnHidden(View.horizontalHeader()->logicalIndex(v)))
+                sloupce << View.horizontalHeader()->logicalIndex(v);
+        return sloupce;
+    }
+
+    /// What the view shows, cell for cell; numbers for a file that keeps them.
+    TTabulka Ocekavano(bool cisla) const
+    {
+        TTabulka tabulka(1);
+        for (const int s : Sloupce())
+            tabulka[0] << TCteno{Model->headerData(s, Qt::Horizontal).toString(), {}};
+        for (int r = 0; r < Proxy.rowCount(); ++r) {
+            QList<TCteno> radek;
+            for (const int s : Sloupce()) {
+                const QModelIndex index = Proxy.index(r, s);
+                if (cisla && Ciselny(s))
+                    radek << TCteno{{}, index.data(TRecordTableModel::ValueRole).toDouble()};
+                else
+                    radek << TCteno{index.data().toString(), {}};
+            }
+            tabulka << radek;
+        }
+        return tabulka;
+    }
+};
+
+QByteArray Obsah(const QString& path)
+{
+    QFile soubor(path);
+    return soubor.open(QIODevice::ReadOnly) ? soubor.readAll() : QByteArray();
+}
+
+TTabulka Radky(const QString& text)
+{
+    TTabulka tabulka;
+    QStringList radky = text.split(QStringLiteral("\r\n"));
+    if (!radky.isEmpty() && radky.last().isEmpty())
+        radky.removeLast();
+    for (const QString& radek : std::as_const(radky)) {
+        QList<TCteno> bunky;
+        for (const QString& text : radek.split(u'\t'))
+            bunky << TCteno{text, {}};
+        tabulka << bunky;
+    }
+    return tabulka;
+}
+
+/// The table of an HTML page as the export writes it: every <tr> a row,
+/// every <th> or <td> a cell.
+TTabulka HtmlTabulka(const QByteArray& html)
+{
+    TTabulka tabulka;
+    QXmlStreamReader xml(html);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == u"tr")
+            tabulka.append(QList<TCteno>());
+        else if (xml.name() == u"td" || xml.name() == u"th")
+            tabulka.last() << TCteno{xml.readElementText(), {}};
+    }
+    if (xml.hasError())
+        qWarning() << xml.errorString();
+    return tabulka;
+}
+
+/// A CSV of the export read with the project's reader: numbers from a
+/// decimal comma, texts without the apostrophe that kept them texts.
+TTabulka CsvTabulka(QByteArray data, const QList<bool>& ciselne)
+{
+    data.remove(0, 3);
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    TCteniCsv cteni(buffer, ';');
+    TTabulka tabulka;
+    std::vector<std::string> bunky;
+    while (cteni.DalsiZaznam(bunky) == TCteniCsv::TStav::Bunka) {
+        QList<TCteno> radek;
+        for (size_t i = 0; i < bunky.size(); ++i) {
+            const std::string_view text = TCsv::BezApostrofu(bunky[i]);
+            if (!tabulka.isEmpty() && ciselne.value(static_cast<qsizetype>(i)))
+                radek << TCteno{{}, QString::fromUtf8(text.data(), qsizetype(text.size())).replace(u',', u'.').toDouble()};
+            else
+                radek << TCteno{QString::fromUtf8(text.data(), qsizetype(text.size())), {}};
+        }
+        tabulka << radek;
+    }
+    return tabulka;
+}
+
+TTabulka XlsxTabulka(const QString& path)
+{
+    const TSesit sesit = TSesit::Nacti(path);
+    TTabulka tabulka;
+    for (const TTestSheets::TRow& row : TTestSheets::Grid(sesit, sesit.Listy().at(0))) {
+        QList<TCteno> radek;
+        for (const TTestSheets::TCell& cell : row)
+            radek << (cell.Kind == TTestSheets::TCell::TKind::Number ? TCteno{{}, cell.Number} : TCteno{cell.Text, {}});
+        tabulka << radek;
+    }
+    return tabulka;
+}
+
+/// The file of a format read back into cells.
+TTabulka Precti(const QString& path, TFormat format, const QList<bool>& ciselne)
+{
+    const QByteArray data = Obsah(path);
+    switch (format) {
+    case TFormat::Xlsx:
+        return XlsxTabulka(path);
+    case TFormat::Html:
+        return HtmlTabulka(data);
+    case TFormat::Csv:
+        return data.startsWith("\xEF\xBB\xBF") ? CsvTabulka(data, ciselne) : TTabulka();
+    case TFormat::Utf16: {
+        if (!data.startsWith("\xFF\xFE"))
+            return {};
+        QStringDecoder utf16(QStringDecoder::Utf16LE);
+        return Radky(QString(utf16.decode(data.mid(2))));
+    }
+    case TFormat::Utf8:
+        return data.startsWith("\xEF\xBB\xBF") ? Radky(QString::fromUtf8(data.mid(3))) : TTabulka();
+    case TFormat::Text:
+        return data.startsWith("\xEF\xBB\xBF") ? TTabulka() : Radky(QString::fromUtf8(data));
+    }
+    return {};
+}
+
+void Porovnej(const TTabulka& precteno, const TTabulka& ocekavano)
+{
+    QCOMPARE(precteno.size(), ocekavano.size());
+    for (qsizetype r = 0; r < ocekavano.size(); ++r) {
+        QCOMPARE(precteno[r].size(), ocekavano[r].size());
+        for (qsizetype s = 0; s < ocekavano[r].size(); ++s) {
+            const TCteno& a = precteno[r][s];
+            const TCteno& b = ocekavano[r][s];
+            QVERIFY2(a.Cislo.has_value() == b.Cislo.has_value(),
+                     qPrintable(QStringLiteral("řádek %1, sloupec %2: %3").arg(r).arg(s).arg(a.Text)));
+            if (b.Cislo)
+                QCOMPARE(*a.Cislo, *b.Cislo);
+            else
+                QCOMPARE(a.Text, b.Text);
+        }
+    }
+}
+
+/// A tree of three levels, all collapsed, with a hidden column.
+struct TStrom {
+    QStandardItemModel Model;
+    QTreeView View;
+
+    TStrom()
+    {
+        Model.setHorizontalHeaderLabels({"Číslo", "Název", "Skryto"});
+        auto radek = [](const QString& cislo, const QString& nazev) {
+            return QList<QStandardItem*>{new QStandardItem(cislo), new QStandardItem(nazev),
+                                         new QStandardItem(QStringLiteral("x"))};
+        };
+        const QList<QStandardItem*> stavba = radek("S1", "Mateřská škola");
+        Model.appendRow(stavba);
+        const QList<QStandardItem*> objekt = radek("SO 01", "Pavilon");
+        stavba[0]->appendRow(objekt);
+        objekt[0]->appendRow(radek("1", "Zemní práce"));
+        objekt[0]->appendRow(radek("3", "Svislé konstrukce"));
+        stavba[0]->appendRow(radek("SO 02", "Přípojky"));
+        Model.appendRow(radek("S2", "Garáž"));
+        View.setModel(&Model);
+        View.setColumnHidden(2, true);
+        View.collapseAll();
+    }
+
+    /// Depth first: level (1 at the top) and the shown cells.
+    static void Projdi(const QStandardItemModel& model, const QModelIndex& rodic, int uroven, TTabulka& tabulka)
+    {
+        for (int r = 0; r < model.rowCount(rodic); ++r) {
+            const QModelIndex index = model.index(r, 0, rodic);
+            tabulka << QList<TCteno>{{QString::number(uroven), {}}, {index.data().toString(), {}},
+                                     {index.siblingAtColumn(1).data().toString(), {}}};
+            Projdi(model, index, uroven + 1, tabulka);
+        }
+    }
+};
+
+} // namespace
+
+class TstExportZobrazeni : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void gridReadsBackAsShown_data();
+    void gridReadsBackAsShown();
+    void treeWithLevels_data();
+    void treeWithLevels();
+    void copyPutsSelectedRowsOnTheClipboard();
+    void formulaLookingCellsNeutralisedInCsv();
+    void failedWriteReportedAndLeavesNothing_data();
+    void failedWriteReportedAndLeavesNothing();
+    void menusOfferTheExport();
+};
+
+void TstExportZobrazeni::gridReadsBackAsShown_data()
+{
+    QTest::addColumn<QString>("jmeno");
+    QTest::addColumn<TFormat>("format");
+    QTest::addColumn<bool>("cisla"); // numbers read back as numbers
+
+    QTest::newRow("XLSX") << "pohled.xlsx" << TFormat::Xlsx << true;
+    QTest::newRow("HTML") << "pohled.html" << TFormat::Html << false;
+    QTest::newRow("text tab-separated") << "pohled.txt" << TFormat::Text << false;
+    QTest::newRow("CSV") << "pohled.csv" << TFormat::Csv << true;
+    QTest::newRow("UTF-16 text") << "pohled.utf16.txt" << TFormat::Utf16 << false;
+    QTest::newRow("UTF-8 text with BOM") << "pohled.utf8.txt" << TFormat::Utf8 << false;
+}
+
+void TstExportZobrazeni::gridReadsBackAsShown()
+{
+    QFETCH(QString, jmeno);
+    QFETCH(TFormat, format);
+    QFETCH(bool, cisla);
+    TRecordingDialogService dialogy;
+    TMrizka mrizka;
+    QTemporaryDir slozka;
+    const QString path = slozka.filePath(jmeno);
+    QCOMPARE(TExportZobrazeni::FormatSouboru(path), format);
+    // Through the menu's action, as the user exports.
+    dialogy.FileAnswers << path;
+    TExportPohledu* export_ = mrizka.View.findChild<TExportPohledu*>();
+    QVERIFY(export_);
+    export_->AkceExport()->trigger();
+    QCOMPARE(dialogy.FileDialogs.size(), 1);
+    QCOMPARE(dialogy.FileDialogs[0].Filter, TExportZobrazeni::Filtr());
+    QCOMPARE(dialogy.Boxes.size(), 1);
+    QCOMPARE(dialogy.Boxes[0].Icon, TDialogService::TIcon::Information);
+
+    QList<bool> ciselne;
+    for (const int s : mrizka.Sloupce())
+        ciselne << TMrizka::Ciselny(s);
+    const TTabulka ocekavano = mrizka.Ocekavano(cisla);
+    QCOMPARE(ocekavano.size(), 5); // the filter took one of five rows away
+    Porovnej(Precti(path, format, ciselne), ocekavano);
+}
+
+void TstExportZobrazeni::treeWithLevels_data()
+{
+    QTest::addColumn<TFormat>("format");
+    QTest::newRow("HTML") << TFormat::Html;
+    QTest::newRow("UTF-8 text with BOM") << TFormat::Utf8;
+    QTest::newRow("XLSX") << TFormat::Xlsx;
+}
+
+void TstExportZobrazeni::treeWithLevels()
+{
+    QFETCH(TFormat, format);
+    TStrom strom;
+    auto* export_ = TExportPohledu::Instaluj(&strom.View);
+    QTemporaryDir slozka;
+    const QString path = slozka.filePath(format == TFormat::Xlsx ? "strom.xlsx"
+                                         : format == TFormat::Html ? "strom.html"
+                                                                   : "strom.utf8.txt");
+    export_->Exportuj(path);
+
+    TTabulka ocekavano{{{"Úroveň", {}}, {"Číslo", {}}, {"Název", {}}}};
+    TStrom::Projdi(strom.Model, {}, 1, ocekavano);
+    TTabulka precteno = Precti(path, format, {});
+    // The level is a number in a workbook; a text's first column is indented by it.
+    for (qsizetype r = 1; r < precteno.size(); ++r) {
+        if (precteno[r][0].Cislo)
+            precteno[r][0] = TCteno{QString::number(*precteno[r][0].Cislo), {}};
+        const int uroven = precteno[r][0].Text.toInt();
+        if (format == TFormat::Utf8) {
+            QVERIFY(precteno[r][1].Text.startsWith(QString(2 * (uroven - 1), u' ')));
+            precteno[r][1].Text = precteno[r][1].Text.trimmed();
+        }
+    }
+    Porovnej(precteno, ocekavano);
+}
+
+void TstExportZobrazeni::copyPutsSelectedRowsOnTheClipboard()
+{
+    TMrizka mrizka;
+    mrizka.View.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&mrizka.View));
+    mrizka.View.setFocus();
+    mrizka.View.selectRow(3);
+    mrizka.View.selectionModel()->select(mrizka.Proxy.index(1, 0),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QApplication::clipboard()->clear();
+    QTest::keySequence(&mrizka.View, QKeySequence::Copy);
+
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    QVERIFY(data);
+    const TTabulka vse = mrizka.Ocekavano(false);
+    const TTabulka ocekavano{vse[2], vse[4]}; // rows 1 and 3, in the view's order, no header
+    TTabulka text = Radky(data->text().replace(u'\n', QStringLiteral("\r\n")));
+    Porovnej(text, ocekavano);
+    TTabulka html = HtmlTabulka(data->html().toUtf8());
+    QVERIFY(!html.isEmpty());
+    QCOMPARE(html.takeFirst().size(), vse[0].size()); // the captions head the table
+    Porovnej(html, ocekavano);
+}
+
+void TstExportZobrazeni::formulaLookingCellsNeutralisedInCsv()
+{
+    TMrizka mrizka;
+    QTemporaryDir slozka;
+    const QString path = slozka.filePath(QStringLiteral("vzorce.csv"));
+    mrizka.View.findChild<TExportPohledu*>()->Exportuj(path);
+    const QByteArray csv = Obsah(path);
+    for (const char* text : {"=SUM(A1:A9)", "+420 a @zavináč"}) {
+        QVERIFY(TCsv::JakoVzorec(text));
+        QVERIFY2(csv.contains("\"'" + QByteArray(text) + "\""), text);
+        QVERIFY2(!csv.contains(";" + QByteArray(text)), text);
+    }
+    // A negative number stays a number, unmarked.
+    QVERIFY(csv.contains("-250,25"));
+    QVERIFY(!csv.contains("'-250"));
+}
+
+void TstExportZobrazeni::failedWriteReportedAndLeavesNothing_data()
+{
+    gridReadsBackAsShown_data();
+}
+
+void TstExportZobrazeni::failedWriteReportedAndLeavesNothing()
+{
+    QFETCH(QString, jmeno);
+    TRecordingDialogService dialogy;
+    TMrizka mrizka;
+    QTemporaryDir slozka;
+    const QString path = slozka.filePath(QStringLiteral("neni/") + jmeno);
+    dialogy.FileAnswers << path;
+    mrizka.View.findChild<TExportPohledu*>()->AkceExport()->trigger();
+    QCOMPARE(dialogy.Boxes.size(), 1);
+    QCOMPARE(dialogy.Boxes[0].Icon, TDialogService::TIcon::Warning);
+    QVERIFY2(dialogy.Boxes[0].Text.contains(path), qPrintable(dialogy.Boxes[0].Text));
+    QCOMPARE(QDir(slozka.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+void TstExportZobrazeni::menusOfferTheExport()
+{
+    TMrizka mrizka;
+    auto* export_ = mrizka.View.findChild<TExportPohledu*>();
+    QCOMPARE(mrizka.View.contextMenuPolicy(), Qt::CustomContextMenu);
+    QCOMPARE(mrizka.View.horizontalHeader()->contextMenuPolicy(), Qt::CustomContextMenu);
+    QVERIFY(export_->Menu()->actions().contains(export_->AkceExport()));
+    QVERIFY(export_->Menu()->actions().contains(export_->AkceKopirovat()));
+    QCOMPARE(export_->AkceKopirovat()->shortcut(), QKeySequence(QKeySequence::Copy));
+    // A tree list's own header menu takes the export after its entries.
+    TStrom strom;
+    QMenu hlavicka;
+    hlavicka.addAction(QStringLiteral("Seřadit vzestupně"));
+    auto* stromovy = TExportPohledu::Instaluj(&strom.View, &hlavicka);
+    QCOMPARE(hlavicka.actions().last(), stromovy->AkceExport());
+    QCOMPARE(strom.View.header()->contextMenuPolicy(), Qt::DefaultContextMenu);
+}
+
+KALKULA_GUI_TEST_MAIN(TstExportZobrazeni)
+#include "tst_exportzobrazeni.moc"
