@@ -97,6 +97,8 @@ void TRozvrzeniPohledu::VytvorMenu(QHeaderView* hlavicka)
         for (QAction* a : sloupce)
             a->setEnabled(!a->isChecked() || zobrazenych > 1);
     });
+    // A column's place is the user's, as in the tree lists.
+    hlavicka->setSectionsMovable(true);
     hlavicka->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(hlavicka, &QWidget::customContextMenuRequested, FMenu,
             [this, hlavicka](const QPoint& misto) { FMenu->popup(hlavicka->mapToGlobal(misto)); });
