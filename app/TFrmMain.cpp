@@ -16,6 +16,7 @@
 #include "app/TImageLists.h"
 #include "app/TKontrolaStruktury.h"
 #include "app/TNastaveni.h"
+#include "app/TRozvrzeniPohledu.h"
 #include "app/TNavigace.h"
 #include "app/TNedavneSoubory.h"
 #include "app/TSeznamPolozek.h"
@@ -25,6 +26,7 @@
 #include "common/EUpozorneniAbort.h"
 #include "common/Messages.h"
 #include "common/PendingEdits.h"
+#include "layouts/TUlozisteRozvrzeni.h"
 #include "treelist/TGridDelegate.h"
 #include "treelist/TRecordTableModel.h"
 #include "treelist/TcxQORDBTreeList.h"
@@ -483,7 +485,7 @@ void TFrmMain::UlozNastaveni() const
 {
     auto settings = TNastaveni::Otevri();
     settings->setValue(QStringLiteral("Okno/Geometrie"), saveGeometry());
-    FNavigace->UlozRozlozeni(*settings);
+    FNavigace->UlozRozlozeni(*settings, *TRozvrzeniPohledu::UlozisteUzivatele());
     FNedavne->Uloz(*settings);
 }
 
@@ -491,7 +493,7 @@ void TFrmMain::NactiNastaveni()
 {
     auto settings = TNastaveni::Otevri();
     restoreGeometry(settings->value(QStringLiteral("Okno/Geometrie")).toByteArray());
-    FNavigace->ObnovRozlozeni(*settings);
+    FNavigace->ObnovRozlozeni(*settings, *TRozvrzeniPohledu::UlozisteUzivatele());
     FNedavne->Nacti(*settings);
 }
 

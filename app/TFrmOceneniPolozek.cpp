@@ -4,10 +4,12 @@
 #include "app/TEditDoneEvent.h"
 #include "app/TEditaceController.h"
 #include "app/TNastaveni.h"
+#include "app/TRozvrzeniPohledu.h"
 #include "app/TOceneniPolozekModel.h"
 #include "common/PendingEdits.h"
 #include "common/TKeyState.h"
 #include "document/TKalkulaDokument.h"
+#include "layouts/TUlozisteRozvrzeni.h"
 #include "treelist/TGridDelegate.h"
 #include "treelist/TMrizka.h"
 #include "treelist/TNumberDelegate.h"
@@ -122,7 +124,9 @@ TFrmOceneniPolozek::TFrmOceneniPolozek(TKalkulaDokument& dokument, TEditaceContr
 
     auto settings = TNastaveni::Otevri();
     restoreGeometry(settings->value(QStringLiteral("OceneniPolozek/Geometrie")).toByteArray());
-    FMrizka->horizontalHeader()->restoreState(settings->value(QStringLiteral("OceneniPolozek/Sloupce")).toByteArray());
+    FRozvrzeni = new TRozvrzeniPohledu(FMrizka, QStringLiteral("OceneniPolozek"));
+    FRozvrzeni->Obnov(*TRozvrzeniPohledu::UlozisteUzivatele(),
+                      settings->value(QStringLiteral("OceneniPolozek/Sloupce")).toByteArray());
 
     FDokument.Rekapitulace().AddListener(this);
     ObnovTitulek(FDokument.Rekapitulace());
@@ -309,5 +313,6 @@ void TFrmOceneniPolozek::UlozNastaveni() const
 {
     auto settings = TNastaveni::Otevri();
     settings->setValue(QStringLiteral("OceneniPolozek/Geometrie"), saveGeometry());
-    settings->setValue(QStringLiteral("OceneniPolozek/Sloupce"), FMrizka->horizontalHeader()->saveState());
+    if (FRozvrzeni->Uloz(*TRozvrzeniPohledu::UlozisteUzivatele()))
+        settings->remove(QStringLiteral("OceneniPolozek/Sloupce"));
 }

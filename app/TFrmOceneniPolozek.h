@@ -14,6 +14,7 @@ class QTimer;
 class TEditaceController;
 class TKalkulaDokument;
 class TOceneniPolozekModel;
+class TRozvrzeniPohledu;
 
 /// "Ocenění položek": the items of one bill, or of the whole construction,
 /// in one grid, priced there as in a part's grid: the unit price and the
@@ -81,6 +82,7 @@ private:
     TEditaceController& FEditace;
     TOceneniPolozekModel* FModel = nullptr;
     QTableView* FMrizka = nullptr;
+    TRozvrzeniPohledu* FRozvrzeni = nullptr;
     QCheckBox* FJenNeocenene = nullptr;
     QLineEdit* FHledat = nullptr;
     QTimer* FHledatPozdeji = nullptr;

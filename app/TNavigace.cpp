@@ -10,6 +10,7 @@
 #include "app/TPageRadek.h"
 #include "app/TPageRekapitulace.h"
 #include "app/TPageStavba.h"
+#include "app/TRozvrzeniPohledu.h"
 #include "common/Messages.h"
 #include "common/TKeyState.h"
 #include "document/TKalkulaDokument.h"
@@ -44,6 +45,15 @@ TNavigace::TNavigace(TKalkulaDokument& dokument, TEditaceController& editace,
     setChildrenCollapsible(false);
     CreateTree();
     CreatePages(editace);
+    // The layouts the code set up above are the lists' design ones.
+    for (const auto& [pohled, komponenta] :
+         std::initializer_list<std::pair<QAbstractItemView*, const char*>>{{FTree, "Strom"},
+                                                                          {FTreeZatrideni, "Zatrideni"},
+                                                                          {FTvPol, "Polozky"},
+                                                                          {FTvVRN, "Naklady"},
+                                                                          {FTvVV, "Vymery"}})
+        FRozvrzeni.emplace_back(new TRozvrzeniPohledu(pohled, QLatin1String(komponenta)),
+                                QStringLiteral("Okno/") + QLatin1String(komponenta));
     setStretchFactor(0, 0);
     setStretchFactor(1, 1);
     setSizes({260, 939 - 260 - 8});
@@ -455,24 +465,21 @@ void TNavigace::EditDone(bool enter, int column)
         grid->setCurrentIndex(model->index(row, edited));
 }
 
-void TNavigace::UlozRozlozeni(QSettings& settings) const
+void TNavigace::UlozRozlozeni(QSettings& settings, TUlozisteRozvrzeni& rozvrzeni) const
 {
     settings.setValue(QStringLiteral("Okno/Rozdeleni"), saveState());
-    settings.setValue(QStringLiteral("Okno/Strom"), FTree->SaveState());
-    settings.setValue(QStringLiteral("Okno/Zatrideni"), FTreeZatrideni->SaveState());
-    settings.setValue(QStringLiteral("Okno/Polozky"), FTvPol->horizontalHeader()->saveState());
-    settings.setValue(QStringLiteral("Okno/Naklady"), FTvVRN->horizontalHeader()->saveState());
-    settings.setValue(QStringLiteral("Okno/Vymery"), FTvVV->horizontalHeader()->saveState());
+    for (const auto& [pohled, staryKlic] : FRozvrzeni)
+        if (pohled->Uloz(rozvrzeni))
+            settings.remove(staryKlic);
 }
 
-void TNavigace::ObnovRozlozeni(const QSettings& settings)
+void TNavigace::ObnovRozlozeni(const QSettings& settings, const TUlozisteRozvrzeni& rozvrzeni)
 {
     restoreState(settings.value(QStringLiteral("Okno/Rozdeleni")).toByteArray());
-    FTree->RestoreState(settings.value(QStringLiteral("Okno/Strom")).toByteArray());
-    FTreeZatrideni->RestoreState(settings.value(QStringLiteral("Okno/Zatrideni")).toByteArray());
-    FTvPol->horizontalHeader()->restoreState(settings.value(QStringLiteral("Okno/Polozky")).toByteArray());
-    // A state saved before the book's column came puts it last: back beside the price.
-    FPagePolozky->UmistiCenik();
-    FTvVRN->horizontalHeader()->restoreState(settings.value(QStringLiteral("Okno/Naklady")).toByteArray());
-    FTvVV->horizontalHeader()->restoreState(settings.value(QStringLiteral("Okno/Vymery")).toByteArray());
+    for (const auto& [pohled, staryKlic] : FRozvrzeni) {
+        // A header state saved before the book's column came puts it last:
+        // back beside the price. A layout keeps it where the user put it.
+        if (pohled->Obnov(rozvrzeni, settings.value(staryKlic).toByteArray()) && pohled->Komponenta() == u"Polozky")
+            FPagePolozky->UmistiCenik();
+    }
 }

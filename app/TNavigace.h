@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QSplitter>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace pugi {
@@ -24,7 +25,9 @@ class TKalkulaDokument;
 class TPagePolozky;
 class TPageRekapitulace;
 class TRecordTableModel;
+class TRozvrzeniPohledu;
 class TTreeTableModel;
+class TUlozisteRozvrzeni;
 
 /// The navigation tree on the left and, on the right, the detail pages of its
 /// focused row: what the document's walk shows (a TKalkulaView but for the
@@ -79,9 +82,11 @@ public:
     /// Enter moves on to the next row, as the posted message says.
     void PostEditDone(int column);
 
-    /// The columns, splitter and lists as the user left them.
-    void UlozRozlozeni(QSettings& settings) const;
-    void ObnovRozlozeni(const QSettings& settings);
+    /// The splitter (in the settings) and the lists' columns (in the user's
+    /// layouts) as the user left them. The lists' header states the settings
+    /// kept before are read while a list has no layout yet, and go once it has.
+    void UlozRozlozeni(QSettings& settings, TUlozisteRozvrzeni& rozvrzeni) const;
+    void ObnovRozlozeni(const QSettings& settings, const TUlozisteRozvrzeni& rozvrzeni);
 
     // TKalkulaView
     void SetStatusPanel(int panel, const QString& text) override;
@@ -127,4 +132,6 @@ private:
     TcxQORDBTreeList* FTreeZatrideni = nullptr;
     TRecordTableModel* FPolModel = nullptr;
     TRecordTableModel* FVRNModel = nullptr;
+    // Each list's layout with the settings key of its former header state.
+    std::vector<std::pair<TRozvrzeniPohledu*, QString>> FRozvrzeni;
 };

@@ -2,6 +2,7 @@
 
 #include "document/NumberText.h"
 #include "document/XmlNodeAccess.h"
+#include "layouts/TRozvrzeni.h"
 #include "treelist/TEditColour.h"
 #include "treelist/TRecordTableModel.h"
 
@@ -255,6 +256,13 @@ QVariant TOceneniPolozekModel::headerData(int section, Qt::Orientation orientati
         return {};
     if (role == Qt::DisplayRole)
         return nazvy.value(section);
+    // The names of a layout, not the captions a later version may reword.
+    static const QStringList jmena{QStringLiteral("Objekt"), QStringLiteral("Soupis"),   QStringLiteral("Dil"),
+                                   QStringLiteral("Poradi"), QStringLiteral("Cislo"),    QStringLiteral("Nazev"),
+                                   QStringLiteral("MJ"),     QStringLiteral("Mnozstvi"), QStringLiteral("JCena"),
+                                   QStringLiteral("Cena"),   QStringLiteral("ObchNazev")};
+    if (role == TRozvrzeni::JmenoSloupceRole)
+        return jmena.value(section);
     if (role == Qt::TextAlignmentRole && (section == skMnozstvi || section == skJCena || section == skCena))
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
     return {};

@@ -91,6 +91,10 @@ public:
     qint64 Pocet() const;
     /// The book may only be read (an SQLite file the user may not write).
     bool JenCteni() const { return FJenCteni; }
+    /// The name of the book's connection (QSqlDatabase::database), for
+    /// tables of others kept in the same database with its options.
+    const QString& Spojeni() const { return FSpojeni; }
+    bool Postgres() const { return FPostgres; }
 
 private:
     void Priprav();

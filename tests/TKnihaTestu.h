@@ -36,7 +36,7 @@ public:
             if (!db.open())
                 qFatal("the test server does not answer: %s", qPrintable(db.lastError().text()));
             QSqlQuery q(db);
-            q.exec(QStringLiteral("DROP TABLE IF EXISTS ceny, zdroje, nazvy, cenik_verze"));
+            q.exec(QStringLiteral("DROP TABLE IF EXISTS ceny, zdroje, nazvy, cenik_verze, rozvrzeni"));
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("vycisteni"));

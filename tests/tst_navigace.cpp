@@ -7,6 +7,7 @@
 #include "app/TFrameKontakt.h"
 #include "app/TNavigace.h"
 #include "document/TKalkulaDokument.h"
+#include "layouts/TUlozisteRozvrzeni.h"
 #include "treelist/TRecordTableModel.h"
 #include "treelist/TTreeTableModel.h"
 #include "treelist/TcxQORDBTreeList.h"
@@ -206,13 +207,14 @@ void TstNavigace::theLayoutComesBack()
     header->resizeSection(1, 222);
     FNavigace->setSizes({300, 600});
     const QList<int> sizes = FNavigace->sizes();
-    FNavigace->UlozRozlozeni(settings);
+    TUlozisteRozvrzeni rozvrzeni(dir.filePath(QStringLiteral("rozvrzeni")));
+    FNavigace->UlozRozlozeni(settings, rozvrzeni);
 
     TEditaceController editace(*FDokument, FUndo, nullptr, [] { return true; }, [](int) {});
     TNavigace druha(*FDokument, editace, {});
     druha.resize(939, 600);
     druha.show();
-    druha.ObnovRozlozeni(settings);
+    druha.ObnovRozlozeni(settings, rozvrzeni);
     QCOMPARE(druha.TvPol()->horizontalHeader()->sectionSize(1), 222);
     QCOMPARE(druha.sizes(), sizes);
 }

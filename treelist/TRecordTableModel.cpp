@@ -2,6 +2,7 @@
 
 #include "document/TCastka.h"
 #include "document/TRecordTable.h"
+#include "layouts/TRozvrzeni.h"
 #include "treelist/TEditColour.h"
 
 #include <QLocale>
@@ -133,6 +134,8 @@ QVariant TRecordTableModel::headerData(int section, Qt::Orientation orientation,
         return {};
     if (role == Qt::DisplayRole)
         return FColumns[section].Caption;
+    if (role == TRozvrzeni::JmenoSloupceRole)
+        return FColumns[section].Name.isEmpty() ? FColumns[section].Field : FColumns[section].Name;
     if (role == Qt::TextAlignmentRole)
         return FColumns[section].RightHeader ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
     return {};

@@ -1,6 +1,7 @@
 #include "treelist/TTreeTableModel.h"
 
 #include "document/TRecordTable.h"
+#include "layouts/TRozvrzeni.h"
 
 #include <QHash>
 
@@ -169,6 +170,8 @@ QVariant TTreeTableModel::headerData(int section, Qt::Orientation orientation, i
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < FColumns.size())
         return FColumns[section].Caption;
+    if (orientation == Qt::Horizontal && role == TRozvrzeni::JmenoSloupceRole && section >= 0 && section < FColumns.size())
+        return FColumns[section].Field;
     return {};
 }
 
