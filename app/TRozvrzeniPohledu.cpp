@@ -97,6 +97,13 @@ void TRozvrzeniPohledu::VytvorMenu(QHeaderView* hlavicka)
         for (QAction* a : sloupce)
             a->setEnabled(!a->isChecked() || zobrazenych > 1);
     });
+    // The grid's export (TExportPohledu) had the header's menu to itself:
+    // now it is this menu's last entry, and one menu opens, not two.
+    if (auto* exportovat = FPohled->findChild<QAction*>(QStringLiteral("actExportovatZobrazeni"))) {
+        FMenu->addSeparator();
+        FMenu->addAction(exportovat);
+    }
+    disconnect(hlavicka, &QWidget::customContextMenuRequested, nullptr, nullptr);
     // A column's place is the user's, as in the tree lists.
     hlavicka->setSectionsMovable(true);
     hlavicka->setContextMenuPolicy(Qt::CustomContextMenu);

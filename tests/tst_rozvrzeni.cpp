@@ -11,7 +11,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QApplication>
 #include <QMenu>
+#include <QTimer>
 #include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -245,6 +247,21 @@ void TstRozvrzeni::restoreDefault()
     }
     QMenu* menu = rozvrzeni->Menu();
     QVERIFY(menu);
+    // One menu on the header: the grid's export is its last entry, and no
+    // other menu answers the header.
+    QVERIFY(menu->actions().contains(mrizka->findChild<QAction*>(QStringLiteral("actExportovatZobrazeni"))));
+    {
+        int menu0 = 0;
+        QTimer::singleShot(0, mrizka, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<QMenu*>(w) && w->isVisible()) {
+                    ++menu0;
+                    static_cast<QMenu*>(w)->close();
+                }
+        });
+        Q_EMIT mrizka->horizontalHeader()->customContextMenuRequested(QPoint(5, 5));
+        QTRY_COMPARE(menu0, 1);
+    }
     QList<QAction*> sloupce;
     for (QAction* a : menu->actions())
         if (a->isCheckable())
