@@ -18,6 +18,8 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
+#include <QPixmap>
+#include <QIcon>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QStringDecoder>
@@ -298,6 +300,7 @@ private Q_SLOTS:
     void treeWithLevels_data();
     void treeWithLevels();
     void copyPutsSelectedRowsOnTheClipboard();
+    void picturesAndChecksAreTheirText();
     void formulaLookingCellsNeutralisedInCsv();
     void failedWriteReportedAndLeavesNothing_data();
     void failedWriteReportedAndLeavesNothing();
@@ -403,6 +406,39 @@ void TstExportZobrazeni::copyPutsSelectedRowsOnTheClipboard()
     QVERIFY(!html.isEmpty());
     QCOMPARE(html.takeFirst().size(), vse[0].size()); // the captions head the table
     Porovnej(html, ocekavano);
+}
+
+void TstExportZobrazeni::picturesAndChecksAreTheirText()
+{
+    // The items grid's kind is a picture of its letter, the trade name's
+    // need a check box: neither has a text of its own to show.
+    TRecordTable tabulka{QStringLiteral("POL"),
+                         {{QStringLiteral("Typ"), TFieldType::String, 1}, {QStringLiteral("Nutne"), TFieldType::Boolean}}};
+    for (const auto& [typ, nutne] : QList<std::pair<QString, bool>>{{"M", true}, {"J", false}}) {
+        tabulka.Append();
+        tabulka.SetValue(0, typ);
+        tabulka.SetValue(1, nutne);
+    }
+    QList<TRecordTableModel::TColumn> sloupce(2);
+    sloupce[0].Field = QStringLiteral("Typ");
+    sloupce[0].Caption = QStringLiteral("Typ");
+    QPixmap obrazek(8, 8);
+    obrazek.fill(Qt::red);
+    sloupce[0].Image = [obrazek](const QVariant&) { return QIcon(obrazek); };
+    sloupce[1].Field = QStringLiteral("Nutne");
+    sloupce[1].Caption = QStringLiteral("Nutné zadat obchodní název");
+    TRecordTableModel model(tabulka, sloupce);
+    QTableView view;
+    view.setModel(&model);
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    TExportPohledu::Instaluj(&view);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setFocus();
+    view.selectAll();
+    QApplication::clipboard()->clear();
+    QTest::keySequence(&view, QKeySequence::Copy);
+    QCOMPARE(QApplication::clipboard()->text().trimmed(), QStringLiteral("M\tAno\nJ\tNe"));
 }
 
 void TstExportZobrazeni::formulaLookingCellsNeutralisedInCsv()

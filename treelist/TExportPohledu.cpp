@@ -172,8 +172,16 @@ TExportZobrazeni::TBunka TExportPohledu::Bunka(const QModelIndex& index)
     } else {
         bunka.Text = zobrazeno.toString();
     }
-    if (bunka.Text.isEmpty())
+    if (bunka.Text.isEmpty()) {
+        // What the view draws instead of a text: a picture of a letter (the
+        // item's kind) is that letter, a check box yes or no.
+        const QVariant zaskrtnuti = index.data(Qt::CheckStateRole);
+        if (zaskrtnuti.isValid())
+            bunka.Text = zaskrtnuti.toInt() == Qt::Checked ? QStringLiteral("Ano") : QStringLiteral("Ne");
+        else if (index.data(Qt::DecorationRole).isValid())
+            bunka.Text = index.data(TRecordTableModel::ValueRole).toString();
         return bunka;
+    }
     QVariant hodnota = index.data(TRecordTableModel::ValueRole);
     const bool vpravo = index.data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight;
     if (!vpravo && !CiselnyTyp(hodnota) && !CiselnyTyp(zobrazeno))
