@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
+#include <QSet>
 #include <QSettings>
 #include <QTableView>
 #include <QUrl>
@@ -116,9 +117,20 @@ std::unique_ptr<TUlozisteRozvrzeni> TRozvrzeniPohledu::UlozisteUzivatele()
     const auto nastaveni = TNastaveni::Otevri();
     const QString kniha = nastaveni->value(QStringLiteral("Cenik/Kniha")).toString().trimmed();
     const QString schema = QUrl(kniha).scheme();
-    if (schema == u"postgresql" || schema == u"postgres")
-        return std::make_unique<TUlozisteRozvrzeni>(kniha, TCenikController::Volby(kniha),
-                                                    TUlozisteRozvrzeni::UzivatelSystemu());
+    if (schema == u"postgresql" || schema == u"postgres") {
+        // Layouts are no reason to hold the window: a server that does not
+        // answer is given three seconds, once a session. One that wants a
+        // password not given yet is asked again at the close.
+        static QSet<QString> neodpovida;
+        if (neodpovida.contains(kniha))
+            return std::make_unique<TUlozisteRozvrzeni>(QString());
+        TCenik::TVolby volby = TCenikController::Volby(kniha);
+        volby.PripojeniS = 3;
+        auto uloziste = std::make_unique<TUlozisteRozvrzeni>(kniha, volby, TUlozisteRozvrzeni::UzivatelSystemu());
+        if (uloziste->Selhani() == ECenik::TDruh::Obecna)
+            neodpovida.insert(kniha);
+        return uloziste;
+    }
     return std::make_unique<TUlozisteRozvrzeni>(
         QFileInfo(nastaveni->fileName()).dir().filePath(QStringLiteral("rozvrzeni")));
 }

@@ -35,6 +35,7 @@ TUlozisteRozvrzeni::TUlozisteRozvrzeni(const QString& kniha, const TCenik::TVolb
             qWarning("Rozvržení sloupců nelze v ceníku uchovat: %s", qPrintable(q.lastError().text()));
     } catch (const ECenik& e) {
         FCenik.reset();
+        FSelhani = e.Druh();
         qWarning("Rozvržení sloupců se nenačte ani neuloží: %s", qPrintable(e.Zprava()));
     }
 }

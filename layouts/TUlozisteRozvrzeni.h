@@ -1,6 +1,7 @@
 #pragma once
 
 #include "layouts/TRozvrzeni.h"
+#include "pricebook/ECenik.h"
 #include "pricebook/TCenik.h"
 
 #include <QString>
@@ -24,6 +25,11 @@ public:
     TUlozisteRozvrzeni(const TUlozisteRozvrzeni&) = delete;
     TUlozisteRozvrzeni& operator=(const TUlozisteRozvrzeni&) = delete;
 
+    /// There is a place to read and write (the folder, or the book that opened).
+    bool Dostupne() const { return FCenik || !FSlozka.isEmpty(); }
+    /// Why the book did not open, when it did not.
+    std::optional<ECenik::TDruh> Selhani() const { return FSelhani; }
+
     /// The user's name in the operating system.
     static QString UzivatelSystemu();
 
@@ -42,4 +48,5 @@ private:
     QString FSlozka;
     std::unique_ptr<TCenik> FCenik;
     QString FUzivatel;
+    std::optional<ECenik::TDruh> FSelhani;
 };

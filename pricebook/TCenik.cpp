@@ -287,7 +287,7 @@ TCenik::TCenik(const QString& uri, const TVolby& volby)
         db.setPassword(volby.Heslo.isEmpty() ? url.password() : volby.Heslo);
         db.setDatabaseName(url.path().mid(1));
         const QUrlQuery query(url);
-        QStringList nastaveni{QStringLiteral("connect_timeout=10")};
+        QStringList nastaveni{QStringLiteral("connect_timeout=%1").arg(std::max(2, volby.PripojeniS))};
         if (query.hasQueryItem(QStringLiteral("sslmode"))) {
             // One of libpq's words, nothing more: the value goes into the
             // connection's text, where a space or ";" would set other things.

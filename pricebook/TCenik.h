@@ -48,6 +48,8 @@ public:
         QString Heslo;
         /// How long a learn waits for another program's learn to end.
         int CekaniMs = 10000;
+        /// How long a server may take to answer the connection.
+        int PripojeniS = 10;
     };
 
     /// Opens (creating an SQLite book and its folder when missing) and

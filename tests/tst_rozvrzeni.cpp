@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -90,6 +91,7 @@ private Q_SLOTS:
     void restoreDefault();
     void windowRestartKeepsItemsGrid();
     void oldSettingsReadOnce();
+    void aServerThatDoesNotAnswerIsAskedOnce();
 
 private:
     void Backends();
@@ -339,6 +341,25 @@ void TstRozvrzeni::oldSettingsReadOnce()
     QVERIFY(!TNastaveni::Otevri()->contains(QStringLiteral("Okno/Polozky")));
     TFrmMain window(Sample);
     QVERIFY(TvPol(window)->isColumnHidden(PolModel(window)->ColumnOf(QStringLiteral("tvPolNazev"))));
+}
+
+void TstRozvrzeni::aServerThatDoesNotAnswerIsAskedOnce()
+{
+    if (JenDatabaze())
+        QSKIP("no server is the case");
+    // A company book whose server is not there: an empty socket folder.
+    QTemporaryDir nikde;
+    const QString kniha = QStringLiteral("postgresql://kalkula@localhost:5433/kalkula?host=%1").arg(nikde.path());
+    TNastaveni::Otevri()->setValue(QStringLiteral("Cenik/Kniha"), kniha);
+    auto prvni = TRozvrzeniPohledu::UlozisteUzivatele();
+    QVERIFY(!prvni->Dostupne());
+    QCOMPARE(prvni->Selhani(), std::optional(ECenik::TDruh::Obecna));
+    // Not waited for again: the close of the window saves nowhere at once.
+    auto druhe = TRozvrzeniPohledu::UlozisteUzivatele();
+    QVERIFY(!druhe->Dostupne());
+    QCOMPARE(druhe->Selhani(), std::nullopt);
+    QVERIFY(!druhe->Uloz(QStringLiteral("polozky"), TRozvrzeni()));
+    TNastaveni::Otevri()->remove(QStringLiteral("Cenik/Kniha"));
 }
 
 KALKULA_GUI_TEST_MAIN(TstRozvrzeni)
