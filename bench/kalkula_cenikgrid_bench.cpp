@@ -6,6 +6,7 @@
 // after the part was read and again. Every third price differs from the
 // book's by 20 %, so that marks are worked out too. Medians of several runs.
 #include "Statistics.h"
+#include "WindowBench.h"
 #include "TSilentDialogs.h"
 #include "app/TApplication.h"
 #include "app/TCenikSloupec.h"
@@ -50,16 +51,10 @@ int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication app(argc, argv);
-    QStringList args = QCoreApplication::arguments().mid(1);
     int runs = 5;
-    if (args.size() >= 2 && args[0] == u"--runs") {
-        runs = std::max(1, args[1].toInt());
-        args = args.mid(2);
-    }
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: kalkula_cenikgrid_bench [--runs N] FILE\n");
+    const QString soubor = SouborBehu("kalkula_cenikgrid_bench", runs);
+    if (soubor.isEmpty())
         return 2;
-    }
     TSilentDialogs dialogs;
     TDialogService::SetInstance(&dialogs);
     // The settings and the book in a folder of the benchmark's own.
@@ -69,10 +64,7 @@ int main(int argc, char* argv[])
     TNastaveni::Otevri()->setValue(QStringLiteral("Cenik/Kniha"), kniha);
 
     TFrmMain window(QString{});
-    window.show();
-    QCoreApplication::processEvents();
-    window.OtevriSoubor(args[0]);
-    QCoreApplication::processEvents();
+    OtevriVOkne(window, soubor);
     TKalkulaDokument& dokument = window.Dokument();
     std::vector<pugi::xml_node> polozky;
     dokument.Rekapitulace().ProKazdouPolozku([&](const pugi::xml_node& prvek, int) { polozky.push_back(prvek); });
@@ -153,8 +145,8 @@ int main(int argc, char* argv[])
             kam->push_back(Ms(timer));
         }
     }
-    std::printf("%s (%.1f MB), median of %d runs\n", qPrintable(QFileInfo(args[0]).fileName()),
-                QFileInfo(args[0]).size() / 1e6, runs);
+    std::printf("%s (%.1f MB), median of %d runs\n", qPrintable(QFileInfo(soubor).fileName()),
+                QFileInfo(soubor).size() / 1e6, runs);
     std::printf("  the book of %zu prices read for the column (its thread) %8.1f ms\n", zaznamy.size(), Median(cteni));
     std::printf("  heap in use before the book was read %.0f MB, after %.0f MB\n", bezKnihy, sKnihou);
     std::printf("  the part of %d items focused and painted, with the column %6.1f ms, without %6.1f ms\n", nejvic,

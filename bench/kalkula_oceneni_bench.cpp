@@ -4,6 +4,7 @@
 // text filters, the sum of a selection of every row, and a price typed there
 // with the cells and the status line following. Medians of several runs.
 #include "Statistics.h"
+#include "WindowBench.h"
 #include "TSilentDialogs.h"
 #include "app/TApplication.h"
 #include "app/TEditaceController.h"
@@ -33,23 +34,14 @@ int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication app(argc, argv);
-    QStringList args = QCoreApplication::arguments().mid(1);
     int runs = 5;
-    if (args.size() >= 2 && args[0] == u"--runs") {
-        runs = std::max(1, args[1].toInt());
-        args = args.mid(2);
-    }
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: kalkula_oceneni_bench [--runs N] FILE\n");
+    const QString soubor = SouborBehu("kalkula_oceneni_bench", runs);
+    if (soubor.isEmpty())
         return 2;
-    }
     TSilentDialogs dialogs;
     TDialogService::SetInstance(&dialogs);
     TFrmMain window(QString{});
-    window.show();
-    QCoreApplication::processEvents();
-    window.OtevriSoubor(args[0]);
-    QCoreApplication::processEvents();
+    OtevriVOkne(window, soubor);
     TKalkulaDokument& dokument = window.Dokument();
     TEditaceController* editace = window.findChild<TEditaceController*>();
     const int stavba = dokument.Rekapitulace().Poradi().empty() ? -1 : dokument.Rekapitulace().Poradi().front();
@@ -126,7 +118,7 @@ int main(int argc, char* argv[])
         QCoreApplication::processEvents();
         write.push_back(Ms(timer));
     }
-    std::printf("Ocenění položek, %s, %d items, median of %d runs (offscreen)\n", qPrintable(args[0]), items, runs);
+    std::printf("Ocenění položek, %s, %d items, median of %d runs (offscreen)\n", qPrintable(soubor), items, runs);
     std::printf("  open on the whole construction, painted,\n"
                 "  the search's folding of the texts after   %8.1f ms  (target <= 500 ms)\n",
                 Median(open));

@@ -5,6 +5,7 @@
 // (mallinfo2, sampled every 1000 rows and at the end) and as the resident
 // peak's growth (VmHWM, reset before each export through clear_refs).
 #include "TSilentDialogs.h"
+#include "WindowBench.h"
 #include "app/TApplication.h"
 #include "app/TEditaceController.h"
 #include "app/TFrmMain.h"
@@ -55,18 +56,14 @@ int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments().mid(1);
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: kalkula_zobrazeni_bench FILE\n");
+    int runs = 1;
+    const QString soubor = SouborBehu("kalkula_zobrazeni_bench", runs);
+    if (soubor.isEmpty())
         return 2;
-    }
     TSilentDialogs dialogs;
     TDialogService::SetInstance(&dialogs);
     TFrmMain window(QString{});
-    window.show();
-    QCoreApplication::processEvents();
-    window.OtevriSoubor(args[0]);
-    QCoreApplication::processEvents();
+    OtevriVOkne(window, soubor);
     TKalkulaDokument& dokument = window.Dokument();
     TEditaceController* editace = window.findChild<TEditaceController*>();
     const int stavba = dokument.Rekapitulace().Poradi().empty() ? -1 : dokument.Rekapitulace().Poradi().front();
@@ -78,7 +75,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "the grid has no export\n");
         return 1;
     }
-    std::printf("Exportovat zobrazení, Ocenění položek of %s: %d rows\n", qPrintable(args[0]),
+    std::printf("Exportovat zobrazení, Ocenění položek of %s: %d rows\n", qPrintable(soubor),
                 okno.Model()->rowCount());
     std::printf("  %-12s %9s %12s %14s %14s  %s\n", "format", "time s", "file MiB", "heap peak MiB",
                 "RSS peak MiB", "targets (<= 5 s, <= 3x file)");
