@@ -27,6 +27,7 @@
 #include "common/Messages.h"
 #include "common/PendingEdits.h"
 #include "layouts/TUlozisteRozvrzeni.h"
+#include "treelist/TExportPohledu.h"
 #include "treelist/TGridDelegate.h"
 #include "treelist/TRecordTableModel.h"
 #include "treelist/TcxQORDBTreeList.h"
@@ -35,6 +36,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -534,6 +536,7 @@ void TFrmMain::OtevriSoubor(const QString& path)
     const std::exception_ptr loadError = otevirani->Nacteni();
     if (!loadError) {
         FNedavne->Pridej(path);
+        TExportPohledu::NastavSlozku(QFileInfo(path).absolutePath());
         auto settings = TNastaveni::Otevri();
         FNedavne->Uloz(*settings);
         // Read beside the open, once: the grid shows the book's prices when they come.

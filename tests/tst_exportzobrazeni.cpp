@@ -305,6 +305,7 @@ private Q_SLOTS:
     void failedWriteReportedAndLeavesNothing_data();
     void failedWriteReportedAndLeavesNothing();
     void menusOfferTheExport();
+    void theDialogStartsWhereTheUserWorks();
 };
 
 void TstExportZobrazeni::gridReadsBackAsShown_data()
@@ -476,6 +477,22 @@ void TstExportZobrazeni::failedWriteReportedAndLeavesNothing()
     QCOMPARE(dialogy.Boxes[0].Icon, TDialogService::TIcon::Warning);
     QVERIFY2(dialogy.Boxes[0].Text.contains(path), qPrintable(dialogy.Boxes[0].Text));
     QCOMPARE(QDir(slozka.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+void TstExportZobrazeni::theDialogStartsWhereTheUserWorks()
+{
+    TRecordingDialogService dialogy;
+    TMrizka mrizka;
+    QTemporaryDir soupis, jinam;
+    // In the open bill's folder, then where the last export went.
+    TExportPohledu::NastavSlozku(soupis.path());
+    dialogy.FileAnswers << jinam.filePath(QStringLiteral("a.csv")) << QString();
+    mrizka.View.findChild<TExportPohledu*>()->AkceExport()->trigger();
+    mrizka.View.findChild<TExportPohledu*>()->AkceExport()->trigger();
+    QCOMPARE(dialogy.FileDialogs.size(), 2);
+    QCOMPARE(dialogy.FileDialogs[0].InitialPath, QDir(soupis.path()).filePath(QStringLiteral("zobrazeni.xlsx")));
+    QCOMPARE(dialogy.FileDialogs[1].InitialPath, QDir(jinam.path()).filePath(QStringLiteral("zobrazeni.xlsx")));
+    TExportPohledu::NastavSlozku(QString());
 }
 
 void TstExportZobrazeni::menusOfferTheExport()

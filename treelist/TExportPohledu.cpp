@@ -9,6 +9,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLocale>
 #include <QMimeData>
@@ -263,12 +265,29 @@ void TExportPohledu::Exportuj(const QString& path) const
     Zobrazeni().Zapis(path, TExportZobrazeni::FormatSouboru(path), Radky());
 }
 
+namespace {
+
+QString& Slozka()
+{
+    static QString slozka;
+    return slozka;
+}
+
+} // namespace
+
+void TExportPohledu::NastavSlozku(const QString& slozka)
+{
+    Slozka() = slozka;
+}
+
 void TExportPohledu::Exportuj()
 {
-    const QString path
-        = TDialogService::Instance().AskSaveFileName(QString(), TExportZobrazeni::Filtr(), QStringLiteral("xlsx"));
+    const QString slozka = Slozka().isEmpty() ? QDir::homePath() : Slozka();
+    const QString path = TDialogService::Instance().AskSaveFileName(
+        QDir(slozka).filePath(QStringLiteral("zobrazeni.xlsx")), TExportZobrazeni::Filtr(), QStringLiteral("xlsx"));
     if (path.isEmpty())
         return;
+    Slozka() = QFileInfo(path).absolutePath();
     try {
         Exportuj(path);
     } catch (const EVymena& e) {

@@ -24,6 +24,9 @@ public:
     /// where the view has none) and the export to its header's menu: the
     /// given one (a tree list's), else a menu of its own.
     static TExportPohledu* Instaluj(QAbstractItemView* view, QMenu* menuHlavicky = nullptr);
+    /// Where the next export's dialog starts: the open bill's folder, then
+    /// the folder of the last export.
+    static void NastavSlozku(const QString& slozka);
 
     /// The view's snapshot: its captions and whether it is a tree.
     TExportZobrazeni Zobrazeni() const;
