@@ -1,6 +1,10 @@
 #include "app/TCenikController.h"
 
+#include "app/TCenikSloupec.h"
 #include "app/TEditaceController.h"
+#include "app/TFrmCenik.h"
+#include "app/TFrmNastaveniCeniku.h"
+#include "app/TNavigace.h"
 #include "app/TFrmDoplneniCen.h"
 #include "app/TNastaveni.h"
 #include "common/Messages.h"
@@ -12,15 +16,19 @@
 #include "pricebook/TCenikDokumentu.h"
 
 #include <QHash>
+#include <QLineEdit>
 #include <QSettings>
 #include <QUrl>
 #include <QWidget>
 #include <memory>
 
-TCenikController::TCenikController(TKalkulaDokument& dokument, TEditaceController& editace, QWidget* okno)
+TCenikController::TCenikController(TKalkulaDokument& dokument, TEditaceController& editace, TNavigace& navigace,
+                                   std::function<bool()> maSoubor, QWidget* okno)
     : QObject(okno)
     , FDokument(dokument)
     , FEditace(editace)
+    , FNavigace(navigace)
+    , FMaSoubor(std::move(maSoubor))
     , FOkno(okno)
 {
 }
@@ -95,6 +103,37 @@ QString TCenikController::Kniha()
     return kniha.isEmpty() ? TCenik::VychoziCesta() : kniha;
 }
 
+void TCenikController::Uloz()
+{
+    Uloz(FDokument.Tree().RecNo(), FNavigace.VybranePolozky());
+    FNavigace.CenikSloupec()->Obnov();
+}
+
+void TCenikController::Nastaveni()
+{
+    TFrmNastaveniCeniku nastaveni(FOkno);
+    if (TDialogService::Instance().RunDialog(nastaveni))
+        FNavigace.CenikSloupec()->Obnov();
+    FOkno->activateWindow();
+}
+
+void TCenikController::Okno()
+{
+    if (!FFrmCenik) {
+        FFrmCenik = new TFrmCenik(FOkno);
+        // The grid's column of an open bill shows the book as the window left it.
+        connect(FFrmCenik, &TFrmCenik::Zmenen, this, [this] {
+            if (FMaSoubor())
+                FNavigace.CenikSloupec()->Obnov();
+        });
+    }
+    FFrmCenik->show();
+    FFrmCenik->raise();
+    FFrmCenik->activateWindow();
+    FFrmCenik->Dotaz()->setFocus();
+    FFrmCenik->Dotaz()->selectAll();
+}
+
 void TCenikController::Uloz(int radek, std::vector<pugi::xml_node> vybrane)
 {
     std::vector<TRozsahyPolozek::TRozsah> rozsahy =
@@ -125,6 +164,16 @@ void TCenikController::Uloz(int radek, std::vector<pugi::xml_node> vybrane)
 }
 
 void TCenikController::Dopln()
+{
+    // A book the column could not open (a password not yet given) may
+    // open after this.
+    const bool bezKnihy = !FNavigace.CenikSloupec()->Chyba().isEmpty();
+    DoplnZKnihy();
+    if (bezKnihy)
+        FNavigace.CenikSloupec()->Obnov();
+}
+
+void TCenikController::DoplnZKnihy()
 {
     const std::unique_ptr<TCenik> cenik = Otevri();
     if (!cenik)

@@ -11,7 +11,9 @@
 
 class QWidget;
 class TEditaceController;
+class TFrmCenik;
 class TKalkulaDokument;
+class TNavigace;
 
 /// The price book from the window: "Uložit ceny do ceníku" learns the priced
 /// items of a scope; "Doplnit ceny z ceníku" shows what the book would
@@ -22,7 +24,9 @@ class TCenikController final : public QObject {
     Q_OBJECT
 
 public:
-    TCenikController(TKalkulaDokument& dokument, TEditaceController& editace, QWidget* okno);
+    /// maSoubor: a bill is open and loaded (the book's window needs none).
+    TCenikController(TKalkulaDokument& dokument, TEditaceController& editace, TNavigace& navigace,
+                     std::function<bool()> maSoubor, QWidget* okno);
 
     /// The book the settings name, else the default one.
     static QString Kniha();
@@ -42,12 +46,23 @@ public:
     static void ZapomenHesla();
 
     /// Learns the prices of a scope the user picks: the construction, the
-    /// bill or part of the focused tree row, or the picked item rows.
+    /// bill or part of the focused tree row, or the picked item rows; the
+    /// items grid's column then shows the book the learn made.
+    void Uloz();
     void Uloz(int radek, std::vector<pugi::xml_node> vybrane);
     void Dopln();
+    /// "Nastavení ceníku...": the book and the percent the column marks.
+    void Nastaveni();
+    /// "Ceník...": the book's own window, made once.
+    void Okno();
 
 private:
     TKalkulaDokument& FDokument;
     TEditaceController& FEditace;
+    TNavigace& FNavigace;
+    std::function<bool()> FMaSoubor;
     QWidget* FOkno;
+    TFrmCenik* FFrmCenik = nullptr;
+
+    void DoplnZKnihy();
 };

@@ -5,11 +5,9 @@
 #include "app/TCenikSloupec.h"
 #include "app/TEditaceController.h"
 #include "app/TFrmAbout.h"
-#include "app/TFrmCenik.h"
 #include "app/TFrmHledat.h"
 #include "app/TFrmKontrolaOceneni.h"
 #include "app/TFrmKontrolaOdevzdani.h"
-#include "app/TFrmNastaveniCeniku.h"
 #include "app/TFrmPrirazka.h"
 #include "app/TFrmOceneniPolozek.h"
 #include "app/THelp.h"
@@ -72,6 +70,7 @@ TFrmMain::TFrmMain(const QString& startFile, QWidget* parent)
                               },
                               this);
     setCentralWidget(FNavigace);
+    FCenik = new TCenikController(FDokument, *FEditace, *FNavigace, [this] { return FActHledat->isEnabled(); }, this);
     // A book that cannot be read says so here, quietly: the grid's column
     // stays empty, and the reason is the tooltip.
     connect(FNavigace->CenikSloupec(), &TCenikSloupec::Nacteno, this, [this] {
@@ -200,7 +199,6 @@ void TFrmMain::CreateControllers()
     FEditace = new TEditaceController(FDokument, FUndo, this, [this] { return FEditingEnabled; },
                                       [this](int column) { FNavigace->PostEditDone(column); });
     FVymena = new TVymenaController(FDokument, FUndo, this, [this] { return FEditingEnabled; });
-    FCenik = new TCenikController(FDokument, *FEditace, this);
 
     connect(FUndo, &QUndoStack::canUndoChanged, FActUndo, &QAction::setEnabled);
     connect(FUndo, &QUndoStack::canRedoChanged, FActRedo, &QAction::setEnabled);
@@ -252,43 +250,18 @@ void TFrmMain::CreateControllers()
         FKontrolaOceneni->show();
         FKontrolaOceneni->raise();
     });
-    connect(FActCenikUlozit, &QAction::triggered, this, [this] {
-        CommitPendingEdits(this);
-        FCenik->Uloz(FDokument.Tree().RecNo(), FNavigace->VybranePolozky());
-        // The grid shows the book the learn made.
-        FNavigace->CenikSloupec()->Obnov();
-    });
-    connect(FActCenikNastaveni, &QAction::triggered, this, [this] {
-        CommitPendingEdits(this);
-        TFrmNastaveniCeniku nastaveni(this);
-        if (TDialogService::Instance().RunDialog(nastaveni))
-            FNavigace->CenikSloupec()->Obnov();
-        activateWindow();
-    });
-    connect(FActCenikOkno, &QAction::triggered, this, [this] {
-        if (!FFrmCenik) {
-            FFrmCenik = new TFrmCenik(this);
-            // The grid's column of an open bill shows the book as the window left it.
-            connect(FFrmCenik, &TFrmCenik::Zmenen, this, [this] {
-                if (FActHledat->isEnabled())
-                    FNavigace->CenikSloupec()->Obnov();
-            });
-        }
-        FFrmCenik->show();
-        FFrmCenik->raise();
-        FFrmCenik->activateWindow();
-        FFrmCenik->Dotaz()->setFocus();
-        FFrmCenik->Dotaz()->selectAll();
-    });
-    connect(FActCenikDoplnit, &QAction::triggered, this, [this] {
-        CommitPendingEdits(this);
-        const bool bezKnihy = !FNavigace->CenikSloupec()->Chyba().isEmpty();
-        FCenik->Dopln();
-        // A book the column could not open (a password not yet given) may
-        // open now.
-        if (bezKnihy)
-            FNavigace->CenikSloupec()->Obnov();
-    });
+    using TPrace = void (TCenikController::*)();
+    for (const auto& [action, prace] : std::initializer_list<std::pair<QAction*, TPrace>>{
+             {FActCenikUlozit, &TCenikController::Uloz},
+             {FActCenikDoplnit, &TCenikController::Dopln},
+             {FActCenikNastaveni, &TCenikController::Nastaveni}}) {
+        const TPrace p = prace;
+        connect(action, &QAction::triggered, this, [this, p] {
+            CommitPendingEdits(this);
+            (FCenik->*p)();
+        });
+    }
+    connect(FActCenikOkno, &QAction::triggered, this, [this] { FCenik->Okno(); });
     connect(FActOdevzdani, &QAction::triggered, this, [this] {
         CommitPendingEdits(this);
         if (!FOdevzdani) {

@@ -12,7 +12,6 @@ class QProgressBar;
 class QUndoStack;
 class TCenikController;
 class TEditaceController;
-class TFrmCenik;
 class TFrmHledat;
 class TFrmKontrolaOceneni;
 class TFrmKontrolaOdevzdani;
@@ -124,7 +123,6 @@ private:
     TFrmHledat* FHledat = nullptr;
     TFrmKontrolaOdevzdani* FOdevzdani = nullptr;
     TFrmOceneniPolozek* FOceneniPolozek = nullptr;
-    TFrmCenik* FFrmCenik = nullptr;
     QProgressBar* FProgress = nullptr;
     QLabel* FProgressLabel = nullptr;
     QLabel* FCenikStav = nullptr;
