@@ -250,17 +250,18 @@ void TFrmMain::CreateControllers()
         FKontrolaOceneni->show();
         FKontrolaOceneni->raise();
     });
-    using TPrace = void (TCenikController::*)();
-    for (const auto& [action, prace] : std::initializer_list<std::pair<QAction*, TPrace>>{
-             {FActCenikUlozit, &TCenikController::Uloz},
-             {FActCenikDoplnit, &TCenikController::Dopln},
-             {FActCenikNastaveni, &TCenikController::Nastaveni}}) {
-        const TPrace p = prace;
-        connect(action, &QAction::triggered, this, [this, p] {
-            CommitPendingEdits(this);
-            (FCenik->*p)();
-        });
-    }
+    connect(FActCenikUlozit, &QAction::triggered, this, [this] {
+        CommitPendingEdits(this);
+        FCenik->Uloz();
+    });
+    connect(FActCenikDoplnit, &QAction::triggered, this, [this] {
+        CommitPendingEdits(this);
+        FCenik->Dopln();
+    });
+    connect(FActCenikNastaveni, &QAction::triggered, this, [this] {
+        CommitPendingEdits(this);
+        FCenik->Nastaveni();
+    });
     connect(FActCenikOkno, &QAction::triggered, this, [this] { FCenik->Okno(); });
     connect(FActOdevzdani, &QAction::triggered, this, [this] {
         CommitPendingEdits(this);
