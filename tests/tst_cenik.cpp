@@ -349,22 +349,12 @@ void TstCenik::aNewerSchemaIsRefusedAndLeftAlone()
     { TCenik cenik(kniha); }
     {
         // A later program's book.
-        QSqlDatabase db = QSqlDatabase::addDatabase(FPostgres.isEmpty() ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"),
-                                                    QStringLiteral("novejsi"));
-        if (FPostgres.isEmpty()) {
-            db.setDatabaseName(kniha);
-        } else {
-            db.setHostName(FPostgres);
-            db.setPort(5433);
-            db.setUserName(QStringLiteral("kalkula"));
-            db.setDatabaseName(QStringLiteral("kalkula"));
-        }
-        QVERIFY(db.open());
+        QSqlDatabase db = Rucne(kniha);
         QSqlQuery q(db);
         QVERIFY(q.exec(QStringLiteral("UPDATE cenik_verze SET verze = 7")));
         db.close();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("novejsi"));
+    QSqlDatabase::removeDatabase(QStringLiteral("rucne"));
     const QByteArray pred = FPostgres.isEmpty() ? Md5(kniha) : QByteArray();
     try {
         TCenik cenik(kniha);
