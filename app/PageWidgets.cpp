@@ -61,6 +61,12 @@ QTableView* MakeGrid(const QString& name, TRecordTableModel* model, QWidget* par
         const int width = columns[i].Width > 0 ? columns[i].Width : grid->columnWidth(i);
         grid->setColumnWidth(i, std::max(width, grid->horizontalHeader()->sectionSizeHint(i)));
     }
+    // A click on a caption sorts, a second the other way, a third gives
+    // back the file's order. After the widths: the indicator's room would
+    // widen every column, and the price book's column left the window.
+    grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    grid->horizontalHeader()->setSortIndicatorClearable(true);
+    grid->setSortingEnabled(true);
     return grid;
 }
 

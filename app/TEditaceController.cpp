@@ -73,7 +73,9 @@ void TEditaceController::VlozSloupec(const QTableView* mrizka, const TRecordTabl
         return;
     const bool cisla = current.column() == jcena;
     VlozSloupec(schranka, cisla, current.row(), model->rowCount(),
-                [cisla](TKalkulaDokument& dokument, int record, const QVariant& hodnota) {
+                // Down the rows as the grid shows them, sorted or not.
+                [cisla, model](TKalkulaDokument& dokument, int row, const QVariant& hodnota) {
+                    const int record = model->Zaznam(row);
                     return cisla ? dokument.ZapisJCenu(record, hodnota.toDouble())
                                  : dokument.ZapisObchNazev(record, hodnota.toString());
                 });

@@ -298,7 +298,7 @@ void TNavigace::TreeFocusedNodeChanged()
         target = Page("tabObjekt");
     } else if (NameIs(element, "SOUPIS")) {
         precti(FVRNFocusAttached, [&] { FDokument.NactiNaklady(element); });
-        FTvVRN->setCurrentIndex(FVRNModel->index(FDokument.VRN().RecNo(), 1));
+        FTvVRN->setCurrentIndex(FVRNModel->IndexZaznamu(FDokument.VRN().RecNo(), 1));
         if (FDokument.VRN().RecNo() < 0)
             tvVRNFocusedRecordChanged();
         target = Page("tabRozpocet");
@@ -306,8 +306,8 @@ void TNavigace::TreeFocusedNodeChanged()
         precti(FPolFocusAttached, [&] { FDokument.NactiDil(element); });
         // The first item, as a click on it: its lines and classification.
         if (FDokument.Pol().RecNo() >= 0)
-            FTvPol->setCurrentIndex(FPolModel->index(FDokument.Pol().RecNo(), std::max(0, FTvPol->currentIndex().column())));
-        if (FTvPol->currentIndex().row() != FDokument.Pol().RecNo() || FDokument.Pol().RecNo() < 0)
+            FTvPol->setCurrentIndex(FPolModel->IndexZaznamu(FDokument.Pol().RecNo(), std::max(0, FTvPol->currentIndex().column())));
+        if (FPolModel->Zaznam(FTvPol->currentIndex().row()) != FDokument.Pol().RecNo() || FDokument.Pol().RecNo() < 0)
             tvPolFocusedRecordChanged();
         FTreeZatrideni->expandAll();
         target = Page("tabPolozka");
@@ -366,7 +366,7 @@ void TNavigace::FillTextComponents(const pugi::xml_node& element, QWidget* page)
 
 void TNavigace::tvPolFocusedRecordChanged()
 {
-    const int record = FTvPol->currentIndex().isValid() ? FTvPol->currentIndex().row() : -1;
+    const int record = FTvPol->currentIndex().isValid() ? FPolModel->Zaznam(FTvPol->currentIndex().row()) : -1;
     if (record >= 0)
         FDokument.Pol().MoveTo(record);
     else if (FDokument.Pol().RecordCount() == 0)
@@ -378,7 +378,7 @@ void TNavigace::tvPolFocusedRecordChanged()
 
 void TNavigace::tvVRNFocusedRecordChanged()
 {
-    const int record = FTvVRN->currentIndex().isValid() ? FTvVRN->currentIndex().row() : -1;
+    const int record = FTvVRN->currentIndex().isValid() ? FVRNModel->Zaznam(FTvVRN->currentIndex().row()) : -1;
     if (record >= 0)
         FDokument.VRN().MoveTo(record);
     FDokument.NactiPopisNakladu();
@@ -391,7 +391,7 @@ void TNavigace::SkocNaPolozku(const TRekapitulace::TNalez& nalez)
     FPg->setCurrentWidget(Page("tabPolozka"));
     const int column = FPolModel->ColumnOf(nalez.Neoceneno || !nalez.ChybiObchNazev ? QStringLiteral("tvPolJCena")
                                                                                      : QStringLiteral("tvPolObchNazev"));
-    FTvPol->setCurrentIndex(FPolModel->index(nalez.Poradi, column));
+    FTvPol->setCurrentIndex(FPolModel->IndexZaznamu(nalez.Poradi, column));
     FTvPol->scrollTo(FTvPol->currentIndex());
     window()->activateWindow();
     FTvPol->setFocus();
@@ -401,7 +401,7 @@ void TNavigace::SkocNaNaklad(const TRekapitulace::TNalez& naklad)
 {
     FTree->setCurrentIndex(FTreeModel->IndexOfRecord(naklad.Dil));
     FPg->setCurrentWidget(Page("tabVRN"));
-    FTvVRN->setCurrentIndex(FVRNModel->index(naklad.Poradi, FVRNModel->ColumnOf(QStringLiteral("tvVRNCena"))));
+    FTvVRN->setCurrentIndex(FVRNModel->IndexZaznamu(naklad.Poradi, FVRNModel->ColumnOf(QStringLiteral("tvVRNCena"))));
     FTvVRN->scrollTo(FTvVRN->currentIndex());
     window()->activateWindow();
     FTvVRN->setFocus();
@@ -416,7 +416,7 @@ std::vector<pugi::xml_node> TNavigace::VybranePolozky() const
     std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
     TRecordTable& pol = FDokument.Pol();
     for (const QModelIndex& row : rows) {
-        const QVariant link = pol.Value(row.row(), pol.NodeField());
+        const QVariant link = pol.Value(FPolModel->Zaznam(row.row()), pol.NodeField());
         if (!link.isNull())
             if (const pugi::xml_node prvek = FDokument.NodeList().GetNode(link.toInt()); NameIs(prvek, "POLOZKA"))
                 polozky.push_back(prvek);

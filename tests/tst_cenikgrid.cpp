@@ -379,7 +379,10 @@ void TstCenikGrid::bothPricesShowWholeAtTheFirstSize()
         QVERIFY2(header->sectionViewportPosition(column) + header->sectionSize(column)
                      <= TvPol(window)->viewport()->width(),
                  qPrintable(PolModel(window)->headerData(column, Qt::Horizontal).toString()));
+        // The caption whole; the sort arrow's room counts only on the column sorted by.
+        header->setSortIndicatorShown(false);
         QVERIFY(header->sectionSize(column) >= header->sectionSizeHint(column));
+        header->setSortIndicatorShown(true);
     }
 }
 

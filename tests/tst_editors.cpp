@@ -305,6 +305,8 @@ void TstEditors::captionsFitTheirColumns()
     QVERIFY(!Open(window).isEmpty());
     for (QTableView* grid : {TvPol(window), TvVRN(window)}) {
         QHeaderView* header = grid->horizontalHeader();
+        // The sort arrow's room counts only on the column sorted by.
+        header->setSortIndicatorShown(false);
         for (int column = 0; column < header->count(); ++column)
             if (!header->isSectionHidden(column))
                 QVERIFY2(header->sectionSize(column) >= header->sectionSizeHint(column),

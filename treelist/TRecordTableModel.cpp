@@ -5,7 +5,11 @@
 #include "layouts/TRozvrzeni.h"
 #include "treelist/TEditColour.h"
 
+#include <QCollator>
 #include <QLocale>
+#include <algorithm>
+#include <numeric>
+#include <optional>
 
 TRecordTableModel::TRecordTableModel(TRecordTable& table, QList<TColumn> columns, QObject* parent)
     : QAbstractTableModel(parent)
@@ -35,12 +39,123 @@ void TRecordTableModel::TableAboutToReload(const TRecordTable&)
 
 void TRecordTableModel::TableReloaded(const TRecordTable&)
 {
+    Serad();
     endResetModel();
 }
 
 void TRecordTableModel::RecordChanged(const TRecordTable&, int record)
 {
-    Q_EMIT dataChanged(index(record, 0), index(record, columnCount() - 1));
+    const int row = Radek(record);
+    if (row >= 0 && row < rowCount())
+        Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+int TRecordTableModel::Zaznam(int row) const
+{
+    if (FZaznamy.empty())
+        return row;
+    return row >= 0 && static_cast<size_t>(row) < FZaznamy.size() ? FZaznamy[static_cast<size_t>(row)] : -1;
+}
+
+int TRecordTableModel::Radek(int record) const
+{
+    if (FRadky.empty())
+        return record;
+    return record >= 0 && static_cast<size_t>(record) < FRadky.size() ? FRadky[static_cast<size_t>(record)] : -1;
+}
+
+QModelIndex TRecordTableModel::IndexZaznamu(int record, int column) const
+{
+    return index(Radek(record), column);
+}
+
+void TRecordTableModel::sort(int column, Qt::SortOrder order)
+{
+    if (column >= columnCount())
+        column = -1;
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // The current cell and the selection stay on their records.
+    const QModelIndexList stare = persistentIndexList();
+    std::vector<int> zaznamy;
+    zaznamy.reserve(static_cast<size_t>(stare.size()));
+    for (const QModelIndex& i : stare)
+        zaznamy.push_back(Zaznam(i.row()));
+    FRazeni = column;
+    FSmer = order;
+    Serad();
+    QModelIndexList nove;
+    nove.reserve(stare.size());
+    for (qsizetype i = 0; i < stare.size(); ++i) {
+        const int row = Radek(zaznamy[static_cast<size_t>(i)]);
+        nove << (row >= 0 ? index(row, stare[i].column()) : QModelIndex());
+    }
+    changePersistentIndexList(stare, nove);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void TRecordTableModel::Serad()
+{
+    FZaznamy.clear();
+    FRadky.clear();
+    if (FRazeni < 0 || !FTableAlive)
+        return;
+    const TColumn& column = FColumns[FRazeni];
+    const int count = FTable.RecordCount();
+    // One key per record, made once: a part of ten thousand items sorts in
+    // its comparisons, not in reading and folding values over and over.
+    struct TKlic {
+        int Druh = 0; // 0 empty, 1 number, 2 text
+        double Cislo = 0;
+        std::optional<QCollatorSortKey> Text;
+    };
+    QCollator collator(QLocale::system());
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<TKlic> klice(static_cast<size_t>(count));
+    for (int record = 0; record < count; ++record) {
+        QVariant value;
+        if (column.Computed) {
+            value = column.Computed(record, SortRole);
+            if (!value.isValid())
+                value = column.Computed(record, ValueRole);
+        } else {
+            value = FTable.Value(record, FFields[FRazeni]);
+        }
+        TKlic& klic = klice[static_cast<size_t>(record)];
+        switch (value.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Bool:
+            klic.Druh = 1;
+            klic.Cislo = value.toDouble();
+            break;
+        default:
+            if (const QString text = value.toString(); !text.isEmpty()) {
+                klic.Druh = 2;
+                klic.Text = collator.sortKey(text);
+            }
+        }
+    }
+    auto mensi = [&klice](int a, int b) {
+        const TKlic& x = klice[static_cast<size_t>(a)];
+        const TKlic& y = klice[static_cast<size_t>(b)];
+        if (x.Druh != y.Druh)
+            return x.Druh < y.Druh;
+        if (x.Druh == 1)
+            return x.Cislo < y.Cislo;
+        return x.Druh == 2 && x.Text->compare(*y.Text) < 0;
+    };
+    FZaznamy.resize(static_cast<size_t>(count));
+    std::iota(FZaznamy.begin(), FZaznamy.end(), 0);
+    // Stable both ways: equal values keep the table's order.
+    if (FSmer == Qt::AscendingOrder)
+        std::stable_sort(FZaznamy.begin(), FZaznamy.end(), mensi);
+    else
+        std::stable_sort(FZaznamy.begin(), FZaznamy.end(), [&mensi](int a, int b) { return mensi(b, a); });
+    FRadky.resize(FZaznamy.size());
+    for (size_t row = 0; row < FZaznamy.size(); ++row)
+        FRadky[static_cast<size_t>(FZaznamy[row])] = static_cast<int>(row);
 }
 
 void TRecordTableModel::RefreshColumn(int column)
@@ -85,9 +200,10 @@ QVariant TRecordTableModel::data(const QModelIndex& index, int role) const
     if (!index.isValid())
         return {};
     const TColumn& column = FColumns[index.column()];
+    const int record = Zaznam(index.row());
     if (column.Computed)
-        return column.Computed(index.row(), role);
-    const QVariant value = FTable.Value(index.row(), FFields[index.column()]);
+        return column.Computed(record, role);
+    const QVariant value = FTable.Value(record, FFields[index.column()]);
     switch (role) {
     case Qt::DisplayRole:
         if (column.Image)
@@ -154,6 +270,6 @@ bool TRecordTableModel::setData(const QModelIndex& index, const QVariant& value,
     if (!index.isValid() || role != Qt::EditRole || !FColumns[index.column()].Editable || FColumns[index.column()].Computed
         || !OnEdit)
         return false;
-    OnEdit(index.row(), index.column(), value); // the record's change repaints the row
+    OnEdit(Zaznam(index.row()), index.column(), value); // the record's change repaints the row
     return true;
 }

@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QList>
 #include <functional>
+#include <vector>
 
 class TRecordTable;
 
@@ -14,12 +15,21 @@ class TRecordTable;
 /// field, with display masks, display texts, images and the edit colour.
 /// Follows the table by itself: reset once per reload of it, never row by
 /// row, and a row repainted when a record's values change.
+///
+/// Sorted by a column, a row is no longer its record: Zaznam and Radek
+/// translate, and whoever writes or focuses a record goes through them. The
+/// order is made when the user sorts and when the table is read again, not
+/// when a value changes: a row must not run away from the price just typed,
+/// nor Enter skip to an item far from the one below.
 class TRecordTableModel final : public QAbstractTableModel, public TRecordTableListener {
     Q_OBJECT
 
 public:
     /// The stored value, unformatted.
     static constexpr int ValueRole = Qt::UserRole + 1;
+    /// What a computed column sorts by, when its ValueRole is no number it
+    /// should compare as (a price kept as its text).
+    static constexpr int SortRole = Qt::UserRole + 2;
 
     struct TColumn {
         QString Name;    ///< the column's own name (tvPolJCena)
@@ -47,6 +57,15 @@ public:
     /// Every row of a computed column shows anew: what it looks up changed.
     void RefreshColumn(int column);
 
+    /// The record a row shows, and the row showing a record (-1 for none).
+    /// The same number while the grid is not sorted.
+    int Zaznam(int row) const;
+    int Radek(int record) const;
+    /// The cell of a record, wherever the order put its row.
+    QModelIndex IndexZaznamu(int record, int column) const;
+    /// The column sorted by, -1 for the table's own order.
+    int RazenoPodle() const { return FRazeni; }
+
     /// The number text of a mask ",0.00;-,0.00": grouping and decimals in
     /// the user's number format.
     static QString FormatNumber(double value, int decimals, const QLocale& locale = QLocale::system());
@@ -57,6 +76,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    /// Column -1 gives back the table's order. Equal values keep it too;
+    /// texts compare as the user's language sorts them, numbers in them by
+    /// value ("2" before "10"), empty ones first.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     /// Called by setData for an editable column: writes the value through
     /// (the record and the document); the model shows the record afterwards.
@@ -69,8 +92,15 @@ public:
     void TableDestroyed(const TRecordTable& table) override;
 
 private:
+    /// The rows' records in the order sorted by; empty for the table's order.
+    void Serad();
+
     TRecordTable& FTable;
     bool FTableAlive = true;
     QList<TColumn> FColumns;
     QList<int> FFields;
+    int FRazeni = -1;
+    Qt::SortOrder FSmer = Qt::AscendingOrder;
+    std::vector<int> FZaznamy; // row -> record, empty while not sorted
+    std::vector<int> FRadky; // record -> row
 };
