@@ -277,6 +277,8 @@ QVariant TCenikSloupec::Data(int record, int role)
     }
     case TRecordTableModel::ValueRole:
         return radek.Cena->JCena;
+    case TRecordTableModel::SortRole:
+        return TextNaCislo(radek.Cena->JCena, 0);
     case Qt::ToolTipRole:
         return Popis(radek);
     case Qt::BackgroundRole:

@@ -143,6 +143,7 @@ private Q_SLOTS:
     void aBookThatCannotBeReadIsNoMessage();
     void learningShowsTheNewPrices();
     void bothPricesShowWholeAtTheFirstSize();
+    void sortsByTheBooksPriceAsANumber();
     void widthsRememberedBeforeTheColumnStay();
     void settingsRefuseAnAddress_data();
     void settingsRefuseAnAddress();
@@ -384,6 +385,28 @@ void TstCenikGrid::bothPricesShowWholeAtTheFirstSize()
         QVERIFY(header->sectionSize(column) >= header->sectionSizeHint(column));
         header->setSortIndicatorShown(true);
     }
+}
+
+void TstCenikGrid::sortsByTheBooksPriceAsANumber()
+{
+    // As texts, "412.3" would come before "412.25".
+    const QString kniha = FDir->filePath(QStringLiteral("kniha.sqlite"));
+    ZapisKnihu(kniha, {Zaznam(QStringLiteral("1"), QStringLiteral("m"), QStringLiteral("A"), QStringLiteral("412.3"), 1),
+                       Zaznam(QStringLiteral("2"), QStringLiteral("m"), QStringLiteral("B"), QStringLiteral("412.25"), 1),
+                       Zaznam(QStringLiteral("3"), QStringLiteral("m"), QStringLiteral("C"), QStringLiteral("99.5"), 1)});
+    TNastaveni::Otevri()->setValue(QStringLiteral("Cenik/Kniha"), kniha);
+    TRecordingDialogService dialogs;
+    TFrmMain window{QString()};
+    QString polozky;
+    for (const char* cislo : {"1", "2", "3", "4"})
+        polozky += Polozka(cislo, {}).replace(QStringLiteral("UID=\"X\""), QStringLiteral("UID=\"U%1\"").arg(QLatin1String(cislo)));
+    Otevri(window, Dokument(polozky));
+    TRecordTableModel* model = PolModel(window);
+    model->sort(model->ColumnOf(QStringLiteral("tvPolCenik")), Qt::AscendingOrder);
+    QStringList uids;
+    for (int row = 0; row < model->rowCount(); ++row)
+        uids << model->index(row, model->ColumnOf(QStringLiteral("tvPolUID"))).data().toString();
+    QCOMPARE(uids, QStringList({"U4", "U3", "U2", "U1"}));
 }
 
 void TstCenikGrid::widthsRememberedBeforeTheColumnStay()
