@@ -28,6 +28,10 @@ TUlozisteRozvrzeni::TUlozisteRozvrzeni(const QString& kniha, const TCenik::TVolb
         // still opens the book, and the table is made on the first use.
         QSqlQuery q(QSqlDatabase::database(FCenik->Spojeni(), false));
         const QString blob = FCenik->Postgres() ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
+        // The server's notice that the table is there already would reach
+        // the terminal at every start.
+        if (FCenik->Postgres())
+            q.exec(QStringLiteral("SET client_min_messages TO warning"));
         if (!FCenik->JenCteni()
             && !q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS rozvrzeni (uzivatel TEXT NOT NULL, komponenta TEXT "
                                       "NOT NULL, dokument %1 NOT NULL, PRIMARY KEY (uzivatel, komponenta))")
