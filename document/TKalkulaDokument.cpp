@@ -7,6 +7,7 @@
 #include "document/XmlNodeAccess.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <cmath>
 #include <cstring>
@@ -243,6 +244,85 @@ int TKalkulaDokument::ZapisJCenyPolozek(const std::vector<std::pair<pugi::xml_no
     for (const TZapis& z : zapsat) {
         ZapisCenyPolozky(z.Item, z.UnitPrice, z.Price, zmena);
         ObnovZaznamy(z.Item);
+    }
+    DokonciZapis(zmena);
+    return static_cast<int>(zapsat.size());
+}
+
+int TKalkulaDokument::ZapisPrevzateCeny(const std::vector<std::tuple<pugi::xml_node, QString, QString>>& polozky,
+                                        const std::vector<std::pair<pugi::xml_node, QString>>& naklady)
+{
+    // A plain decimal is written as the other version holds it: its digits
+    // are the price (TRozsahCen keeps them within what a double carries).
+    static const QRegularExpression prosteCislo(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+    auto cena = [](const pugi::xml_node& prvek, const QString& text, double* cislo) {
+        *cislo = TextNaCislo(text, std::nan(""));
+        QString duvod = std::isnan(*cislo) ? QStringLiteral("není to číslo") : TRozsahCen::Duvod(text);
+        if (duvod.isEmpty() && !prosteCislo.match(text).hasMatch())
+            duvod = TRozsahCen::Duvod(*cislo);
+        if (!duvod.isEmpty())
+            RaiseNotice(QStringLiteral("Cenu %1 %2 %3 (%4) nelze zapsat: %5. Nic nebylo zapsáno.")
+                            .arg(text, NameIs(prvek, "ON") ? QStringLiteral("nákladu") : QStringLiteral("položky"),
+                                 GetAttributeText(prvek, NameIs(prvek, "ON") ? "UID" : "Cislo"),
+                                 GetAttributeText(prvek, "Nazev"), duvod));
+        return prosteCislo.match(text).hasMatch() ? text : CisloNaText(*cislo);
+    };
+    auto stejne = [](const pugi::xml_node& prvek, const char* jmeno, const QString& text) {
+        const pugi::xml_attribute a = prvek.attribute(jmeno);
+        if (!a)
+            return false;
+        bool mimo = false;
+        const TCastka nyni = TCastka::ZTextu(a.value(), std::strlen(a.value()), nullptr, &mimo);
+        return !mimo && nyni == TCastka::ZTextu(text);
+    };
+    struct TZapis {
+        pugi::xml_node Prvek;
+        QString JCena; // null: left
+        QString Cena;
+        QString ObchNazev;
+    };
+    std::vector<TZapis> zapsat;
+    // Every price is checked before the first is written: a change is whole.
+    for (const auto& [item, jcenaText, obchNazev] : polozky) {
+        if (!NameIs(item, "POLOZKA"))
+            continue;
+        double jcena = 0;
+        TZapis z{item, cena(item, jcenaText, &jcena), {}, {}};
+        const char* quantity = item.attribute("Mnozstvi").value();
+        TCastka price;
+        QString reason;
+        if (!TRozsahCen::CenaPolozky(jcena, quantity, std::strlen(quantity), &price, &reason))
+            RaiseNotice(QStringLiteral("Cenu %1 položky %2 (%3) nelze zapsat: %4. Nic nebylo zapsáno.")
+                            .arg(jcenaText, GetAttributeText(item, "Cislo"), GetAttributeText(item, "Nazev"), reason));
+        if (stejne(item, "JCena", z.JCena))
+            z.JCena = QString();
+        z.Cena = price.PresnyText();
+        if (stejne(item, "Cena", z.Cena))
+            z.Cena = QString();
+        if (!obchNazev.isNull() && GetAttributeText(item, "ObchNazev") != obchNazev)
+            z.ObchNazev = obchNazev;
+        if (!z.JCena.isNull() || !z.Cena.isNull() || !z.ObchNazev.isNull())
+            zapsat.push_back(std::move(z));
+    }
+    for (const auto& [cost, cenaText] : naklady) {
+        if (!NameIs(cost, "ON"))
+            continue;
+        double hodnota = 0;
+        TZapis z{cost, {}, cena(cost, cenaText, &hodnota), {}};
+        if (!stejne(cost, "Cena", z.Cena))
+            zapsat.push_back(std::move(z));
+    }
+    if (zapsat.empty())
+        return 0;
+    TZmena zmena;
+    for (const TZapis& z : zapsat) {
+        if (!z.JCena.isNull())
+            Zapis(z.Prvek, "JCena", z.JCena, zmena);
+        if (!z.Cena.isNull())
+            Zapis(z.Prvek, "Cena", z.Cena, zmena);
+        if (!z.ObchNazev.isNull())
+            Zapis(z.Prvek, "ObchNazev", z.ObchNazev, zmena);
+        ObnovZaznamy(z.Prvek);
     }
     DokonciZapis(zmena);
     return static_cast<int>(zapsat.size());
