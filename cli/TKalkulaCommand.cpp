@@ -389,7 +389,7 @@ int TKalkulaCommand::Carry(const QStringList& arguments)
     TKalkulaDokument stara, nova;
     if (!Load(stara, arguments[0]) || !Load(nova, arguments[1]))
         return 1;
-    const TPrevzetiCen::TNavrh navrh = TPrevzetiCen::Navrhni(TPorovnani::Porovnej(stara, nova));
+    const TPrevzetiCen::TNavrh navrh = TPrevzetiCen::Navrhni(TPorovnani::Sparuj(stara, nova));
     std::fputs(navrh.Zprava().toUtf8().constData(), FOut);
     const QString out = volby[QStringLiteral("-o")];
     try {

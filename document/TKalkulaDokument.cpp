@@ -7,7 +7,6 @@
 #include "document/XmlNodeAccess.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSet>
 #include <cmath>
 #include <cstring>
@@ -254,26 +253,53 @@ int TKalkulaDokument::ZapisPrevzateCeny(const std::vector<std::tuple<pugi::xml_n
 {
     // A plain decimal is written as the other version holds it: its digits
     // are the price (TRozsahCen keeps them within what a double carries).
-    static const QRegularExpression prosteCislo(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
-    auto cena = [](const pugi::xml_node& prvek, const QString& text, double* cislo) {
-        *cislo = TextNaCislo(text, std::nan(""));
-        QString duvod = std::isnan(*cislo) ? QStringLiteral("není to číslo") : TRozsahCen::Duvod(text);
-        if (duvod.isEmpty() && !prosteCislo.match(text).hasMatch())
-            duvod = TRozsahCen::Duvod(*cislo);
-        if (!duvod.isEmpty())
-            RaiseNotice(QStringLiteral("Cenu %1 %2 %3 (%4) nelze zapsat: %5. Nic nebylo zapsáno.")
-                            .arg(text, NameIs(prvek, "ON") ? QStringLiteral("nákladu") : QStringLiteral("položky"),
-                                 GetAttributeText(prvek, NameIs(prvek, "ON") ? "UID" : "Cislo"),
-                                 GetAttributeText(prvek, "Nazev"), duvod));
-        return prosteCislo.match(text).hasMatch() ? text : CisloNaText(*cislo);
+    auto prosteCislo = [](const QString& text) {
+        qsizetype i = text.startsWith(u'-') ? 1 : 0;
+        const qsizetype cele = i;
+        while (i < text.size() && text[i].isDigit() && text[i].unicode() < 128)
+            ++i;
+        if (i == cele)
+            return false;
+        if (i == text.size())
+            return true;
+        if (text[i] != u'.' || ++i == text.size())
+            return false;
+        while (i < text.size() && text[i].isDigit() && text[i].unicode() < 128)
+            ++i;
+        return i == text.size();
     };
-    auto stejne = [](const pugi::xml_node& prvek, const char* jmeno, const QString& text) {
+    auto odmitni = [](const pugi::xml_node& prvek, const QString& text, const QString& duvod) {
+        const bool naklad = NameIs(prvek, "ON");
+        RaiseNotice(QStringLiteral("Cenu %1 %2 %3 (%4) nelze zapsat: %5. Nic nebylo zapsáno.")
+                        .arg(text, naklad ? QStringLiteral("nákladu") : QStringLiteral("položky"),
+                             GetAttributeText(prvek, naklad ? "UID" : "Cislo"), GetAttributeText(prvek, "Nazev"),
+                             duvod));
+    };
+    // The text to write and the amount it stands for; a plain decimal's
+    // amount from its digits, the same a double of them would give.
+    auto cena = [&](const pugi::xml_node& prvek, const QString& text, TCastka* castka) {
+        if (prosteCislo(text)) {
+            if (const QString duvod = TRozsahCen::Duvod(text); !duvod.isEmpty())
+                odmitni(prvek, text, duvod);
+            const QByteArray ascii = text.toLatin1();
+            *castka = TCastka::ZTextu(ascii.constData(), static_cast<size_t>(ascii.size()));
+            return text;
+        }
+        const double cislo = TextNaCislo(text, std::nan(""));
+        if (std::isnan(cislo))
+            odmitni(prvek, text, QStringLiteral("není to číslo"));
+        if (const QString duvod = TRozsahCen::Duvod(cislo); !duvod.isEmpty())
+            odmitni(prvek, text, duvod);
+        *castka = TCastka::ZCisla(cislo);
+        return CisloNaText(cislo);
+    };
+    auto stejne = [](const pugi::xml_node& prvek, const char* jmeno, const TCastka& castka) {
         const pugi::xml_attribute a = prvek.attribute(jmeno);
         if (!a)
             return false;
         bool mimo = false;
         const TCastka nyni = TCastka::ZTextu(a.value(), std::strlen(a.value()), nullptr, &mimo);
-        return !mimo && nyni == TCastka::ZTextu(text);
+        return !mimo && nyni == castka;
     };
     struct TZapis {
         pugi::xml_node Prvek;
@@ -282,23 +308,24 @@ int TKalkulaDokument::ZapisPrevzateCeny(const std::vector<std::tuple<pugi::xml_n
         QString ObchNazev;
     };
     std::vector<TZapis> zapsat;
+    zapsat.reserve(polozky.size() + naklady.size());
     // Every price is checked before the first is written: a change is whole.
     for (const auto& [item, jcenaText, obchNazev] : polozky) {
         if (!NameIs(item, "POLOZKA"))
             continue;
-        double jcena = 0;
+        TCastka jcena;
         TZapis z{item, cena(item, jcenaText, &jcena), {}, {}};
-        const char* quantity = item.attribute("Mnozstvi").value();
+        bool mimo = false;
+        const TCastka mnozstvi = GetAttributeAmount(item, "Mnozstvi", &mimo);
         TCastka price;
-        QString reason;
-        if (!TRozsahCen::CenaPolozky(jcena, quantity, std::strlen(quantity), &price, &reason))
-            RaiseNotice(QStringLiteral("Cenu %1 položky %2 (%3) nelze zapsat: %4. Nic nebylo zapsáno.")
-                            .arg(jcenaText, GetAttributeText(item, "Cislo"), GetAttributeText(item, "Nazev"), reason));
-        if (stejne(item, "JCena", z.JCena))
+        if (mimo || !TCastka::Krat(mnozstvi, jcena, &price))
+            odmitni(item, jcenaText,
+                    QStringLiteral("cena položky (množství × cena za jednotku) by byla 10^15 nebo víc, mimo rozsah "
+                                   "součtů"));
+        if (stejne(item, "JCena", jcena))
             z.JCena = QString();
-        z.Cena = price.PresnyText();
-        if (stejne(item, "Cena", z.Cena))
-            z.Cena = QString();
+        if (!stejne(item, "Cena", price))
+            z.Cena = price.PresnyText();
         if (!obchNazev.isNull() && GetAttributeText(item, "ObchNazev") != obchNazev)
             z.ObchNazev = obchNazev;
         if (!z.JCena.isNull() || !z.Cena.isNull() || !z.ObchNazev.isNull())
@@ -307,9 +334,9 @@ int TKalkulaDokument::ZapisPrevzateCeny(const std::vector<std::tuple<pugi::xml_n
     for (const auto& [cost, cenaText] : naklady) {
         if (!NameIs(cost, "ON"))
             continue;
-        double hodnota = 0;
-        TZapis z{cost, {}, cena(cost, cenaText, &hodnota), {}};
-        if (!stejne(cost, "Cena", z.Cena))
+        TCastka castka;
+        TZapis z{cost, {}, cena(cost, cenaText, &castka), {}};
+        if (!stejne(cost, "Cena", castka))
             zapsat.push_back(std::move(z));
     }
     if (zapsat.empty())

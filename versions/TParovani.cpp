@@ -32,7 +32,7 @@ const std::string& CisloRadku(const std::vector<std::string>& cisla, int radek)
 }
 
 /// The key of each item of a version under one rule; empty: no key.
-using TKlic = std::function<std::string(const TParovani::TPrvek&, const std::vector<std::string>&)>;
+using TKlic = std::string (*)(const TParovani::TPrvek&, const std::vector<std::string>&);
 
 std::string Spoj(std::initializer_list<std::string_view> casti)
 {

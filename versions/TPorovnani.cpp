@@ -5,6 +5,7 @@
 #include "document/XmlNodeAccess.h"
 
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -27,6 +28,66 @@ TPorovnani::TRozdil Misto(TDruh druh, const TParovani::TVerze& verze, int index)
     return r;
 }
 
+/// The attributes the comparison reads, found in one pass over the element's
+/// attributes rather than a search for each.
+struct THodnoty {
+    const char* Mnozstvi = "";
+    const char* MJ = "";
+    const char* Nazev = "";
+    const char* Cena = "";
+};
+
+THodnoty Hodnoty(const pugi::xml_node& prvek, const char* cena)
+{
+    THodnoty h;
+    for (pugi::xml_attribute a = prvek.first_attribute(); a; a = a.next_attribute()) {
+        const char* jmeno = a.name();
+        if (std::strcmp(jmeno, "Mnozstvi") == 0)
+            h.Mnozstvi = a.value();
+        else if (std::strcmp(jmeno, "MJ") == 0)
+            h.MJ = a.value();
+        else if (std::strcmp(jmeno, "Nazev") == 0)
+            h.Nazev = a.value();
+        else if (std::strcmp(jmeno, cena) == 0)
+            h.Cena = a.value();
+    }
+    return h;
+}
+
+bool StejneCislo(const char* textA, const char* textB)
+{
+    if (std::strcmp(textA, textB) == 0)
+        return true;
+    bool mimoA = false, mimoB = false;
+    const TCastka castkaA = TCastka::ZTextu(textA, std::strlen(textA), nullptr, &mimoA);
+    const TCastka castkaB = TCastka::ZTextu(textB, std::strlen(textB), nullptr, &mimoB);
+    return !mimoA && !mimoB && castkaA == castkaB;
+}
+
+/// The description's text as GetElementText reads it, without a copy.
+const char* TextPopisu(const pugi::xml_node& popis)
+{
+    const pugi::xml_node text = popis.first_child();
+    return text.type() == pugi::node_pcdata || text.type() == pugi::node_cdata ? text.value() : "";
+}
+
+/// Whether the descriptions read the same, compared in the DOM: most pairs
+/// do, and need no text built.
+bool StejnyPopis(const pugi::xml_node& a, const pugi::xml_node& b, bool naklad)
+{
+    const char* jmeno = naklad ? "ONPOPIS" : "PPOPIS";
+    auto dalsi = [&](pugi::xml_node n) {
+        while (n && !NameIs(n, jmeno))
+            n = n.next_sibling();
+        return n;
+    };
+    pugi::xml_node pa = dalsi(a.first_child()), pb = dalsi(b.first_child());
+    for (; pa && pb; pa = dalsi(pa.next_sibling()), pb = dalsi(pb.next_sibling()))
+        if (std::strcmp(TextPopisu(pa), TextPopisu(pb)) != 0)
+            return false;
+    return !pa && !pb;
+}
+
 void Porovnej(const TParovani::TVerze& stara, const TParovani::TVerze& nova, const TParovani::TVysledek& pary,
               std::vector<TPorovnani::TRozdil>& rozdily)
 {
@@ -43,35 +104,39 @@ void Porovnej(const TParovani::TVerze& stara, const TParovani::TVerze& nova, con
             continue;
         }
         const pugi::xml_node stary = stara.Prvky[static_cast<size_t>(pary.Pary[static_cast<size_t>(par)].Stary)].Element;
-        TPorovnani::TRozdil misto = Misto(TDruh::Pridana, nova, static_cast<int>(i));
-        misto.Stary = stary;
-        misto.Novy = novy;
-        if (misto.Uid.isEmpty())
-            misto.Uid = GetAttributeText(stary, "UID");
+        // Where it stands is worked out for a pair that differs only.
+        std::optional<TPorovnani::TRozdil> misto;
         auto pridej = [&](TDruh druh, const QString& pred, const QString& po) {
-            TPorovnani::TRozdil r = misto;
+            if (!misto) {
+                misto = Misto(TDruh::Pridana, nova, static_cast<int>(i));
+                misto->Stary = stary;
+                misto->Novy = novy;
+                if (misto->Uid.isEmpty())
+                    misto->Uid = GetAttributeText(stary, "UID");
+            }
+            TPorovnani::TRozdil r = *misto;
             r.Druh = druh;
             r.StaraHodnota = pred;
             r.NovaHodnota = po;
             rozdily.push_back(std::move(r));
         };
-        auto atribut = [&](TDruh druh, const char* jmeno) {
-            pridej(druh, GetAttributeText(stary, jmeno), GetAttributeText(novy, jmeno));
+        auto atribut = [&](TDruh druh, const char* pred, const char* po) {
+            pridej(druh, QString::fromUtf8(pred), QString::fromUtf8(po));
         };
-        if (!naklady) {
-            if (!TPorovnani::StejneCislo(stary, novy, "Mnozstvi"))
-                atribut(TDruh::Mnozstvi, "Mnozstvi");
-            if (std::strcmp(stary.attribute("MJ").value(), novy.attribute("MJ").value()) != 0)
-                atribut(TDruh::MJ, "MJ");
-        }
-        if (std::strcmp(stary.attribute("Nazev").value(), novy.attribute("Nazev").value()) != 0)
-            atribut(TDruh::Text, "Nazev");
-        if (const QString pred = TPorovnani::PopisPolozky(stary, naklady), po = TPorovnani::PopisPolozky(novy, naklady);
-            pred != po)
-            pridej(TDruh::Text, pred, po);
         const char* cena = naklady ? "Cena" : "JCena";
-        if (!TPorovnani::StejneCislo(stary, novy, cena))
-            atribut(TDruh::Cena, cena);
+        const THodnoty a = Hodnoty(stary, cena), b = Hodnoty(novy, cena);
+        if (!naklady) {
+            if (!StejneCislo(a.Mnozstvi, b.Mnozstvi))
+                atribut(TDruh::Mnozstvi, a.Mnozstvi, b.Mnozstvi);
+            if (std::strcmp(a.MJ, b.MJ) != 0)
+                atribut(TDruh::MJ, a.MJ, b.MJ);
+        }
+        if (std::strcmp(a.Nazev, b.Nazev) != 0)
+            atribut(TDruh::Text, a.Nazev, b.Nazev);
+        if (!StejnyPopis(stary, novy, naklady))
+            pridej(TDruh::Text, TPorovnani::PopisPolozky(stary, naklady), TPorovnani::PopisPolozky(novy, naklady));
+        if (!StejneCislo(a.Cena, b.Cena))
+            atribut(TDruh::Cena, a.Cena, b.Cena);
     }
     for (size_t i = 0; i < stara.Prvky.size(); ++i) {
         if (pary.ParStareho[i] >= 0)
@@ -86,7 +151,7 @@ void Porovnej(const TParovani::TVerze& stara, const TParovani::TVerze& nova, con
 
 } // namespace
 
-TPorovnani::TVysledek TPorovnani::Porovnej(TKalkulaDokument& stary, TKalkulaDokument& novy)
+TPorovnani::TVysledek TPorovnani::Sparuj(TKalkulaDokument& stary, TKalkulaDokument& novy)
 {
     TVysledek v;
     v.StarePolozky = TParovani::Polozky(stary);
@@ -95,6 +160,13 @@ TPorovnani::TVysledek TPorovnani::Porovnej(TKalkulaDokument& stary, TKalkulaDoku
     v.StareNaklady = TParovani::Naklady(stary);
     v.NoveNaklady = TParovani::Naklady(novy);
     v.Naklady = TParovani::Sparuj(v.StareNaklady, v.NoveNaklady);
+    return v;
+}
+
+TPorovnani::TVysledek TPorovnani::Porovnej(TKalkulaDokument& stary, TKalkulaDokument& novy)
+{
+    TVysledek v = Sparuj(stary, novy);
+    v.Rozdily.reserve(v.NovePolozky.Prvky.size());
     ::Porovnej(v.StarePolozky, v.NovePolozky, v.Polozky, v.Rozdily);
     ::Porovnej(v.StareNaklady, v.NoveNaklady, v.Naklady, v.Rozdily);
     return v;
@@ -160,12 +232,5 @@ QString TPorovnani::PopisPolozky(const pugi::xml_node& prvek, bool naklad)
 
 bool TPorovnani::StejneCislo(const pugi::xml_node& a, const pugi::xml_node& b, const char* atribut)
 {
-    const char* textA = a.attribute(atribut).value();
-    const char* textB = b.attribute(atribut).value();
-    if (std::strcmp(textA, textB) == 0)
-        return true;
-    bool mimoA = false, mimoB = false;
-    const TCastka castkaA = TCastka::ZTextu(textA, std::strlen(textA), nullptr, &mimoA);
-    const TCastka castkaB = TCastka::ZTextu(textB, std::strlen(textB), nullptr, &mimoB);
-    return !mimoA && !mimoB && castkaA == castkaB;
+    return ::StejneCislo(a.attribute(atribut).value(), b.attribute(atribut).value());
 }

@@ -52,6 +52,9 @@ public:
     /// Compares two open documents (their totals are built if they are not);
     /// writes nothing.
     static TVysledek Porovnej(TKalkulaDokument& stary, TKalkulaDokument& novy);
+    /// Only pairs them: the result without its list of differences, enough
+    /// for TPrevzetiCen.
+    static TVysledek Sparuj(TKalkulaDokument& stary, TKalkulaDokument& novy);
 
     /// The kind as the window names it ("Přidaná", "Změněné množství", …).
     static QString Popis(TDruh druh);

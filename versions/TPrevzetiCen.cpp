@@ -21,6 +21,38 @@ TCastka CenaPolozky(const TCastka& cena)
     return cena.Zaokrouhleno(2);
 }
 
+/// The attributes the proposal reads, in one pass over the element's attributes.
+struct THodnoty {
+    const char* Mnozstvi = "";
+    const char* MJ = "";
+    const char* JCena = "";
+    const char* Cena = "";
+    const char* ObchNazev = "";
+};
+
+THodnoty Hodnoty(const pugi::xml_node& polozka)
+{
+    THodnoty h;
+    for (pugi::xml_attribute a = polozka.first_attribute(); a; a = a.next_attribute()) {
+        const char* jmeno = a.name();
+        const char** cil = std::strcmp(jmeno, "Mnozstvi") == 0 ? &h.Mnozstvi
+            : std::strcmp(jmeno, "MJ") == 0                    ? &h.MJ
+            : std::strcmp(jmeno, "JCena") == 0                 ? &h.JCena
+            : std::strcmp(jmeno, "Cena") == 0                  ? &h.Cena
+            : std::strcmp(jmeno, "ObchNazev") == 0             ? &h.ObchNazev
+                                                               : nullptr;
+        if (cil && !**cil) // the first of a name, as attribute() finds it
+            *cil = a.value();
+    }
+    return h;
+}
+
+/// An attribute value as the totals read it (GetAttributeAmount).
+TCastka Castka(const char* text, bool* mimo = nullptr)
+{
+    return TCastka::ZTextu(text, std::strlen(text), nullptr, mimo);
+}
+
 } // namespace
 
 TPrevzetiCen::TNavrh TPrevzetiCen::Navrhni(const TPorovnani::TVysledek& porovnani)
@@ -31,7 +63,8 @@ TPrevzetiCen::TNavrh TPrevzetiCen::Navrhni(const TPorovnani::TVysledek& porovnan
     navrh.Polozek = static_cast<int>(nove.Prvky.size());
     for (size_t i = 0; i < nove.Prvky.size(); ++i) {
         const pugi::xml_node novy = nove.Prvky[i].Element;
-        const TCastka cenaPred = CenaPolozky(GetAttributeAmount(novy, "Cena"));
+        const THodnoty n = Hodnoty(novy);
+        const TCastka cenaPred = CenaPolozky(Castka(n.Cena));
         navrh.Pred += cenaPred;
         TCastka cenaPo = cenaPred;
         const int par = porovnani.Polozky.ParNoveho[i];
@@ -39,22 +72,21 @@ TPrevzetiCen::TNavrh TPrevzetiCen::Navrhni(const TPorovnani::TVysledek& porovnan
             (porovnani.Polozky.NejednoznacnyNovy[i] ? navrh.Nejednoznacne : navrh.BezParu).push_back(BezCeny(nove, i));
         } else {
             const TParovani::TPar& p = porovnani.Polozky.Pary[static_cast<size_t>(par)];
-            const pugi::xml_node stary = stare.Prvky[static_cast<size_t>(p.Stary)].Element;
+            const THodnoty s = Hodnoty(stare.Prvky[static_cast<size_t>(p.Stary)].Element);
             ++navrh.Sparovanych;
             ++navrh.PodlePravidla[static_cast<int>(p.Pravidlo)];
             bool mimo = false;
-            const TCastka jcena = GetAttributeAmount(stary, "JCena", &mimo);
-            if (std::strcmp(stary.attribute("MJ").value(), novy.attribute("MJ").value()) != 0) {
+            const TCastka jcena = Castka(s.JCena, &mimo);
+            if (std::strcmp(s.MJ, n.MJ) != 0) {
                 navrh.JinaMJ.push_back(BezCeny(nove, i));
             } else if (jcena.JeNula() && !mimo) {
                 navrh.NeocenenePredtim.push_back(BezCeny(nove, i));
             } else {
-                const QString obchNazev = GetAttributeText(stary, "ObchNazev");
-                navrh.Polozky.emplace_back(novy, GetAttributeText(stary, "JCena"),
-                                           obchNazev.isEmpty() ? QString() : obchNazev);
+                navrh.Polozky.emplace_back(novy, QString::fromUtf8(s.JCena),
+                                           *s.ObchNazev ? QString::fromUtf8(s.ObchNazev) : QString());
                 // The sum after, reckoned from the texts: what the write must give.
                 TCastka soucin;
-                if (TCastka::Krat(GetAttributeAmount(novy, "Mnozstvi"), jcena, &soucin))
+                if (TCastka::Krat(Castka(n.Mnozstvi), jcena, &soucin))
                     cenaPo = CenaPolozky(soucin);
             }
         }
