@@ -253,20 +253,22 @@ int TKalkulaDokument::ZapisPrevzateCeny(const std::vector<std::tuple<pugi::xml_n
 {
     // A plain decimal is written as the other version holds it: its digits
     // are the price (TRozsahCen keeps them within what a double carries).
-    auto prosteCislo = [](const QString& text) {
+    // cislic: its digits; those after the point, desetinnych.
+    auto prosteCislo = [](const QString& text, qsizetype* cislic, qsizetype* desetinnych) {
         qsizetype i = text.startsWith(u'-') ? 1 : 0;
-        const qsizetype cele = i;
-        while (i < text.size() && text[i].isDigit() && text[i].unicode() < 128)
+        const qsizetype zacatek = i;
+        while (i < text.size() && text[i] >= u'0' && text[i] <= u'9')
             ++i;
-        if (i == cele)
-            return false;
-        if (i == text.size())
-            return true;
-        if (text[i] != u'.' || ++i == text.size())
-            return false;
-        while (i < text.size() && text[i].isDigit() && text[i].unicode() < 128)
-            ++i;
-        return i == text.size();
+        const qsizetype celych = i - zacatek;
+        *desetinnych = 0;
+        if (celych > 0 && i + 1 < text.size() && text[i] == u'.') {
+            const qsizetype tecka = ++i;
+            while (i < text.size() && text[i] >= u'0' && text[i] <= u'9')
+                ++i;
+            *desetinnych = i - tecka;
+        }
+        *cislic = celych + *desetinnych;
+        return celych > 0 && i == text.size();
     };
     auto odmitni = [](const pugi::xml_node& prvek, const QString& text, const QString& duvod) {
         const bool naklad = NameIs(prvek, "ON");
@@ -278,9 +280,12 @@ int TKalkulaDokument::ZapisPrevzateCeny(const std::vector<std::tuple<pugi::xml_n
     // The text to write and the amount it stands for; a plain decimal's
     // amount from its digits, the same a double of them would give.
     auto cena = [&](const pugi::xml_node& prvek, const QString& text, TCastka* castka) {
-        if (prosteCislo(text)) {
-            if (const QString duvod = TRozsahCen::Duvod(text); !duvod.isEmpty())
-                odmitni(prvek, text, duvod);
+        qsizetype cislic = 0, desetinnych = 0;
+        if (prosteCislo(text, &cislic, &desetinnych)) {
+            // Fifteen digits, twelve places at most, fit the range whatever they are.
+            if (cislic > TRozsahCen::PlatnychCislic || desetinnych > TRozsahCen::DesetinnychMist)
+                if (const QString duvod = TRozsahCen::Duvod(text); !duvod.isEmpty())
+                    odmitni(prvek, text, duvod);
             const QByteArray ascii = text.toLatin1();
             *castka = TCastka::ZTextu(ascii.constData(), static_cast<size_t>(ascii.size()));
             return text;
