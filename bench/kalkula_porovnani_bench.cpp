@@ -21,7 +21,8 @@
 #include <sys/resource.h>
 #include <vector>
 
-namespace {
+namespace
+{
 
 struct TUpravy {
     int Mnozstvi = 0;
@@ -43,7 +44,7 @@ bool Reviduj(const QString& z, const QString& do_, TUpravy* upravy)
     if (!dokument.load_file(QFile::encodeName(z).constData(), pugi::parse_default, pugi::encoding_auto))
         return false;
     std::vector<pugi::xml_node> polozky;
-    std::vector<pugi::xml_node> zasobnik{dokument.document_element()};
+    std::vector<pugi::xml_node> zasobnik { dokument.document_element() };
     while (!zasobnik.empty()) {
         const pugi::xml_node n = zasobnik.back();
         zasobnik.pop_back();
@@ -154,14 +155,15 @@ int main(int argc, char* argv[])
                  carry = Median(prevzeti), save = Median(ulozeni);
     std::printf("%s (%.1f MB) and its revision (%d quantities, %d names, %d removed, %d added, unpriced), "
                 "median of %d runs\n",
-                qPrintable(QFileInfo(stara).fileName()), QFileInfo(stara).size() / 1e6, upravy.Mnozstvi, upravy.Nazvy,
-                upravy.Odebrane, upravy.Pridane, runs);
+        qPrintable(QFileInfo(stara).fileName()), QFileInfo(stara).size() / 1e6, upravy.Mnozstvi, upravy.Nazvy,
+        upravy.Odebrane, upravy.Pridane, runs);
     std::printf("  open both                 %7.3f s\n", load);
-    std::printf("  compare (%zu items, %zu differences) %7.3f s; with both opens %.2f x opening both (target <= 2.50)\n",
-                polozek, rozdilu, compare, (load + compare) / load);
+    std::printf(
+        "  compare (%zu items, %zu differences) %7.3f s; with both opens %.2f x opening both (target <= 2.50)\n",
+        polozek, rozdilu, compare, (load + compare) / load);
     std::printf("  open both again %.3f s, pair and carry (%d elements written) %.3f s: %.2f x opening both "
                 "(target <= 2.50), then the save %.3f s\n",
-                loadCarry, zmenenych, carry, (loadCarry + carry) / loadCarry, save);
+        loadCarry, zmenenych, carry, (loadCarry + carry) / loadCarry, save);
     std::printf("  peak memory               %7.1f MB\n", usage.ru_maxrss / 1024.0);
     return 0;
 }

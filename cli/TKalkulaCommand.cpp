@@ -376,7 +376,8 @@ int TKalkulaCommand::Compare(const QString& stary, const QString& novy)
               QStringLiteral("Prvek")});
     for (const TPorovnani::TRozdil& r : vysledek.Rozdily)
         PrintRow({TPorovnani::Slovo(r.Druh), Cell(r.Uid), Cell(r.Objekt), Cell(r.Soupis), Cell(r.Dil), Cell(r.Cislo),
-                  Cell(r.StaraHodnota), Cell(r.NovaHodnota), r.Naklad ? QStringLiteral("ON") : QStringLiteral("POLOZKA")});
+                  Cell(r.StaraHodnota), Cell(r.NovaHodnota),
+                  r.Naklad ? QStringLiteral("ON") : QStringLiteral("POLOZKA")});
     return vysledek.Rozdily.empty() ? 0 : 1;
 }
 

@@ -14,7 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
+namespace
+{
 
 /// Items (one per line) in part 1 of bill R1 of object O1, and costs of the bill.
 QByteArray Soubor(const QString& polozky, const QString& naklady = QString())
@@ -29,7 +30,8 @@ QByteArray Soubor(const QString& polozky, const QString& naklady = QString())
 }
 
 /// One open version in a folder of its own.
-class TVerze {
+class TVerze
+{
 public:
     explicit TVerze(const QByteArray& xml)
     {
@@ -59,9 +61,9 @@ QStringList Radky(const TPorovnani::TVysledek& v)
 {
     QStringList radky;
     for (const TPorovnani::TRozdil& r : v.Rozdily)
-        radky << QStringList{TPorovnani::Slovo(r.Druh), r.Uid, r.Objekt, r.Soupis, r.Dil, r.Cislo, r.StaraHodnota,
-                             r.NovaHodnota, r.Naklad ? QStringLiteral("ON") : QStringLiteral("POLOZKA")}
-                      .join(u'|');
+        radky << QStringList { TPorovnani::Slovo(r.Druh), r.Uid, r.Objekt, r.Soupis, r.Dil, r.Cislo, r.StaraHodnota,
+            r.NovaHodnota, r.Naklad ? QStringLiteral("ON") : QStringLiteral("POLOZKA") }
+                     .join(u'|');
     return radky;
 }
 
@@ -127,7 +129,8 @@ QByteArray BezCen(QByteArray radek)
 // and stays equal), B quantity, C unit, D name and description, E removed,
 // F added, G unit price, H with two old and two new items of one UID that
 // nothing else tells apart; costs: N1 price, N2 text, N3 removed, N4 added.
-const char* const StaraKazdy = R"(<POLOZKA UID="A" Cislo="1" Nazev="Výkop" MJ="m3" Mnozstvi="10" JCena="12.50" Cena="125"/>
+const char* const StaraKazdy
+    = R"(<POLOZKA UID="A" Cislo="1" Nazev="Výkop" MJ="m3" Mnozstvi="10" JCena="12.50" Cena="125"/>
 <POLOZKA UID="B" Cislo="2" Nazev="Zásyp" MJ="m3" Mnozstvi="1.50" JCena="849.15" Cena="1273.725"/>
 <POLOZKA UID="C" Cislo="3" Nazev="Beton" MJ="m2" Mnozstvi="4" JCena="100" Cena="400"/>
 <POLOZKA UID="D" Cislo="4" Nazev="Omítka" MJ="m2" Mnozstvi="3" JCena="7" Cena="21"><PPOPIS>Vápenná</PPOPIS></POLOZKA>
@@ -135,7 +138,8 @@ const char* const StaraKazdy = R"(<POLOZKA UID="A" Cislo="1" Nazev="Výkop" MJ="
 <POLOZKA UID="G" Cislo="7" Nazev="Nátěr" MJ="m2" Mnozstvi="2" JCena="3.5" Cena="7"/>
 <POLOZKA UID="H" Cislo="8" Nazev="Dvojče" MJ="kus" Mnozstvi="1" JCena="1" Cena="1"/>
 <POLOZKA UID="H" Cislo="8" Nazev="Dvojče" MJ="kus" Mnozstvi="1" JCena="1" Cena="1"/>)";
-const char* const NovaKazdy = R"(<POLOZKA UID="A" Cislo="1" Nazev="Výkop" MJ="m3" Mnozstvi="10.0" JCena="12.5" Cena="0"/>
+const char* const NovaKazdy
+    = R"(<POLOZKA UID="A" Cislo="1" Nazev="Výkop" MJ="m3" Mnozstvi="10.0" JCena="12.5" Cena="0"/>
 <POLOZKA UID="B" Cislo="2" Nazev="Zásyp" MJ="m3" Mnozstvi="2.5" JCena="849.15" Cena="0"/>
 <POLOZKA UID="C" Cislo="3" Nazev="Beton" MJ="m3" Mnozstvi="4" JCena="100" Cena="0"/>
 <POLOZKA UID="D" Cislo="4" Nazev="Omítka&#9;vnitřní" MJ="m2" Mnozstvi="3" JCena="7" Cena="0"><PPOPIS>Vápenocementová</PPOPIS></POLOZKA>
@@ -153,17 +157,21 @@ const char* const NoveNaklady = R"(<ON UID="N1" Nazev="Zařízení" Cena="1000.5
 // The bill R1 of object O1 moved to object O2 in the new version.
 QByteArray Presunuty(bool presunuty, bool uid)
 {
-    const QString polozka = uid ? QStringLiteral("<POLOZKA UID=\"P1\" Cislo=\"1\" Nazev=\"Výkop\" MJ=\"m3\" Mnozstvi=\"1\" JCena=\"2\" Cena=\"2\"/>")
-                                : QStringLiteral("<POLOZKA Cislo=\"1\" Nazev=\"Výkop\" MJ=\"m3\" Mnozstvi=\"1\" JCena=\"2\" Cena=\"2\"/>");
+    const QString polozka = uid
+        ? QStringLiteral(
+            "<POLOZKA UID=\"P1\" Cislo=\"1\" Nazev=\"Výkop\" MJ=\"m3\" Mnozstvi=\"1\" JCena=\"2\" Cena=\"2\"/>")
+        : QStringLiteral("<POLOZKA Cislo=\"1\" Nazev=\"Výkop\" MJ=\"m3\" Mnozstvi=\"1\" JCena=\"2\" Cena=\"2\"/>");
     const QString soupis = QStringLiteral("<SOUPIS Cislo=\"R1\"><DIL Cislo=\"1\">%1</DIL></SOUPIS>").arg(polozka);
-    return QStringLiteral("<Kalkula><STAVBA><OBJEKT Cislo=\"O1\">%1</OBJEKT><OBJEKT Cislo=\"O2\">%2</OBJEKT></STAVBA></Kalkula>")
+    return QStringLiteral(
+        "<Kalkula><STAVBA><OBJEKT Cislo=\"O1\">%1</OBJEKT><OBJEKT Cislo=\"O2\">%2</OBJEKT></STAVBA></Kalkula>")
         .arg(presunuty ? QString() : soupis, presunuty ? soupis : QString())
         .toUtf8();
 }
 
 } // namespace
 
-class TstPorovnani : public QObject {
+class TstPorovnani : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -188,58 +196,52 @@ void TstPorovnani::differences_data()
 
     QTest::newRow("one of each kind")
         << Soubor(StaraKazdy, StareNaklady) << Soubor(NovaKazdy, NoveNaklady)
-        << QStringList{"MNOZSTVI|B|O1|R1|1|2|1.50|2.5|POLOZKA",
-                       "MJ|C|O1|R1|1|3|m2|m3|POLOZKA",
-                       "TEXT|D|O1|R1|1|4|Omítka|Omítka\tvnitřní|POLOZKA",
-                       "TEXT|D|O1|R1|1|4|Vápenná|Vápenocementová|POLOZKA",
-                       "PRIDANA|F|O1|R1|1|6||Nová|POLOZKA",
-                       "CENA|G|O1|R1|1|7|3.5|3.75|POLOZKA",
-                       "NEJEDNOZNACNA|H|O1|R1|1|8||Dvojče|POLOZKA",
-                       "NEJEDNOZNACNA|H|O1|R1|1|8||Dvojče|POLOZKA",
-                       "ODEBRANA|E|O1|R1|1|5|Zbytek||POLOZKA",
-                       "NEJEDNOZNACNA|H|O1|R1|1|8|Dvojče||POLOZKA",
-                       "NEJEDNOZNACNA|H|O1|R1|1|8|Dvojče||POLOZKA",
-                       "TEXT|N2|O1|R1|||Doprava|Doprava materiálu|ON",
-                       "PRIDANA|N4|O1|R1||||Nový|ON",
-                       "ODEBRANA|N3|O1|R1|||Zrušený||ON"}
-        << QStringList{"1>1:UID", "2>2:UID", "3>3:UID", "4>4:UID", "7>7:UID"};
+        << QStringList { "MNOZSTVI|B|O1|R1|1|2|1.50|2.5|POLOZKA", "MJ|C|O1|R1|1|3|m2|m3|POLOZKA",
+               "TEXT|D|O1|R1|1|4|Omítka|Omítka\tvnitřní|POLOZKA", "TEXT|D|O1|R1|1|4|Vápenná|Vápenocementová|POLOZKA",
+               "PRIDANA|F|O1|R1|1|6||Nová|POLOZKA", "CENA|G|O1|R1|1|7|3.5|3.75|POLOZKA",
+               "NEJEDNOZNACNA|H|O1|R1|1|8||Dvojče|POLOZKA", "NEJEDNOZNACNA|H|O1|R1|1|8||Dvojče|POLOZKA",
+               "ODEBRANA|E|O1|R1|1|5|Zbytek||POLOZKA", "NEJEDNOZNACNA|H|O1|R1|1|8|Dvojče||POLOZKA",
+               "NEJEDNOZNACNA|H|O1|R1|1|8|Dvojče||POLOZKA", "TEXT|N2|O1|R1|||Doprava|Doprava materiálu|ON",
+               "PRIDANA|N4|O1|R1||||Nový|ON", "ODEBRANA|N3|O1|R1|||Zrušený||ON" }
+        << QStringList { "1>1:UID", "2>2:UID", "3>3:UID", "4>4:UID", "7>7:UID" };
 
     QTest::newRow("a file with itself") << Soubor(StaraKazdy, StareNaklady) << Soubor(StaraKazdy, StareNaklady)
-                                        << QStringList{"NEJEDNOZNACNA|H|O1|R1|1|8||Dvojče|POLOZKA",
-                                                       "NEJEDNOZNACNA|H|O1|R1|1|8||Dvojče|POLOZKA",
-                                                       "NEJEDNOZNACNA|H|O1|R1|1|8|Dvojče||POLOZKA",
-                                                       "NEJEDNOZNACNA|H|O1|R1|1|8|Dvojče||POLOZKA"}
-                                        << QStringList{"1>1:UID", "2>2:UID", "3>3:UID", "4>4:UID", "5>5:UID", "7>7:UID"};
+                                        << QStringList { "NEJEDNOZNACNA|H|O1|R1|1|8||Dvojče|POLOZKA",
+                                               "NEJEDNOZNACNA|H|O1|R1|1|8||Dvojče|POLOZKA",
+                                               "NEJEDNOZNACNA|H|O1|R1|1|8|Dvojče||POLOZKA",
+                                               "NEJEDNOZNACNA|H|O1|R1|1|8|Dvojče||POLOZKA" }
+                                        << QStringList { "1>1:UID", "2>2:UID", "3>3:UID", "4>4:UID", "5>5:UID",
+                                               "7>7:UID" };
 
     // Without UIDs: by number and MJ, then by the name folded (case,
     // diacritics, spacing). Two items of one number are told apart by their
     // names; an MJ change makes another item.
-    QTest::newRow("without UIDs")
-        << Soubor(R"(<POLOZKA Cislo="1" Nazev="Výkop" MJ="m3" Mnozstvi="1" JCena="1" Cena="1"/>
+    QTest::newRow("without UIDs") << Soubor(
+        R"(<POLOZKA Cislo="1" Nazev="Výkop" MJ="m3" Mnozstvi="1" JCena="1" Cena="1"/>
 <POLOZKA Cislo="2" Nazev="Zdivo   z cihel" MJ="m2" Mnozstvi="1" JCena="1" Cena="1"/>
 <POLOZKA Cislo="3" Nazev="Příčka" MJ="m2" Mnozstvi="1" JCena="1" Cena="1"/>
 <POLOZKA Cislo="3" Nazev="Stěna" MJ="m2" Mnozstvi="1" JCena="1" Cena="1"/>
 <POLOZKA Cislo="4" Nazev="Beton" MJ="m2" Mnozstvi="1" JCena="1" Cena="1"/>)")
-        << Soubor(R"(<POLOZKA Cislo="1" Nazev="Výkop" MJ="m3" Mnozstvi="1.000" Cena="0"/>
+                                  << Soubor(R"(<POLOZKA Cislo="1" Nazev="Výkop" MJ="m3" Mnozstvi="1.000" Cena="0"/>
 <POLOZKA Cislo="22" Nazev="ZDIVO Z CIHEL" MJ="m2" Mnozstvi="2" Cena="0"/>
 <POLOZKA Cislo="3" Nazev="stena" MJ="m2" Mnozstvi="1" Cena="0"/>
 <POLOZKA Cislo="3" Nazev="pricka" MJ="m2" Mnozstvi="1" Cena="0"/>
 <POLOZKA Cislo="4" Nazev="Beton" MJ="m3" Mnozstvi="1" Cena="0"/>)")
-        << QStringList{"CENA||O1|R1|1|1|1||POLOZKA",
-                       "MNOZSTVI||O1|R1|1|22|1|2|POLOZKA", "TEXT||O1|R1|1|22|Zdivo   z cihel|ZDIVO Z CIHEL|POLOZKA",
-                       "CENA||O1|R1|1|22|1||POLOZKA",
-                       "TEXT||O1|R1|1|3|Stěna|stena|POLOZKA", "CENA||O1|R1|1|3|1||POLOZKA",
-                       "TEXT||O1|R1|1|3|Příčka|pricka|POLOZKA", "CENA||O1|R1|1|3|1||POLOZKA",
-                       "PRIDANA||O1|R1|1|4||Beton|POLOZKA", "ODEBRANA||O1|R1|1|4|Beton||POLOZKA"}
-        << QStringList{"1>1:číslo", "2>22:název", "3>3:název", "3>3:název"};
+                                  << QStringList { "CENA||O1|R1|1|1|1||POLOZKA", "MNOZSTVI||O1|R1|1|22|1|2|POLOZKA",
+                                         "TEXT||O1|R1|1|22|Zdivo   z cihel|ZDIVO Z CIHEL|POLOZKA",
+                                         "CENA||O1|R1|1|22|1||POLOZKA", "TEXT||O1|R1|1|3|Stěna|stena|POLOZKA",
+                                         "CENA||O1|R1|1|3|1||POLOZKA", "TEXT||O1|R1|1|3|Příčka|pricka|POLOZKA",
+                                         "CENA||O1|R1|1|3|1||POLOZKA", "PRIDANA||O1|R1|1|4||Beton|POLOZKA",
+                                         "ODEBRANA||O1|R1|1|4|Beton||POLOZKA" }
+                                  << QStringList { "1>1:číslo", "2>22:název", "3>3:název", "3>3:název" };
 
     // A moved bill is another place: with UIDs its items pair, without they
     // are removed and added.
-    QTest::newRow("moved bill with UIDs") << Presunuty(false, true) << Presunuty(true, true) << QStringList{}
-                                          << QStringList{"1>1:UID"};
+    QTest::newRow("moved bill with UIDs")
+        << Presunuty(false, true) << Presunuty(true, true) << QStringList {} << QStringList { "1>1:UID" };
     QTest::newRow("moved bill without UIDs")
         << Presunuty(false, false) << Presunuty(true, false)
-        << QStringList{"PRIDANA||O2|R1|1|1||Výkop|POLOZKA", "ODEBRANA||O1|R1|1|1|Výkop||POLOZKA"} << QStringList{};
+        << QStringList { "PRIDANA||O2|R1|1|1||Výkop|POLOZKA", "ODEBRANA||O1|R1|1|1|Výkop||POLOZKA" } << QStringList {};
 }
 
 void TstPorovnani::differences()
@@ -263,17 +265,17 @@ void TstPorovnani::theCommandsExitCodes_data()
     QTest::addColumn<int>("kod");
     // STARA, NOVA: the versions of one of each kind; CISTA: the old one
     // without the ambiguous twins; NEOCENENA: that without its prices.
-    QTest::newRow("compare a file with itself") << QStringList{"compare", "CISTA", "CISTA"} << 0;
-    QTest::newRow("compare differing versions") << QStringList{"compare", "STARA", "NOVA"} << 1;
-    QTest::newRow("compare one file") << QStringList{"compare", "STARA"} << 2;
-    QTest::newRow("compare three files") << QStringList{"compare", "STARA", "NOVA", "CISTA"} << 2;
-    QTest::newRow("compare a missing file") << QStringList{"compare", "STARA", "/neexistuje/x.Kalkula"} << 1;
-    QTest::newRow("carry leaving items unpriced") << QStringList{"carry", "STARA", "NOVA", "-o", "VYSTUP"} << 1;
-    QTest::newRow("carry pricing every item") << QStringList{"carry", "CISTA", "NEOCENENA", "-o", "VYSTUP"} << 0;
-    QTest::newRow("carry without -o") << QStringList{"carry", "CISTA", "NEOCENENA"} << 2;
-    QTest::newRow("carry with an unknown option") << QStringList{"carry", "CISTA", "NEOCENENA", "-x", "VYSTUP"} << 2;
+    QTest::newRow("compare a file with itself") << QStringList { "compare", "CISTA", "CISTA" } << 0;
+    QTest::newRow("compare differing versions") << QStringList { "compare", "STARA", "NOVA" } << 1;
+    QTest::newRow("compare one file") << QStringList { "compare", "STARA" } << 2;
+    QTest::newRow("compare three files") << QStringList { "compare", "STARA", "NOVA", "CISTA" } << 2;
+    QTest::newRow("compare a missing file") << QStringList { "compare", "STARA", "/neexistuje/x.Kalkula" } << 1;
+    QTest::newRow("carry leaving items unpriced") << QStringList { "carry", "STARA", "NOVA", "-o", "VYSTUP" } << 1;
+    QTest::newRow("carry pricing every item") << QStringList { "carry", "CISTA", "NEOCENENA", "-o", "VYSTUP" } << 0;
+    QTest::newRow("carry without -o") << QStringList { "carry", "CISTA", "NEOCENENA" } << 2;
+    QTest::newRow("carry with an unknown option") << QStringList { "carry", "CISTA", "NEOCENENA", "-x", "VYSTUP" } << 2;
     QTest::newRow("carry from a missing file")
-        << QStringList{"carry", "/neexistuje/x.Kalkula", "NEOCENENA", "-o", "VYSTUP"} << 1;
+        << QStringList { "carry", "/neexistuje/x.Kalkula", "NEOCENENA", "-o", "VYSTUP" } << 1;
 }
 
 void TstPorovnani::theCommandsExitCodes()
@@ -282,12 +284,13 @@ void TstPorovnani::theCommandsExitCodes()
     QFETCH(int, kod);
     QTemporaryDir dir;
     const QString cista = QString::fromUtf8(StaraKazdy).section(u'\n', 0, 5);
-    const std::map<QString, QByteArray> soubory{
-        {QStringLiteral("STARA"), Soubor(StaraKazdy, StareNaklady)},
-        {QStringLiteral("NOVA"), Soubor(NovaKazdy, NoveNaklady)},
-        {QStringLiteral("CISTA"), Soubor(cista, StareNaklady)},
-        {QStringLiteral("NEOCENENA"),
-         Soubor(QString(cista).remove(QRegularExpression(QStringLiteral(" (JCena|Cena)=\"[^\"]*\""))), StareNaklady)},
+    const std::map<QString, QByteArray> soubory {
+        { QStringLiteral("STARA"), Soubor(StaraKazdy, StareNaklady) },
+        { QStringLiteral("NOVA"), Soubor(NovaKazdy, NoveNaklady) },
+        { QStringLiteral("CISTA"), Soubor(cista, StareNaklady) },
+        { QStringLiteral("NEOCENENA"),
+            Soubor(
+                QString(cista).remove(QRegularExpression(QStringLiteral(" (JCena|Cena)=\"[^\"]*\""))), StareNaklady) },
     };
     for (QString& a : argumenty) {
         if (soubory.count(a)) {
@@ -302,7 +305,8 @@ void TstPorovnani::theCommandsExitCodes()
     QCOMPARE(run.ExitCode, kod);
     if (kod == 2)
         QVERIFY(run.Err.contains(QStringLiteral("Použití:")));
-    if (argumenty.contains(QStringLiteral("-o")) && kod != 2 && !argumenty.contains(QStringLiteral("/neexistuje/x.Kalkula"))) {
+    if (argumenty.contains(QStringLiteral("-o")) && kod != 2
+        && !argumenty.contains(QStringLiteral("/neexistuje/x.Kalkula"))) {
         // Saved, and what was saved opens and has every price the report promised.
         TVerze vystup(TTestFiles::ReadFile(dir.filePath(QStringLiteral("vystup.Kalkula"))));
         QCOMPARE(vystup.Dokument.Rekapitulace().Soucty(0).Neocenenych == 0, kod == 0);
@@ -312,7 +316,7 @@ void TstPorovnani::theCommandsExitCodes()
 void TstPorovnani::comparePrintsOneLineADifference()
 {
     TVerze s(Soubor(StaraKazdy, StareNaklady)), n(Soubor(NovaKazdy, NoveNaklady));
-    const TTestFiles::TRun run = TTestFiles::Run(QStringLiteral(KALKULA_CLI), {"compare", s.Cesta, n.Cesta});
+    const TTestFiles::TRun run = TTestFiles::Run(QStringLiteral(KALKULA_CLI), { "compare", s.Cesta, n.Cesta });
     QCOMPARE(run.ExitCode, 1);
     QStringList radky = run.Out.split(u'\n');
     QCOMPARE(radky.takeLast(), QString());
@@ -336,7 +340,7 @@ void TstPorovnani::carryAgainstDecimals()
 <POLOZKA UID="P5" Cislo="5" MJ="kus" Mnozstvi="2" JCena="-3" Cena="-6"/>
 <POLOZKA UID="P6" Cislo="6" MJ="m2" Mnozstvi="2" JCena="40" Cena="80"/>
 <POLOZKA UID="P7" Cislo="7" MJ="kus" Mnozstvi="2" Cena="0"/>)",
-                    R"(<ON UID="N1" Nazev="Zařízení" Cena="1000.5" SazbaDPH="21" Typ="VN"/>)"));
+        R"(<ON UID="N1" Nazev="Zařízení" Cena="1000.5" SazbaDPH="21" Typ="VN"/>)"));
     TVerze n(Soubor(R"(<POLOZKA UID="P1" Cislo="1" MJ="m3" Mnozstvi="2.5" Cena="0"/>
 <POLOZKA UID="P2" Cislo="2" MJ="m3" Mnozstvi="7.125" Cena="0"/>
 <POLOZKA UID="P3" Cislo="3" MJ="kus" Mnozstvi="3" Cena="0"/>
@@ -345,18 +349,18 @@ void TstPorovnani::carryAgainstDecimals()
 <POLOZKA UID="P6" Cislo="6" MJ="m3" Mnozstvi="2" JCena="11" Cena="22"/>
 <POLOZKA UID="P7" Cislo="7" MJ="kus" Mnozstvi="2" Cena="0"/>
 <POLOZKA UID="P8" Cislo="8" MJ="kus" Mnozstvi="2" JCena="0.5" Cena="1"/>)",
-                    R"(<ON UID="N1" Nazev="Zařízení" Cena="0" SazbaDPH="21" Typ="VN"/>)"));
+        R"(<ON UID="N1" Nazev="Zařízení" Cena="0" SazbaDPH="21" Typ="VN"/>)"));
     const QString out = n.FDir.filePath(QStringLiteral("vystup.Kalkula"));
-    const TTestFiles::TRun run = TTestFiles::Run(QStringLiteral(KALKULA_CLI), {"carry", s.Cesta, n.Cesta, "-o", out});
+    const TTestFiles::TRun run = TTestFiles::Run(QStringLiteral(KALKULA_CLI), { "carry", s.Cesta, n.Cesta, "-o", out });
     QCOMPARE(run.ExitCode, 1); // P7 stays unpriced
     TVerze v(TTestFiles::ReadFile(out));
     __int128 polozky = 0; // cents
-    for (const char* uid : {"P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8"}) {
+    for (const char* uid : { "P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8" }) {
         const pugi::xml_node stara = s.Prvek(uid), nova = n.Prvek(uid), vystup = v.Prvek(uid);
         const bool prevzata = GetAttributeText(stara, "MJ") == GetAttributeText(nova, "MJ")
             && !GetAttributeText(stara, "JCena").isEmpty();
         if (!prevzata) {
-            for (const char* a : {"JCena", "Cena", "ObchNazev"})
+            for (const char* a : { "JCena", "Cena", "ObchNazev" })
                 QCOMPARE(GetAttributeText(vystup, a), GetAttributeText(nova, a));
             polozky += NaHalere(Jednotky(GetAttributeText(nova, "Cena")) * 1000000);
             continue;
@@ -372,10 +376,10 @@ void TstPorovnani::carryAgainstDecimals()
     QCOMPARE(v.Dokument.Rekapitulace().Soucty(0).Polozky.Text(), Text(polozky, 2));
     QVERIFY(run.Out.contains(QStringLiteral("po ") + Text(polozky, 2)));
     // The command's totals of the saved file say the same.
-    const TTestFiles::TRun totals = TTestFiles::Run(QStringLiteral(KALKULA_CLI), {"totals", out});
+    const TTestFiles::TRun totals = TTestFiles::Run(QStringLiteral(KALKULA_CLI), { "totals", out });
     QCOMPARE(totals.Out.split(u'\n').value(1).split(u'\t').value(3), Text(zaklad, 2));
-    for (const char* seznam : {"Změněná MJ: O1 / R1 / 1 / 6", "Neoceněná ve staré verzi: O1 / R1 / 1 / 7",
-                               "Bez páru: O1 / R1 / 1 / 8"})
+    for (const char* seznam :
+        { "Změněná MJ: O1 / R1 / 1 / 6", "Neoceněná ve staré verzi: O1 / R1 / 1 / 7", "Bez páru: O1 / R1 / 1 / 8" })
         QVERIFY2(run.Out.contains(QString::fromUtf8(seznam)), seznam);
 }
 
@@ -384,12 +388,24 @@ void TstPorovnani::carryKeepsThePriceText_data()
     QTest::addColumn<QString>("jcena");
     QTest::addColumn<QString>("mnozstvi");
     QTest::addColumn<QString>("zapsana");
-    QTest::newRow("trailing zero") << "12.50" << "2" << "12.50";
-    QTest::newRow("half a cent in the product") << "849.15" << "1.5" << "849.15";
-    QTest::newRow("a tenth") << "0.1" << "3" << "0.1";
-    QTest::newRow("fifteen digits") << "999999999.999999" << "1" << "999999999.999999";
-    QTest::newRow("a discount") << "-3" << "2.25" << "-3";
-    QTest::newRow("a decimal comma becomes a point") << "1,5" << "2" << "1.5";
+    QTest::newRow("trailing zero") << "12.50"
+                                   << "2"
+                                   << "12.50";
+    QTest::newRow("half a cent in the product") << "849.15"
+                                                << "1.5"
+                                                << "849.15";
+    QTest::newRow("a tenth") << "0.1"
+                             << "3"
+                             << "0.1";
+    QTest::newRow("fifteen digits") << "999999999.999999"
+                                    << "1"
+                                    << "999999999.999999";
+    QTest::newRow("a discount") << "-3"
+                                << "2.25"
+                                << "-3";
+    QTest::newRow("a decimal comma becomes a point") << "1,5"
+                                                     << "2"
+                                                     << "1.5";
 }
 
 void TstPorovnani::carryKeepsThePriceText()
@@ -410,7 +426,7 @@ void TstPorovnani::carryChangesOnlyPricesOfPairedItems()
 {
     TVerze s(Soubor(StaraKazdy, StareNaklady)), n(Soubor(NovaKazdy, NoveNaklady));
     const QString out = n.FDir.filePath(QStringLiteral("vystup.Kalkula"));
-    QCOMPARE(TTestFiles::Run(QStringLiteral(KALKULA_CLI), {"carry", s.Cesta, n.Cesta, "-o", out}).ExitCode, 1);
+    QCOMPARE(TTestFiles::Run(QStringLiteral(KALKULA_CLI), { "carry", s.Cesta, n.Cesta, "-o", out }).ExitCode, 1);
     const QList<QByteArray> pred = TTestFiles::ReadFile(n.Cesta).split('\n');
     const QList<QByteArray> po = TTestFiles::ReadFile(out).split('\n');
     QCOMPARE(po.size(), pred.size());
@@ -423,7 +439,7 @@ void TstPorovnani::carryChangesOnlyPricesOfPairedItems()
     }
     // A, B, D, G paired with a price; C's unit changed; F new; H ambiguous;
     // the costs' prices are equal as decimals.
-    QCOMPARE(zmenene, (QStringList{"A", "B", "D", "G"}));
+    QCOMPARE(zmenene, (QStringList { "A", "B", "D", "G" }));
     // Equal unit prices keep their bytes: A's "12.5" is the old "12.50".
     QVERIFY(po[4].startsWith("<POLOZKA UID=\"A\"") && po[4].contains("JCena=\"12.5\""));
 }
@@ -434,15 +450,16 @@ void TstPorovnani::carryIsOneStepAndRefusedWhole()
     const QByteArray nova = Soubor(NovaKazdy, NoveNaklady);
     {
         TVerze s(Soubor(StaraKazdy, StareNaklady)), n(nova);
-        QVERIFY(TPrevzetiCen::Zapis(n.Dokument, TPrevzetiCen::Navrhni(TPorovnani::Porovnej(s.Dokument, n.Dokument))) > 0);
+        QVERIFY(
+            TPrevzetiCen::Zapis(n.Dokument, TPrevzetiCen::Navrhni(TPorovnani::Porovnej(s.Dokument, n.Dokument))) > 0);
         QCOMPARE(n.Zmeny.size(), size_t(1));
         n.Dokument.Obnov(n.Zmeny.front(), true);
         QCOMPARE(n.Dokument.Document().SaveToData(), nova);
     }
     // G's old price times its new quantity would pass 10^15; A's, checked
     // before it, is good: nothing is written.
-    TVerze s(Soubor(QString::fromUtf8(StaraKazdy).replace(QStringLiteral("JCena=\"3.5\""),
-                                                          QStringLiteral("JCena=\"900000000000000\""))));
+    TVerze s(Soubor(QString::fromUtf8(StaraKazdy)
+                        .replace(QStringLiteral("JCena=\"3.5\""), QStringLiteral("JCena=\"900000000000000\""))));
     TVerze n(nova);
     const TPrevzetiCen::TNavrh navrh = TPrevzetiCen::Navrhni(TPorovnani::Porovnej(s.Dokument, n.Dokument));
     QVERIFY_THROWS_EXCEPTION(EUpozorneniAbort, TPrevzetiCen::Zapis(n.Dokument, navrh));

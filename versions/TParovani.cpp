@@ -4,11 +4,13 @@
 #include "document/TRejstrik.h"
 #include "document/XmlNodeAccess.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <unordered_map>
 
-namespace {
+namespace
+{
 
 using TDruh = TRekapitulace::TDruh;
 
@@ -59,8 +61,8 @@ std::string KlicCisla(const TParovani::TPrvek& p, const std::vector<std::string>
     const std::string_view cislo = Atribut(p.Element, "Cislo");
     if (cislo.empty())
         return {};
-    return Spoj({CisloRadku(cisla, p.Objekt), CisloRadku(cisla, p.Soupis), CisloRadku(cisla, p.Dil), cislo,
-                 Atribut(p.Element, "MJ")});
+    return Spoj({ CisloRadku(cisla, p.Objekt), CisloRadku(cisla, p.Soupis), CisloRadku(cisla, p.Dil), cislo,
+        Atribut(p.Element, "MJ") });
 }
 
 std::string KlicNazvu(const TParovani::TPrvek& p, const std::vector<std::string>& cisla)
@@ -68,8 +70,8 @@ std::string KlicNazvu(const TParovani::TPrvek& p, const std::vector<std::string>
     const std::string nazev = TParovani::SlozenyNazev(p.Element.attribute("Nazev").value());
     if (nazev.empty())
         return {};
-    return Spoj({CisloRadku(cisla, p.Objekt), CisloRadku(cisla, p.Soupis), CisloRadku(cisla, p.Dil), nazev,
-                 Atribut(p.Element, "MJ")});
+    return Spoj({ CisloRadku(cisla, p.Objekt), CisloRadku(cisla, p.Soupis), CisloRadku(cisla, p.Dil), nazev,
+        Atribut(p.Element, "MJ") });
 }
 
 std::string KlicNakladu(const TParovani::TPrvek& p, const std::vector<std::string>& cisla)
@@ -77,7 +79,7 @@ std::string KlicNakladu(const TParovani::TPrvek& p, const std::vector<std::strin
     const std::string nazev = TParovani::SlozenyNazev(p.Element.attribute("Nazev").value());
     if (nazev.empty())
         return {};
-    return Spoj({CisloRadku(cisla, p.Objekt), CisloRadku(cisla, p.Soupis), Atribut(p.Element, "Typ"), nazev});
+    return Spoj({ CisloRadku(cisla, p.Objekt), CisloRadku(cisla, p.Soupis), Atribut(p.Element, "Typ"), nazev });
 }
 
 TParovani::TVerze Verze(TKalkulaDokument& dokument, bool naklady)
@@ -89,7 +91,7 @@ TParovani::TVerze Verze(TKalkulaDokument& dokument, bool naklady)
     for (int radek = 0; radek < rekapitulace.PocetRadku(); ++radek)
         verze.Cisla.push_back(rekapitulace.Cislo(radek));
     // Rows' ancestors once per row, not once per item.
-    std::vector<std::pair<int, int>> predci(static_cast<size_t>(rekapitulace.PocetRadku()), {-2, -2});
+    std::vector<std::pair<int, int>> predci(static_cast<size_t>(rekapitulace.PocetRadku()), { -2, -2 });
     const std::vector<TRekapitulace::TNalez> nalezy = naklady ? rekapitulace.Naklady() : rekapitulace.Polozky();
     verze.Prvky.reserve(nalezy.size());
     for (const TRekapitulace::TNalez& n : nalezy) {
@@ -98,7 +100,7 @@ TParovani::TVerze Verze(TKalkulaDokument& dokument, bool naklady)
         if (n.Dil >= 0 && n.Dil < rekapitulace.PocetRadku()) {
             auto& p = predci[static_cast<size_t>(n.Dil)];
             if (p.first == -2)
-                p = {rekapitulace.Predek(n.Dil, TDruh::Objekt), rekapitulace.Predek(n.Dil, TDruh::Soupis)};
+                p = { rekapitulace.Predek(n.Dil, TDruh::Objekt), rekapitulace.Predek(n.Dil, TDruh::Soupis) };
             prvek.Objekt = p.first;
             prvek.Soupis = p.second;
             if (!naklady)
@@ -160,7 +162,7 @@ TParovani::TVysledek TParovani::Sparuj(const TVerze& stara, const TVerze& nova)
     vysledek.NejednoznacnyStary.assign(pocetStarych, 0);
     vysledek.NejednoznacnyNovy.assign(pocetNovych, 0);
     // Pairs found, by the newer item, so that they come out in its order.
-    std::vector<std::pair<int, TPravidlo>> parNoveho(pocetNovych, {-1, TPravidlo::Uid});
+    std::vector<std::pair<int, TPravidlo>> parNoveho(pocetNovych, { -1, TPravidlo::Uid });
 
     struct TSkupina {
         int Stary = -1;
@@ -169,13 +171,14 @@ TParovani::TVysledek TParovani::Sparuj(const TVerze& stara, const TVerze& nova)
         int Novych = 0;
     };
     const std::vector<std::pair<TKlic, TPravidlo>> pravidla = stara.Naklady
-        ? std::vector<std::pair<TKlic, TPravidlo>>{{KlicUid, TPravidlo::Uid}, {KlicNakladu, TPravidlo::Nazev}}
-        : std::vector<std::pair<TKlic, TPravidlo>>{
-              {KlicUid, TPravidlo::Uid}, {KlicCisla, TPravidlo::Cislo}, {KlicNazvu, TPravidlo::Nazev}};
+        ? std::vector<std::pair<TKlic, TPravidlo>> { { KlicUid, TPravidlo::Uid }, { KlicNakladu, TPravidlo::Nazev } }
+        : std::vector<std::pair<TKlic, TPravidlo>> { { KlicUid, TPravidlo::Uid }, { KlicCisla, TPravidlo::Cislo },
+              { KlicNazvu, TPravidlo::Nazev } };
     std::vector<char> sparovanyStary(pocetStarych, 0);
     for (const auto& [klicPrvku, pravidlo] : pravidla) {
         std::unordered_map<std::string, TSkupina> skupiny;
-        skupiny.reserve(pocetStarych);
+        skupiny.reserve(
+            pocetStarych - static_cast<size_t>(std::count(sparovanyStary.begin(), sparovanyStary.end(), 1)));
         std::vector<TSkupina*> skupinaStareho(pocetStarych, nullptr);
         std::vector<TSkupina*> skupinaNoveho(pocetNovych, nullptr);
         for (size_t i = 0; i < pocetStarych; ++i) {
@@ -201,11 +204,13 @@ TParovani::TVysledek TParovani::Sparuj(const TVerze& stara, const TVerze& nova)
         }
         for (auto& [klic, s] : skupiny) {
             if (s.Starych == 1 && s.Novych == 1) {
-                parNoveho[static_cast<size_t>(s.Novy)] = {s.Stary, pravidlo};
+                parNoveho[static_cast<size_t>(s.Novy)] = { s.Stary, pravidlo };
                 sparovanyStary[static_cast<size_t>(s.Stary)] = 1;
             }
         }
-        auto nejednoznacna = [](const TSkupina* s) { return s && s->Starych > 0 && s->Novych > 0 && (s->Starych > 1 || s->Novych > 1); };
+        auto nejednoznacna = [](const TSkupina* s) {
+            return s && s->Starych > 0 && s->Novych > 0 && (s->Starych > 1 || s->Novych > 1);
+        };
         for (size_t i = 0; i < pocetStarych; ++i)
             if (nejednoznacna(skupinaStareho[i]))
                 vysledek.NejednoznacnyStary[i] = 1;
@@ -219,7 +224,7 @@ TParovani::TVysledek TParovani::Sparuj(const TVerze& stara, const TVerze& nova)
             continue;
         vysledek.ParNoveho[i] = static_cast<int>(vysledek.Pary.size());
         vysledek.ParStareho[static_cast<size_t>(stary)] = static_cast<int>(vysledek.Pary.size());
-        vysledek.Pary.push_back({stary, static_cast<int>(i), pravidlo});
+        vysledek.Pary.push_back({ stary, static_cast<int>(i), pravidlo });
         vysledek.NejednoznacnyNovy[i] = 0;
         vysledek.NejednoznacnyStary[static_cast<size_t>(stary)] = 0;
     }

@@ -23,7 +23,8 @@ class TKalkulaDokument;
 /// that ends unpaired after having been ambiguous under some rule is
 /// ambiguous, not added or removed. Each step is a pass with a hash map:
 /// linear in the items.
-class TParovani final {
+class TParovani final
+{
 public:
     enum class TPravidlo { Uid, Cislo, Nazev };
 

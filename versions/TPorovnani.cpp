@@ -7,7 +7,8 @@
 #include <cstring>
 #include <optional>
 
-namespace {
+namespace
+{
 
 using TDruh = TPorovnani::TDruh;
 
@@ -89,7 +90,7 @@ bool StejnyPopis(const pugi::xml_node& a, const pugi::xml_node& b, bool naklad)
 }
 
 void Porovnej(const TParovani::TVerze& stara, const TParovani::TVerze& nova, const TParovani::TVysledek& pary,
-              std::vector<TPorovnani::TRozdil>& rozdily)
+    std::vector<TPorovnani::TRozdil>& rozdily)
 {
     const bool naklady = nova.Naklady;
     for (size_t i = 0; i < nova.Prvky.size(); ++i) {
@@ -103,7 +104,8 @@ void Porovnej(const TParovani::TVerze& stara, const TParovani::TVerze& nova, con
             rozdily.push_back(std::move(r));
             continue;
         }
-        const pugi::xml_node stary = stara.Prvky[static_cast<size_t>(pary.Pary[static_cast<size_t>(par)].Stary)].Element;
+        const pugi::xml_node stary
+            = stara.Prvky[static_cast<size_t>(pary.Pary[static_cast<size_t>(par)].Stary)].Element;
         // Where it stands is worked out for a pair that differs only.
         std::optional<TPorovnani::TRozdil> misto;
         auto pridej = [&](TDruh druh, const QString& pred, const QString& po) {

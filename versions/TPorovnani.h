@@ -12,7 +12,8 @@ class TKalkulaDokument;
 /// and cost by cost, after TParovani paired them. Quantities and prices are
 /// compared as exact decimals ("1.50" is "1.5"); texts (name, descriptions)
 /// as written.
-class TPorovnani final {
+class TPorovnani final
+{
 public:
     enum class TDruh { Pridana, Odebrana, Mnozstvi, MJ, Text, Cena, Nejednoznacna };
 

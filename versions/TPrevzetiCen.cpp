@@ -5,14 +5,16 @@
 
 #include <cstring>
 
-namespace {
+namespace
+{
 
 TPrevzetiCen::TBezCeny BezCeny(const TParovani::TVerze& verze, size_t index)
 {
     const TParovani::TPrvek& p = verze.Prvky[index];
-    return {p.Element, QStringList{verze.Cislo(p.Objekt), verze.Cislo(p.Soupis), verze.Cislo(p.Dil),
-                                   GetAttributeText(p.Element, "Cislo")}
-                           .join(QStringLiteral(" / "))};
+    return { p.Element,
+        QStringList {
+            verze.Cislo(p.Objekt), verze.Cislo(p.Soupis), verze.Cislo(p.Dil), GetAttributeText(p.Element, "Cislo") }
+            .join(QStringLiteral(" / ")) };
 }
 
 /// An item's price as the totals count it: Cena rounded to 0.01.
@@ -82,8 +84,8 @@ TPrevzetiCen::TNavrh TPrevzetiCen::Navrhni(const TPorovnani::TVysledek& porovnan
             } else if (jcena.JeNula() && !mimo) {
                 navrh.NeocenenePredtim.push_back(BezCeny(nove, i));
             } else {
-                navrh.Polozky.emplace_back(novy, QString::fromUtf8(s.JCena),
-                                           *s.ObchNazev ? QString::fromUtf8(s.ObchNazev) : QString());
+                navrh.Polozky.emplace_back(
+                    novy, QString::fromUtf8(s.JCena), *s.ObchNazev ? QString::fromUtf8(s.ObchNazev) : QString());
                 // The sum after, reckoned from the texts: what the write must give.
                 TCastka soucin;
                 if (TCastka::Krat(Castka(n.Mnozstvi), jcena, &soucin))

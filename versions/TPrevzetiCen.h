@@ -20,7 +20,8 @@ class TKalkulaDokument;
 /// listed. An empty trade name of the older item leaves the newer one's.
 /// What would be written is worked out first (Navrhni), then written as one
 /// change (Zapis).
-class TPrevzetiCen final {
+class TPrevzetiCen final
+{
 public:
     /// One item that gets nothing, where it stands in the newer version.
     struct TBezCeny {
@@ -34,7 +35,7 @@ public:
         std::vector<std::pair<pugi::xml_node, QString>> Naklady;
         int Polozek = 0; ///< the items of the newer version
         int Sparovanych = 0;
-        int PodlePravidla[3] = {0, 0, 0}; ///< pairs by UID, number, name
+        int PodlePravidla[3] = { 0, 0, 0 }; ///< pairs by UID, number, name
         std::vector<TBezCeny> BezParu; ///< added items
         std::vector<TBezCeny> Nejednoznacne;
         std::vector<TBezCeny> JinaMJ;
