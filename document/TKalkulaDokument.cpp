@@ -298,8 +298,7 @@ int TKalkulaDokument::ZapisPrevzateCeny(const std::vector<std::tuple<pugi::xml_n
         *castka = TCastka::ZCisla(cislo);
         return CisloNaText(cislo);
     };
-    auto stejne = [](const pugi::xml_node& prvek, const char* jmeno, const TCastka& castka) {
-        const pugi::xml_attribute a = prvek.attribute(jmeno);
+    auto stejne = [](const pugi::xml_attribute& a, const TCastka& castka) {
         if (!a)
             return false;
         bool mimo = false;
@@ -320,18 +319,30 @@ int TKalkulaDokument::ZapisPrevzateCeny(const std::vector<std::tuple<pugi::xml_n
             continue;
         TCastka jcena;
         TZapis z{item, cena(item, jcenaText, &jcena), {}, {}};
+        // The four attributes in one pass: a bill has a hundred thousand items.
+        pugi::xml_attribute mnozstviText, jcenaNyni, cenaNyni, obchNazevNyni;
+        for (pugi::xml_attribute a = item.first_attribute(); a; a = a.next_attribute()) {
+            const char* jmeno = a.name();
+            pugi::xml_attribute* cil = jmeno[0] == 'M' && std::strcmp(jmeno, "Mnozstvi") == 0 ? &mnozstviText
+                : jmeno[0] == 'J' && std::strcmp(jmeno, "JCena") == 0                    ? &jcenaNyni
+                : jmeno[0] == 'C' && std::strcmp(jmeno, "Cena") == 0                     ? &cenaNyni
+                : jmeno[0] == 'O' && std::strcmp(jmeno, "ObchNazev") == 0                ? &obchNazevNyni
+                                                                                         : nullptr;
+            if (cil && !*cil)
+                *cil = a;
+        }
         bool mimo = false;
-        const TCastka mnozstvi = GetAttributeAmount(item, "Mnozstvi", &mimo);
+        const TCastka mnozstvi = TCastka::ZTextu(mnozstviText.value(), std::strlen(mnozstviText.value()), nullptr, &mimo);
         TCastka price;
         if (mimo || !TCastka::Krat(mnozstvi, jcena, &price))
             odmitni(item, jcenaText,
                     QStringLiteral("cena položky (množství × cena za jednotku) by byla 10^15 nebo víc, mimo rozsah "
                                    "součtů"));
-        if (stejne(item, "JCena", jcena))
+        if (stejne(jcenaNyni, jcena))
             z.JCena = QString();
-        if (!stejne(item, "Cena", price))
+        if (!stejne(cenaNyni, price))
             z.Cena = price.PresnyText();
-        if (!obchNazev.isNull() && GetAttributeText(item, "ObchNazev") != obchNazev)
+        if (!obchNazev.isNull() && QString::fromUtf8(obchNazevNyni.value()) != obchNazev)
             z.ObchNazev = obchNazev;
         if (!z.JCena.isNull() || !z.Cena.isNull() || !z.ObchNazev.isNull())
             zapsat.push_back(std::move(z));
@@ -341,7 +352,7 @@ int TKalkulaDokument::ZapisPrevzateCeny(const std::vector<std::tuple<pugi::xml_n
             continue;
         TCastka castka;
         TZapis z{cost, {}, cena(cost, cenaText, &castka), {}};
-        if (!stejne(cost, "Cena", castka))
+        if (!stejne(cost.attribute("Cena"), castka))
             zapsat.push_back(std::move(z));
     }
     if (zapsat.empty())

@@ -43,13 +43,14 @@ THodnoty Hodnoty(const pugi::xml_node& prvek, const char* cena)
     THodnoty h;
     for (pugi::xml_attribute a = prvek.first_attribute(); a; a = a.next_attribute()) {
         const char* jmeno = a.name();
-        if (std::strcmp(jmeno, "Mnozstvi") == 0)
+        // By the first letter, so that an attribute costs one comparison.
+        if (jmeno[0] == 'M' && std::strcmp(jmeno, "Mnozstvi") == 0)
             h.Mnozstvi = a.value();
-        else if (std::strcmp(jmeno, "MJ") == 0)
+        else if (jmeno[0] == 'M' && std::strcmp(jmeno, "MJ") == 0)
             h.MJ = a.value();
-        else if (std::strcmp(jmeno, "Nazev") == 0)
+        else if (jmeno[0] == 'N' && std::strcmp(jmeno, "Nazev") == 0)
             h.Nazev = a.value();
-        else if (std::strcmp(jmeno, cena) == 0)
+        else if (jmeno[0] == cena[0] && std::strcmp(jmeno, cena) == 0)
             h.Cena = a.value();
     }
     return h;

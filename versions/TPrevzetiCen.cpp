@@ -37,12 +37,22 @@ THodnoty Hodnoty(const pugi::xml_node& polozka)
     THodnoty h;
     for (pugi::xml_attribute a = polozka.first_attribute(); a; a = a.next_attribute()) {
         const char* jmeno = a.name();
-        const char** cil = std::strcmp(jmeno, "Mnozstvi") == 0 ? &h.Mnozstvi
-            : std::strcmp(jmeno, "MJ") == 0                    ? &h.MJ
-            : std::strcmp(jmeno, "JCena") == 0                 ? &h.JCena
-            : std::strcmp(jmeno, "Cena") == 0                  ? &h.Cena
-            : std::strcmp(jmeno, "ObchNazev") == 0             ? &h.ObchNazev
-                                                               : nullptr;
+        // By the first letter, so that an attribute costs one comparison.
+        const char** cil = nullptr;
+        switch (jmeno[0]) {
+        case 'M':
+            cil = std::strcmp(jmeno, "Mnozstvi") == 0 ? &h.Mnozstvi : std::strcmp(jmeno, "MJ") == 0 ? &h.MJ : nullptr;
+            break;
+        case 'J':
+            cil = std::strcmp(jmeno, "JCena") == 0 ? &h.JCena : nullptr;
+            break;
+        case 'C':
+            cil = std::strcmp(jmeno, "Cena") == 0 ? &h.Cena : nullptr;
+            break;
+        case 'O':
+            cil = std::strcmp(jmeno, "ObchNazev") == 0 ? &h.ObchNazev : nullptr;
+            break;
+        }
         if (cil && !**cil) // the first of a name, as attribute() finds it
             *cil = a.value();
     }
