@@ -6,7 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
+#include <deque>
+#include <string_view>
 #include <unordered_map>
 
 namespace
@@ -33,17 +34,18 @@ const std::string& CisloRadku(const std::vector<std::string>& cisla, int radek)
     return radek >= 0 && static_cast<size_t>(radek) < cisla.size() ? cisla[static_cast<size_t>(radek)] : prazdne;
 }
 
-/// The key of each item of a version under one rule; empty: no key.
-using TKlic = std::string (*)(const TParovani::TPrvek&, const std::vector<std::string>&);
+/// The key of an item under one rule; empty: no key. A key of several parts
+/// is built in the buffer; a UID is viewed where the document holds it.
+using TKlic = std::string_view (*)(const TParovani::TPrvek&, const std::vector<std::string>&, std::string&);
 
-std::string Spoj(std::initializer_list<std::string_view> casti)
+std::string_view Spoj(std::initializer_list<std::string_view> casti, std::string& buffer)
 {
-    std::string klic;
+    buffer.clear();
     for (const std::string_view cast : casti) {
-        klic.append(cast);
-        klic += Oddelovac;
+        buffer.append(cast);
+        buffer += Oddelovac;
     }
-    return klic;
+    return buffer;
 }
 
 std::string_view Atribut(const pugi::xml_node& prvek, const char* jmeno)
@@ -51,35 +53,37 @@ std::string_view Atribut(const pugi::xml_node& prvek, const char* jmeno)
     return prvek.attribute(jmeno).value();
 }
 
-std::string KlicUid(const TParovani::TPrvek& p, const std::vector<std::string>&)
+std::string_view KlicUid(const TParovani::TPrvek& p, const std::vector<std::string>&, std::string&)
 {
-    return std::string(Atribut(p.Element, "UID"));
+    return Atribut(p.Element, "UID");
 }
 
-std::string KlicCisla(const TParovani::TPrvek& p, const std::vector<std::string>& cisla)
+std::string_view KlicCisla(const TParovani::TPrvek& p, const std::vector<std::string>& cisla, std::string& buffer)
 {
     const std::string_view cislo = Atribut(p.Element, "Cislo");
     if (cislo.empty())
         return {};
     return Spoj({ CisloRadku(cisla, p.Objekt), CisloRadku(cisla, p.Soupis), CisloRadku(cisla, p.Dil), cislo,
-        Atribut(p.Element, "MJ") });
+                    Atribut(p.Element, "MJ") },
+        buffer);
 }
 
-std::string KlicNazvu(const TParovani::TPrvek& p, const std::vector<std::string>& cisla)
+std::string_view KlicNazvu(const TParovani::TPrvek& p, const std::vector<std::string>& cisla, std::string& buffer)
 {
     const std::string nazev = TParovani::SlozenyNazev(p.Element.attribute("Nazev").value());
     if (nazev.empty())
         return {};
     return Spoj({ CisloRadku(cisla, p.Objekt), CisloRadku(cisla, p.Soupis), CisloRadku(cisla, p.Dil), nazev,
-        Atribut(p.Element, "MJ") });
+                    Atribut(p.Element, "MJ") },
+        buffer);
 }
 
-std::string KlicNakladu(const TParovani::TPrvek& p, const std::vector<std::string>& cisla)
+std::string_view KlicNakladu(const TParovani::TPrvek& p, const std::vector<std::string>& cisla, std::string& buffer)
 {
     const std::string nazev = TParovani::SlozenyNazev(p.Element.attribute("Nazev").value());
     if (nazev.empty())
         return {};
-    return Spoj({ CisloRadku(cisla, p.Objekt), CisloRadku(cisla, p.Soupis), Atribut(p.Element, "Typ"), nazev });
+    return Spoj({ CisloRadku(cisla, p.Objekt), CisloRadku(cisla, p.Soupis), Atribut(p.Element, "Typ"), nazev }, buffer);
 }
 
 TParovani::TVerze Verze(TKalkulaDokument& dokument, bool naklady)
@@ -176,18 +180,23 @@ TParovani::TVysledek TParovani::Sparuj(const TVerze& stara, const TVerze& nova)
               { KlicNazvu, TPravidlo::Nazev } };
     std::vector<char> sparovanyStary(pocetStarych, 0);
     for (const auto& [klicPrvku, pravidlo] : pravidla) {
-        std::unordered_map<std::string, TSkupina> skupiny;
+        std::unordered_map<std::string_view, TSkupina> skupiny;
         skupiny.reserve(
             pocetStarych - static_cast<size_t>(std::count(sparovanyStary.begin(), sparovanyStary.end(), 1)));
+        // Keys built in the buffer, kept while the map views them.
+        std::deque<std::string> vlastni;
+        std::string buffer;
         std::vector<TSkupina*> skupinaStareho(pocetStarych, nullptr);
         std::vector<TSkupina*> skupinaNoveho(pocetNovych, nullptr);
         for (size_t i = 0; i < pocetStarych; ++i) {
             if (sparovanyStary[i])
                 continue;
-            std::string klic = klicPrvku(stara.Prvky[i], cislaStara);
+            std::string_view klic = klicPrvku(stara.Prvky[i], cislaStara, buffer);
             if (klic.empty())
                 continue;
-            TSkupina& s = skupiny[std::move(klic)];
+            if (klic.data() == buffer.data())
+                klic = vlastni.emplace_back(buffer);
+            TSkupina& s = skupiny[klic];
             s.Stary = static_cast<int>(i);
             ++s.Starych;
             skupinaStareho[i] = &s; // elements of an unordered_map stay where they are
@@ -195,8 +204,11 @@ TParovani::TVysledek TParovani::Sparuj(const TVerze& stara, const TVerze& nova)
         for (size_t i = 0; i < pocetNovych; ++i) {
             if (parNoveho[i].first >= 0)
                 continue;
-            const auto s = skupiny.find(klicPrvku(nova.Prvky[i], cislaNova));
-            if (s == skupiny.end() || s->first.empty())
+            const std::string_view klic = klicPrvku(nova.Prvky[i], cislaNova, buffer);
+            if (klic.empty())
+                continue;
+            const auto s = skupiny.find(klic);
+            if (s == skupiny.end())
                 continue;
             s->second.Novy = static_cast<int>(i);
             ++s->second.Novych;
