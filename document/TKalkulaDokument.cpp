@@ -332,7 +332,8 @@ int TKalkulaDokument::ZapisPrevzateCeny(const std::vector<std::tuple<pugi::xml_n
                 *cil = a;
         }
         bool mimo = false;
-        const TCastka mnozstvi = TCastka::ZTextu(mnozstviText.value(), std::strlen(mnozstviText.value()), nullptr, &mimo);
+        const TCastka mnozstvi
+            = TCastka::ZTextu(mnozstviText.value(), std::strlen(mnozstviText.value()), nullptr, &mimo);
         TCastka price;
         if (mimo || !TCastka::Krat(mnozstvi, jcena, &price))
             odmitni(item, jcenaText,
