@@ -17,7 +17,7 @@
 namespace
 {
 
-/// Items (one per line) in part 1 of bill R1 of object O1, and costs of the bill.
+/// Items (one per line) in DIL 1 of SOUPIS R1 of OBJEKT O1, and costs of that bill.
 QByteArray Soubor(const QString& polozky, const QString& naklady = QString())
 {
     return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
