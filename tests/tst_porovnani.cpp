@@ -235,6 +235,16 @@ void TstPorovnani::differences_data()
                                          "ODEBRANA||O1|R1|1|4|Beton||POLOZKA" }
                                   << QStringList { "1>1:číslo", "2>22:název", "3>3:název", "3>3:název" };
 
+    // Costs without UIDs: by their bill, kind and folded name.
+    QTest::newRow("costs without UIDs")
+        << Soubor(QString(), R"(<ON Nazev="Zařízení staveniště" Cena="100" SazbaDPH="21" Typ="VN"/>
+<ON Nazev="Doprava" Cena="5" SazbaDPH="21" Typ="ON"/>)")
+        << Soubor(QString(), R"(<ON Nazev="ZARIZENI  STAVENISTE" Cena="120.00" SazbaDPH="21" Typ="VN"/>
+<ON Nazev="Doprava" Cena="5" SazbaDPH="21" Typ="VN"/>)")
+        << QStringList { "TEXT||O1|R1|||Zařízení staveniště|ZARIZENI  STAVENISTE|ON", "CENA||O1|R1|||100|120.00|ON",
+               "PRIDANA||O1|R1||||Doprava|ON", "ODEBRANA||O1|R1|||Doprava||ON" }
+        << QStringList {};
+
     // A moved bill is another place: with UIDs its items pair, without they
     // are removed and added.
     QTest::newRow("moved bill with UIDs")
