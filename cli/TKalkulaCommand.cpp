@@ -12,6 +12,8 @@
 #include "pricebook/TCenik.h"
 #include "pricebook/TCenikDokumentu.h"
 #include "pricing/TPrirazka.h"
+#include "versions/TPorovnani.h"
+#include "versions/TPrevzetiCen.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -72,7 +74,8 @@ void TKalkulaCommand::Usage(std::FILE* to)
                          "Upozornění jdou na standardní chybový výstup, jedno na řádek.\n"
                          "Návratový kód: 0 úspěch, 1 soubor nelze načíst (check: soubor není v pořádku,\n"
                          "unpriced: některá položka není oceněna nebo nemá povinný obchodní název, handover:\n"
-                         "kontrola před odevzdáním něco našla; export,\n"
+                         "kontrola před odevzdáním něco našla; compare: verze se liší, carry: některá\n"
+                         "položka nové verze zůstala neoceněná nebo výstup nelze zapsat; export,\n"
                          "prices, pdf: sešit nelze přečíst nebo výstup zapsat),\n"
                          "2 chybné použití (check, handover: chybí nebo nelze použít schéma),\n"
                          "3 prices: některé řádky sešitu nelze použít (s --partial zapsány ostatní ceny).\n");
@@ -111,6 +114,9 @@ int TKalkulaCommand::Run(const QStringList& arguments)
                 return a.size() == 3 && a[1] == u"--schema" && !a[2].isEmpty() ? c.Handover(a[0], a[2]) : -1;
             } },
         { QStringLiteral("markup"), [](TKalkulaCommand& c, const QStringList& a) { return c.Markup(a); } },
+        { QStringLiteral("compare"),
+            [](TKalkulaCommand& c, const QStringList& a) { return a.size() == 2 ? c.Compare(a[0], a[1]) : -1; } },
+        { QStringLiteral("carry"), [](TKalkulaCommand& c, const QStringList& a) { return c.Carry(a); } },
         { QStringLiteral("pricebook"), [](TKalkulaCommand& c, const QStringList& a) { return c.Pricebook(a); } },
         { QStringLiteral("check"),
             [](TKalkulaCommand& c, const QStringList& a) {
@@ -355,6 +361,52 @@ int TKalkulaCommand::Markup(const QStringList& arguments)
         return 1;
     }
     std::fprintf(FOut, "Uloženo do %s\n", out.toUtf8().constData());
+    return 0;
+}
+
+int TKalkulaCommand::Compare(const QString& stary, const QString& novy)
+{
+    TPrintingDialogService dialogs(FErr);
+    TKalkulaDokument stara, nova;
+    if (!Load(stara, stary) || !Load(nova, novy))
+        return 1;
+    const TPorovnani::TVysledek vysledek = TPorovnani::Porovnej(stara, nova);
+    PrintRow({QStringLiteral("Druh"), QStringLiteral("UID"), QStringLiteral("Objekt"), QStringLiteral("Soupis"),
+              QStringLiteral("Dil"), QStringLiteral("Cislo"), QStringLiteral("Stara"), QStringLiteral("Nova"),
+              QStringLiteral("Prvek")});
+    for (const TPorovnani::TRozdil& r : vysledek.Rozdily)
+        PrintRow({TPorovnani::Slovo(r.Druh), Cell(r.Uid), Cell(r.Objekt), Cell(r.Soupis), Cell(r.Dil), Cell(r.Cislo),
+                  Cell(r.StaraHodnota), Cell(r.NovaHodnota),
+                  r.Naklad ? QStringLiteral("ON") : QStringLiteral("POLOZKA")});
+    return vysledek.Rozdily.empty() ? 0 : 1;
+}
+
+int TKalkulaCommand::Carry(const QStringList& arguments)
+{
+    std::map<QString, QString> volby;
+    if (arguments.size() != 4 || !Volby(arguments, {QStringLiteral("-o")}, volby))
+        return -1;
+    TPrintingDialogService dialogs(FErr);
+    TKalkulaDokument stara, nova;
+    if (!Load(stara, arguments[0]) || !Load(nova, arguments[1]))
+        return 1;
+    const TPrevzetiCen::TNavrh navrh = TPrevzetiCen::Navrhni(TPorovnani::Sparuj(stara, nova));
+    std::fputs(navrh.Zprava().toUtf8().constData(), FOut);
+    const QString out = volby[QStringLiteral("-o")];
+    try {
+        const int zmenenych = TPrevzetiCen::Zapis(nova, navrh);
+        nova.Document().SaveToFile(out);
+        std::fprintf(FOut, "Změněno prvků %d. Uloženo do %s\n", zmenenych, out.toUtf8().constData());
+    } catch (const EXmlError& e) {
+        std::fprintf(FErr, "Soubor %s nelze uložit: %s\n", out.toUtf8().constData(), e.Message().toUtf8().constData());
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(FErr, "%s\n", e.what());
+        return 1;
+    }
+    for (const TRekapitulace::TNalez& n : nova.Rekapitulace().Kontrola())
+        if (n.Neoceneno)
+            return 1;
     return 0;
 }
 

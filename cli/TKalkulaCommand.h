@@ -24,6 +24,10 @@ private:
     int Markup(const QStringList& arguments);
     /// pricebook learn | fill | find.
     int Pricebook(const QStringList& arguments);
+    /// Two versions of a bill: their differences, or the older one's prices
+    /// carried into the newer one.
+    int Compare(const QString& stary, const QString& novy);
+    int Carry(const QStringList& arguments);
     /// export, prices and pdf: kalkula-vymena beside this program takes over the process.
     int Predej(const QStringList& arguments);
     void Usage(std::FILE* to);

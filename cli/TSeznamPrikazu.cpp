@@ -50,6 +50,19 @@ const std::vector<TSeznamPrikazu::TPrikaz>& TSeznamPrikazu::Prikazy()
             "a MJ, vypíše zprávu a uloží VÝSTUP (návratový kód 0, když je pak vše oceněno,\n"
             "jinak 1); find vypíše záznamy podle čísla nebo slov názvu",
             Kalkula },
+        { "compare", "STARÝ NOVÝ",
+            "porovná dvě verze soupisu: po hlavičce jeden řádek na každý rozdíl: druh\n"
+            "(PRIDANA, ODEBRANA, MNOZSTVI, MJ, TEXT, CENA, NEJEDNOZNACNA), UID, objekt, soupis,\n"
+            "díl, číslo položky, stará a nová hodnota a prvek (POLOZKA, nebo ON u nákladu);\n"
+            "položky se párují podle UID, pak podle objektu, soupisu, dílu, čísla a MJ, pak\n"
+            "podle názvu a MJ v témž dílu; návratový kód 0 bez rozdílu, jinak 1",
+            Kalkula },
+        { "carry", "STARÝ NOVÝ -o VÝSTUP",
+            "převezme ceny ze staré verze do nové: spárované položky dostanou jednotkovou\n"
+            "cenu a obchodní název staré (množství zůstává, cena položky se přepočte, při\n"
+            "změněné MJ se nepřebírá nic), spárované náklady cenu; vypíše zprávu a uloží\n"
+            "VÝSTUP (návratový kód 0, když je pak každá položka nové verze oceněna, jinak 1)",
+            Kalkula },
         { "export", "SOUBOR [--xlsx VÝSTUP.xlsx] [--csv VÝSTUP.csv] [--soupis KLÍČ]",
             "položky do sešitu XLSX (Krycí list, list Rekapitulace se vzorci a list Položky) nebo do\nCSV "
             "(UTF-8, středník, desetinná čárka); celá stavba, nebo jen soupis s klíčem KLÍČ\n"

@@ -248,6 +248,130 @@ int TKalkulaDokument::ZapisJCenyPolozek(const std::vector<std::pair<pugi::xml_no
     return static_cast<int>(zapsat.size());
 }
 
+int TKalkulaDokument::ZapisPrevzateCeny(const std::vector<std::tuple<pugi::xml_node, QString, QString>>& polozky,
+                                        const std::vector<std::pair<pugi::xml_node, QString>>& naklady)
+{
+    // A plain decimal is written as the other version holds it: its digits
+    // are the price (TRozsahCen keeps them within what a double carries).
+    // cislic: its digits; those after the point, desetinnych.
+    auto prosteCislo = [](const QString& text, qsizetype* cislic, qsizetype* desetinnych) {
+        qsizetype i = text.startsWith(u'-') ? 1 : 0;
+        const qsizetype zacatek = i;
+        while (i < text.size() && text[i] >= u'0' && text[i] <= u'9')
+            ++i;
+        const qsizetype celych = i - zacatek;
+        *desetinnych = 0;
+        if (celych > 0 && i + 1 < text.size() && text[i] == u'.') {
+            const qsizetype tecka = ++i;
+            while (i < text.size() && text[i] >= u'0' && text[i] <= u'9')
+                ++i;
+            *desetinnych = i - tecka;
+        }
+        *cislic = celych + *desetinnych;
+        return celych > 0 && i == text.size();
+    };
+    auto odmitni = [](const pugi::xml_node& prvek, const QString& text, const QString& duvod) {
+        const bool naklad = NameIs(prvek, "ON");
+        RaiseNotice(QStringLiteral("Cenu %1 %2 %3 (%4) nelze zapsat: %5. Nic nebylo zapsáno.")
+                        .arg(text, naklad ? QStringLiteral("nákladu") : QStringLiteral("položky"),
+                             GetAttributeText(prvek, naklad ? "UID" : "Cislo"), GetAttributeText(prvek, "Nazev"),
+                             duvod));
+    };
+    // The text to write and the amount it stands for; a plain decimal's
+    // amount from its digits, the same a double of them would give.
+    auto cena = [&](const pugi::xml_node& prvek, const QString& text, TCastka* castka) {
+        qsizetype cislic = 0, desetinnych = 0;
+        if (prosteCislo(text, &cislic, &desetinnych)) {
+            // Fifteen digits, twelve places at most, fit the range whatever they are.
+            if (cislic > TRozsahCen::PlatnychCislic || desetinnych > TRozsahCen::DesetinnychMist)
+                if (const QString duvod = TRozsahCen::Duvod(text); !duvod.isEmpty())
+                    odmitni(prvek, text, duvod);
+            const QByteArray ascii = text.toLatin1();
+            *castka = TCastka::ZTextu(ascii.constData(), static_cast<size_t>(ascii.size()));
+            return text;
+        }
+        const double cislo = TextNaCislo(text, std::nan(""));
+        if (std::isnan(cislo))
+            odmitni(prvek, text, QStringLiteral("není to číslo"));
+        if (const QString duvod = TRozsahCen::Duvod(cislo); !duvod.isEmpty())
+            odmitni(prvek, text, duvod);
+        *castka = TCastka::ZCisla(cislo);
+        return CisloNaText(cislo);
+    };
+    auto stejne = [](const pugi::xml_attribute& a, const TCastka& castka) {
+        if (!a)
+            return false;
+        bool mimo = false;
+        const TCastka nyni = TCastka::ZTextu(a.value(), std::strlen(a.value()), nullptr, &mimo);
+        return !mimo && nyni == castka;
+    };
+    struct TZapis {
+        pugi::xml_node Prvek;
+        QString JCena; // null: left
+        QString Cena;
+        QString ObchNazev;
+    };
+    std::vector<TZapis> zapsat;
+    zapsat.reserve(polozky.size() + naklady.size());
+    // Every price is checked before the first is written: a change is whole.
+    for (const auto& [item, jcenaText, obchNazev] : polozky) {
+        if (!NameIs(item, "POLOZKA"))
+            continue;
+        TCastka jcena;
+        TZapis z{item, cena(item, jcenaText, &jcena), {}, {}};
+        // The four attributes in one pass: a bill has a hundred thousand items.
+        pugi::xml_attribute mnozstviText, jcenaNyni, cenaNyni, obchNazevNyni;
+        for (pugi::xml_attribute a = item.first_attribute(); a; a = a.next_attribute()) {
+            const char* jmeno = a.name();
+            pugi::xml_attribute* cil = jmeno[0] == 'M' && std::strcmp(jmeno, "Mnozstvi") == 0 ? &mnozstviText
+                : jmeno[0] == 'J' && std::strcmp(jmeno, "JCena") == 0                    ? &jcenaNyni
+                : jmeno[0] == 'C' && std::strcmp(jmeno, "Cena") == 0                     ? &cenaNyni
+                : jmeno[0] == 'O' && std::strcmp(jmeno, "ObchNazev") == 0                ? &obchNazevNyni
+                                                                                         : nullptr;
+            if (cil && !*cil)
+                *cil = a;
+        }
+        bool mimo = false;
+        const TCastka mnozstvi
+            = TCastka::ZTextu(mnozstviText.value(), std::strlen(mnozstviText.value()), nullptr, &mimo);
+        TCastka price;
+        if (mimo || !TCastka::Krat(mnozstvi, jcena, &price))
+            odmitni(item, jcenaText,
+                    QStringLiteral("cena položky (množství × cena za jednotku) by byla 10^15 nebo víc, mimo rozsah "
+                                   "součtů"));
+        if (stejne(jcenaNyni, jcena))
+            z.JCena = QString();
+        if (!stejne(cenaNyni, price))
+            z.Cena = price.PresnyText();
+        if (!obchNazev.isNull() && QString::fromUtf8(obchNazevNyni.value()) != obchNazev)
+            z.ObchNazev = obchNazev;
+        if (!z.JCena.isNull() || !z.Cena.isNull() || !z.ObchNazev.isNull())
+            zapsat.push_back(std::move(z));
+    }
+    for (const auto& [cost, cenaText] : naklady) {
+        if (!NameIs(cost, "ON"))
+            continue;
+        TCastka castka;
+        TZapis z{cost, {}, cena(cost, cenaText, &castka), {}};
+        if (!stejne(cost.attribute("Cena"), castka))
+            zapsat.push_back(std::move(z));
+    }
+    if (zapsat.empty())
+        return 0;
+    TZmena zmena;
+    for (const TZapis& z : zapsat) {
+        if (!z.JCena.isNull())
+            Zapis(z.Prvek, "JCena", z.JCena, zmena);
+        if (!z.Cena.isNull())
+            Zapis(z.Prvek, "Cena", z.Cena, zmena);
+        if (!z.ObchNazev.isNull())
+            Zapis(z.Prvek, "ObchNazev", z.ObchNazev, zmena);
+        ObnovZaznamy(z.Prvek);
+    }
+    DokonciZapis(zmena);
+    return static_cast<int>(zapsat.size());
+}
+
 int TKalkulaDokument::PrepocitejCeny(const std::vector<pugi::xml_node>& polozky)
 {
     std::vector<std::pair<pugi::xml_node, QString>> zapsat;

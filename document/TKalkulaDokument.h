@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -86,6 +87,17 @@ public:
     /// outside TRozsahCen refuses the whole change with its notice, naming
     /// the item, before anything is written. Returns the items changed.
     int ZapisJCenyPolozek(const std::vector<std::pair<pugi::xml_node, double>>& ceny);
+    /// Prices taken over from another version of the bill, as one change, one
+    /// step of undo. Per item its unit price as text, written as given when it
+    /// is a plain decimal ("12.50" stays so; else as a number is written), with
+    /// Cena its Mnozstvi × that price, exactly, and its trade name (a null text
+    /// leaves it); per cost (ON) its Cena so. Values equal to the element's
+    /// (as decimals; texts as written) are left, bytes and all. A price that
+    /// is no number or leaves TRozsahCen refuses the whole change with its
+    /// notice, naming the element, before anything is written. Returns the
+    /// elements changed.
+    int ZapisPrevzateCeny(const std::vector<std::tuple<pugi::xml_node, QString, QString>>& polozky,
+                          const std::vector<std::pair<pugi::xml_node, QString>>& naklady);
     /// Each item's Cena rewritten as its Mnozstvi × its JCena, exactly, as one
     /// change (equal prices are left); refused whole, with a notice, when a
     /// product would leave the range of sums. Returns the items changed.
