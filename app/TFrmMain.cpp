@@ -17,6 +17,7 @@
 #include "app/TRozvrzeniPohledu.h"
 #include "app/TNavigace.h"
 #include "app/TNedavneSoubory.h"
+#include "app/TPorovnaniController.h"
 #include "app/TSeznamPolozek.h"
 #include "app/TSouborController.h"
 #include "app/TVymenaController.h"
@@ -71,6 +72,9 @@ TFrmMain::TFrmMain(const QString& startFile, QWidget* parent)
                               this);
     setCentralWidget(FNavigace);
     FCenik = new TCenikController(FDokument, *FEditace, *FNavigace, [this] { return FActHledat->isEnabled(); }, this);
+    FPorovnani = new TPorovnaniController(FDokument, *FEditace, *FNavigace, [this] { return FEditingEnabled; }, this);
+    connect(FActPorovnat, &QAction::triggered, FPorovnani, &TPorovnaniController::Porovnej);
+    connect(FActPrevzitCeny, &QAction::triggered, FPorovnani, &TPorovnaniController::PrevezmiCeny);
     // A book that cannot be read says so here, quietly: the grid's column
     // stays empty, and the reason is the tooltip.
     connect(FNavigace->CenikSloupec(), &TCenikSloupec::Nacteno, this, [this] {
@@ -103,6 +107,8 @@ TFrmMain::~TFrmMain()
     // whole, so that no focus change of its closing reaches a handler later.
     FEditingEnabled = false;
     ClosePendingEdits(this);
+    // It marks the pages' grids and listens to the totals.
+    delete FPorovnani;
     delete takeCentralWidget();
     // They listen to the totals, which go with the document before QWidget
     // would delete its children.
@@ -172,6 +178,10 @@ void TFrmMain::CreateActions()
                          QStringLiteral("Hledat v ceníku, mazat z něj, exportovat a importovat jej (CSV)"), 0);
     FActCenikNastaveni = make(QStringLiteral("actCenikNastaveni"), QStringLiteral("Nastavení ceníku..."),
                               QStringLiteral("Který ceník a o kolik procent se smí cena lišit"), 0);
+    FActPorovnat = make(QStringLiteral("actPorovnat"), QStringLiteral("Porovnat s jiným souborem..."),
+                        QStringLiteral("Co se liší od jiné verze soupisu: položky přidané, odebrané a změněné"), 0);
+    FActPrevzitCeny = make(QStringLiteral("actPrevzitCeny"), QStringLiteral("Převzít ceny z jiného souboru..."),
+                           QStringLiteral("Ceny oceněné jiné verze soupisu do stejných položek této"), 0);
     auto* ceny = new QMenu(this);
     ceny->addAction(FActPrirazka);
     ceny->addSeparator();
@@ -180,10 +190,14 @@ void TFrmMain::CreateActions()
     ceny->addSeparator();
     ceny->addAction(FActCenikOkno);
     ceny->addAction(FActCenikNastaveni);
+    ceny->addSeparator();
+    ceny->addAction(FActPorovnat);
+    ceny->addAction(FActPrevzitCeny);
     FActCenik->setMenu(ceny);
     // What needs a file that loaded and reads its items is enabled as "Hledat";
     // the button stays enabled for the book's own window, which needs no file.
-    for (QAction* action : {FActOceneniPolozek, FActOdevzdani, FActPrirazka, FActCenikUlozit, FActCenikDoplnit})
+    for (QAction* action : {FActOceneniPolozek, FActOdevzdani, FActPrirazka, FActCenikUlozit, FActCenikDoplnit,
+                            FActPorovnat, FActPrevzitCeny})
         connect(FActHledat, &QAction::enabledChanged, action, &QAction::setEnabled);
     PovolSoubor(false);
     for (QAction* action : {FActKontrola, FActKontrolaOceneni, FActHledat, FActUndo, FActRedo})

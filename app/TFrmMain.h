@@ -11,6 +11,7 @@ class QMimeData;
 class QProgressBar;
 class QUndoStack;
 class TCenikController;
+class TPorovnaniController;
 class TEditaceController;
 class TFrmHledat;
 class TFrmKontrolaOceneni;
@@ -111,6 +112,8 @@ private:
     QAction* FActCenikDoplnit = nullptr;
     QAction* FActCenikOkno = nullptr;
     QAction* FActCenikNastaveni = nullptr;
+    QAction* FActPorovnat = nullptr;
+    QAction* FActPrevzitCeny = nullptr;
     QAction* FActExport = nullptr;
     QAction* FActImportCen = nullptr;
     QAction* FActTisk = nullptr;
@@ -132,5 +135,6 @@ private:
     TEditaceController* FEditace = nullptr;
     TVymenaController* FVymena = nullptr;
     TCenikController* FCenik = nullptr;
+    TPorovnaniController* FPorovnani = nullptr;
     TNavigace* FNavigace = nullptr;
 };

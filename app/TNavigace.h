@@ -45,6 +45,7 @@ public:
     TTreeTableModel* TreeModel() const { return FTreeModel; }
     QTableView* TvPol() const { return FTvPol; }
     TRecordTableModel* PolModel() const { return FPolModel; }
+    TRecordTableModel* VRNModel() const { return FVRNModel; }
     /// The price book beside the items grid's unit prices.
     TCenikSloupec* CenikSloupec() const;
     /// A detail page by its name ("tabPolozka").

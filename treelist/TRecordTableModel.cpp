@@ -201,6 +201,9 @@ QVariant TRecordTableModel::data(const QModelIndex& index, int role) const
         return {};
     const TColumn& column = FColumns[index.column()];
     const int record = Zaznam(index.row());
+    if (Znacka && (role == Qt::ToolTipRole || (role == Qt::BackgroundRole && !column.Editable)))
+        if (QVariant znacka = Znacka(record, role); znacka.isValid())
+            return znacka;
     if (column.Computed)
         return column.Computed(record, role);
     const QVariant value = FTable.Value(record, FFields[index.column()]);

@@ -84,6 +84,9 @@ public:
     /// Called by setData for an editable column: writes the value through
     /// (the record and the document); the model shows the record afterwards.
     std::function<void(int record, int column, const QVariant& value)> OnEdit;
+    /// Set: a mark of the record's row (a background, a tooltip) over what
+    /// its cells show, where it gives one; editable cells keep their colour.
+    std::function<QVariant(int record, int role)> Znacka;
 
     // TRecordTableListener
     void TableAboutToReload(const TRecordTable& table) override;
