@@ -61,16 +61,48 @@ TUInt Velikost(TInt value)
     return value < 0 ? TUInt(0) - static_cast<TUInt>(value) : static_cast<TUInt>(value);
 }
 
-/// The decimal digits of a magnitude.
-QByteArray Cislice(TUInt value)
+/// The decimal digits of a magnitude, written backwards from end; returns
+/// where they start. A magnitude within 64 bits is divided in 64 bits: a
+/// carry of prices writes a hundred thousand of them.
+char* Cislice(TUInt value, char* end)
 {
-    char buffer[48];
-    int i = sizeof buffer;
+    if (value <= std::numeric_limits<quint64>::max()) {
+        quint64 v = static_cast<quint64>(value);
+        do {
+            *--end = static_cast<char>('0' + static_cast<int>(v % 10));
+            v /= 10;
+        } while (v);
+        return end;
+    }
     do {
-        buffer[--i] = static_cast<char>('0' + static_cast<int>(value % 10));
+        *--end = static_cast<char>('0' + static_cast<int>(value % 10));
         value /= 10;
     } while (value);
-    return QByteArray(buffer + i, static_cast<qsizetype>(sizeof buffer - i));
+    return end;
+}
+
+/// "-1234.500000000000": units as a sign, the whole digits and that many
+/// places of the fraction (at most twelve, cut, not rounded) into a buffer
+/// of 64; returns the length.
+qsizetype ZapisText(TInt units, int mist, char* buffer)
+{
+    const TUInt magnitude = Velikost(units);
+    char whole[48];
+    char* const wholeEnd = whole + sizeof whole;
+    const char* wholeStart = Cislice(magnitude / static_cast<TUInt>(Jednotka), wholeEnd);
+    char* out = buffer;
+    if (units < 0)
+        *out++ = '-';
+    out = std::copy(wholeStart, static_cast<const char*>(wholeEnd), out);
+    if (mist > 0) {
+        // The fraction padded to twelve places, then cut to the places asked.
+        char fraction[TCastka::Mist];
+        std::fill(std::begin(fraction), std::end(fraction), '0');
+        Cislice(magnitude % static_cast<TUInt>(Jednotka), fraction + TCastka::Mist);
+        *out++ = '.';
+        out = std::copy(fraction, fraction + mist, out);
+    }
+    return out - buffer;
 }
 
 } // namespace
@@ -212,20 +244,8 @@ TCastka TCastka::Zaokrouhleno(int mist) const
 QString TCastka::Text(int mist) const
 {
     mist = mist < 0 ? 0 : mist > Mist ? Mist : mist;
-    const TCastka rounded = Zaokrouhleno(mist);
-    const TUInt magnitude = Velikost(rounded.FJednotky);
-    QByteArray out;
-    if (rounded.FJednotky < 0)
-        out += '-';
-    out += Cislice(magnitude / static_cast<TUInt>(Jednotka));
-    if (mist > 0) {
-        // The fraction padded to twelve places, then cut to the places asked.
-        QByteArray fraction = Cislice(magnitude % static_cast<TUInt>(Jednotka));
-        fraction.prepend(QByteArray(Mist - fraction.size(), '0'));
-        out += '.';
-        out += fraction.left(mist);
-    }
-    return QString::fromLatin1(out);
+    char text[64];
+    return QString::fromLatin1(text, ZapisText(Zaokrouhleno(mist).FJednotky, mist, text));
 }
 
 double TCastka::Cislo() const
@@ -319,12 +339,13 @@ TCastka TCastka::ZCisla(double cislo, bool* mimoRozsah)
 
 QString TCastka::PresnyText() const
 {
-    QString text = Text(Mist);
-    while (text.endsWith(u'0'))
-        text.chop(1);
-    if (text.endsWith(u'.'))
-        text.chop(1);
-    return text;
+    char text[64];
+    qsizetype n = ZapisText(FJednotky, Mist, text);
+    while (text[n - 1] == '0')
+        --n;
+    if (text[n - 1] == '.')
+        --n;
+    return QString::fromLatin1(text, n);
 }
 
 QString TCastka::Lokalne(const QLocale& locale, int mist) const

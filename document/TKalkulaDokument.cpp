@@ -310,6 +310,8 @@ int TKalkulaDokument::ZapisPrevzateCeny(const std::vector<std::tuple<pugi::xml_n
         QString JCena; // null: left
         QString Cena;
         QString ObchNazev;
+        // The attributes as found (null: none yet), so that no write looks them up again.
+        pugi::xml_attribute JCenaNyni, CenaNyni, ObchNazevNyni;
     };
     std::vector<TZapis> zapsat;
     zapsat.reserve(polozky.size() + naklady.size());
@@ -345,6 +347,9 @@ int TKalkulaDokument::ZapisPrevzateCeny(const std::vector<std::tuple<pugi::xml_n
             z.Cena = price.PresnyText();
         if (!obchNazev.isNull() && QString::fromUtf8(obchNazevNyni.value()) != obchNazev)
             z.ObchNazev = obchNazev;
+        z.JCenaNyni = jcenaNyni;
+        z.CenaNyni = cenaNyni;
+        z.ObchNazevNyni = obchNazevNyni;
         if (!z.JCena.isNull() || !z.Cena.isNull() || !z.ObchNazev.isNull())
             zapsat.push_back(std::move(z));
     }
@@ -352,20 +357,23 @@ int TKalkulaDokument::ZapisPrevzateCeny(const std::vector<std::tuple<pugi::xml_n
         if (!NameIs(cost, "ON"))
             continue;
         TCastka castka;
-        TZapis z{cost, {}, cena(cost, cenaText, &castka), {}};
-        if (!stejne(cost.attribute("Cena"), castka))
+        TZapis z{cost, {}, cena(cost, cenaText, &castka), {}, {}, cost.attribute("Cena"), {}};
+        if (!stejne(z.CenaNyni, castka))
             zapsat.push_back(std::move(z));
     }
     if (zapsat.empty())
         return 0;
     TZmena zmena;
+    zmena.reserve(static_cast<qsizetype>(3 * zapsat.size()));
+    // One name each, shared by every change that writes it.
+    const QByteArray jcenaJmeno("JCena"), cenaJmeno("Cena"), obchNazevJmeno("ObchNazev");
     for (const TZapis& z : zapsat) {
         if (!z.JCena.isNull())
-            Zapis(z.Prvek, "JCena", z.JCena, zmena);
+            Zapis(z.Prvek, z.JCenaNyni, jcenaJmeno, z.JCena, zmena);
         if (!z.Cena.isNull())
-            Zapis(z.Prvek, "Cena", z.Cena, zmena);
+            Zapis(z.Prvek, z.CenaNyni, cenaJmeno, z.Cena, zmena);
         if (!z.ObchNazev.isNull())
-            Zapis(z.Prvek, "ObchNazev", z.ObchNazev, zmena);
+            Zapis(z.Prvek, z.ObchNazevNyni, obchNazevJmeno, z.ObchNazev, zmena);
         ObnovZaznamy(z.Prvek);
     }
     DokonciZapis(zmena);
@@ -487,12 +495,17 @@ bool TKalkulaDokument::ZapisKontakt(int nodeIndex, const QString& attribute, con
 
 void TKalkulaDokument::Zapis(pugi::xml_node element, const char* name, const QString& text, TZmena& zmena)
 {
-    const pugi::xml_attribute before = element.attribute(name);
+    Zapis(element, element.attribute(name), QByteArray(name), text, zmena);
+}
+
+void TKalkulaDokument::Zapis(pugi::xml_node element, pugi::xml_attribute before, const QByteArray& name,
+                             const QString& text, TZmena& zmena)
+{
     std::optional<QString> pred;
     if (before)
         pred = QString::fromUtf8(before.value());
-    SetAttributeText(FDocument, element, name, text);
-    zmena.append({element, QByteArray(name), pred, text});
+    FDocument.SetAttribute(element, before, name.constData(), text);
+    zmena.append({element, name, pred, text});
 }
 
 void TKalkulaDokument::Obnov(const TZmena& zmena, bool zpet)

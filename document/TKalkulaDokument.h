@@ -160,6 +160,9 @@ private:
     pugi::xml_node ElementProZapis(TRecordTable& table, int record, const char* kind);
     /// Writes one attribute and notes what it was.
     void Zapis(pugi::xml_node element, const char* name, const QString& text, TZmena& zmena);
+    /// The same for the element's attribute of that name found already (null: none).
+    void Zapis(pugi::xml_node element, pugi::xml_attribute before, const QByteArray& name, const QString& text,
+               TZmena& zmena);
     /// How every edit ends, whatever it wrote: the totals follow the changed
     /// elements, the file is marked changed, and the change is told to
     /// OnZmena as one step.

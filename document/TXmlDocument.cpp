@@ -339,10 +339,15 @@ void TXmlDocument::MarkChanged(const pugi::xml_node& element)
 
 void TXmlDocument::SetAttribute(pugi::xml_node element, const char* name, const QString& text)
 {
+    SetAttribute(element, element.attribute(name), name, text);
+}
+
+void TXmlDocument::SetAttribute(pugi::xml_node element, pugi::xml_attribute attribute, const char* name,
+                                const QString& text)
+{
     const QByteArray value = text.toUtf8();
     if (!TXmlScanner::IsXmlText(value.constData(), static_cast<size_t>(value.size())))
         throw EXmlError(QStringLiteral("Text obsahuje znak, který XML nedovoluje"));
-    pugi::xml_attribute attribute = element.attribute(name);
     if (!attribute)
         attribute = element.append_attribute(name);
     attribute.set_value(value.constData());

@@ -43,6 +43,9 @@ public:
     /// Sets an attribute, adding it at the end when absent. Throws EXmlError,
     /// and changes nothing, when the text holds a character XML cannot hold.
     void SetAttribute(pugi::xml_node element, const char* name, const QString& text);
+    /// The same for an attribute of the element found already (null: it is
+    /// added): many thousands of writes need not look each up by name again.
+    void SetAttribute(pugi::xml_node element, pugi::xml_attribute attribute, const char* name, const QString& text);
     /// Removes an attribute; false when there was none.
     bool RemoveAttribute(pugi::xml_node element, const char* name);
     /// Appends the document element to a document that has none.

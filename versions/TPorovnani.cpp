@@ -5,6 +5,9 @@
 #include "document/XmlNodeAccess.h"
 
 #include <cstring>
+#include <future>
+#include <tuple>
+#include <utility>
 #include <optional>
 
 namespace
@@ -157,11 +160,16 @@ void Porovnej(const TParovani::TVerze& stara, const TParovani::TVerze& nova, con
 TPorovnani::TVysledek TPorovnani::Sparuj(TKalkulaDokument& stary, TKalkulaDokument& novy)
 {
     TVysledek v;
-    v.StarePolozky = TParovani::Polozky(stary);
+    // The two versions are read side by side: the older one's totals are
+    // built on a thread of their own. Nothing else uses that document (the
+    // window's listeners hear of the open one's only, on its thread).
+    auto stara = std::async(std::launch::async, [&stary] {
+        return std::pair{TParovani::Polozky(stary), TParovani::Naklady(stary)};
+    });
     v.NovePolozky = TParovani::Polozky(novy);
-    v.Polozky = TParovani::Sparuj(v.StarePolozky, v.NovePolozky);
-    v.StareNaklady = TParovani::Naklady(stary);
     v.NoveNaklady = TParovani::Naklady(novy);
+    std::tie(v.StarePolozky, v.StareNaklady) = stara.get();
+    v.Polozky = TParovani::Sparuj(v.StarePolozky, v.NovePolozky);
     v.Naklady = TParovani::Sparuj(v.StareNaklady, v.NoveNaklady);
     return v;
 }

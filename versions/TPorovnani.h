@@ -52,6 +52,8 @@ public:
 
     /// Compares two open documents (their totals are built if they are not);
     /// writes nothing.
+    /// The older document is read on another thread meanwhile: nothing may
+    /// listen to its totals.
     static TVysledek Porovnej(TKalkulaDokument& stary, TKalkulaDokument& novy);
     /// Only pairs them: the result without its list of differences, enough
     /// for TPrevzetiCen.
