@@ -73,6 +73,7 @@ TFrmMain::TFrmMain(const QString& startFile, QWidget* parent)
     setCentralWidget(FNavigace);
     FCenik = new TCenikController(FDokument, *FEditace, *FNavigace, [this] { return FActHledat->isEnabled(); }, this);
     FPorovnani = new TPorovnaniController(FDokument, *FEditace, *FNavigace, [this] { return FEditingEnabled; }, this);
+    FPorovnani->Umisti = [this](QWidget* okno) { UmistiMimoMrizku(okno); };
     connect(FActPorovnat, &QAction::triggered, FPorovnani, &TPorovnaniController::Porovnej);
     connect(FActPrevzitCeny, &QAction::triggered, FPorovnani, &TPorovnaniController::PrevezmiCeny);
     // A book that cannot be read says so here, quietly: the grid's column

@@ -2,6 +2,7 @@
 
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -20,10 +21,9 @@ TFrmPrevzetiCen::TFrmPrevzetiCen(const QString& staryNazev, const TPrevzetiCen::
                               this);
     otazka->setWordWrap(true);
     layout->addWidget(otazka);
-    FZprava = new QPlainTextEdit(navrh.Zprava(), this);
+    FZprava = new QPlainTextEdit(navrh.Zprava(QLocale::system()), this);
     FZprava->setObjectName(QStringLiteral("memZprava"));
     FZprava->setReadOnly(true);
-    FZprava->setLineWrapMode(QPlainTextEdit::NoWrap);
     layout->addWidget(FZprava, 1);
     auto* buttons = new QDialogButtonBox(this);
     FPrevzit = buttons->addButton(QStringLiteral("Převzít ceny"), QDialogButtonBox::AcceptRole);

@@ -119,6 +119,8 @@ void TPorovnaniController::Porovnej()
     if (!FOkno) {
         FOkno = new TFrmPorovnani(FOkno0);
         connect(FOkno, &TFrmPorovnani::Skok, this, &TPorovnaniController::Skoc);
+        if (Umisti)
+            Umisti(FOkno);
     }
     FOkno->Zobraz(QFileInfo(FStary->FileName()).fileName(), &FVysledek.Rozdily);
     FOkno->show();
@@ -147,11 +149,12 @@ void TPorovnaniController::PrevezmiCeny()
         TPrevzetiCen::Zapis(dokument, navrh);
         return true;
     });
-    // What the list showed was against the prices before.
-    if (FStary && FOkno && FOkno->isVisible()) {
+    // What the list and the marks showed was against the prices before.
+    if (FStary) {
         FVysledek = TPorovnani::Porovnej(*FStary, FDokument);
         NastavZnacky();
-        FOkno->Zobraz(QFileInfo(FStary->FileName()).fileName(), &FVysledek.Rozdily);
+        if (FOkno)
+            FOkno->Zobraz(QFileInfo(FStary->FileName()).fileName(), &FVysledek.Rozdily);
     }
 }
 

@@ -37,6 +37,8 @@ public:
     const std::vector<TPorovnani::TRozdil>& Rozdily() const { return FVysledek.Rozdily; }
     /// The list of differences; nullptr before the first comparison.
     TFrmPorovnani* Okno() const;
+    /// Places the list when it first shows (beside the window, off its grid).
+    std::function<void(QWidget*)> Umisti;
     /// Jumps to the difference's item or cost in the open file; false when
     /// it has none there (it was removed).
     bool Skoc(int rozdil);

@@ -191,6 +191,15 @@ void TstPorovnaniOkno::listJumpsAndMarks()
     QVERIFY(!porovnani->Skoc(odebrana));
     QCOMPARE(window.Dokument().Pol().Value(QStringView(u"UID")).toString(), QStringLiteral("F"));
 
+    // Carried, the prices no longer differ: the list and the marks follow.
+    dialogs.FileAnswers << stary;
+    dialogs.OnDialog = [](QDialog&) { return true; };
+    Akce(window, "actPrevzitCeny")->trigger();
+    const QString tip = model->index(Radek(window, "A"), nazev).data(Qt::ToolTipRole).toString();
+    QVERIFY2(tip.contains(QStringLiteral("Změněné množství")) && !tip.contains(QStringLiteral("Jiná jednotková cena")),
+             qPrintable(tip));
+    QVERIFY(seznam->rowCount() < static_cast<int>(druhy.size()));
+
     // Another file opened: nothing of this comparison marks it.
     window.OtevriSoubor(stary);
     FocusDil(window);

@@ -125,7 +125,7 @@ int TPrevzetiCen::Zapis(TKalkulaDokument& novy, const TNavrh& navrh)
     return novy.ZapisPrevzateCeny(navrh.Polozky, navrh.Naklady);
 }
 
-QString TPrevzetiCen::TNavrh::Zprava() const
+QString TPrevzetiCen::TNavrh::Zprava(const QLocale& locale) const
 {
     QString text = QStringLiteral("Položek nové verze %1: spárováno %2 (podle UID %3, podle čísla %4, podle názvu %5), "
                                   "cena převzata %6; bez páru %7, nejednoznačných %8, se změněnou MJ %9, ")
@@ -144,7 +144,7 @@ QString TPrevzetiCen::TNavrh::Zprava() const
                 .arg(Nakladu)
                 .arg(Naklady.size())
                 .arg(NakladuBezParu)
-                .arg(Pred.Text(), Po.Text());
+                .arg(Pred.Lokalne(locale), Po.Lokalne(locale));
     auto seznam = [&](const std::vector<TBezCeny>& polozky, const QString& proc) {
         for (const TBezCeny& p : polozky)
             text += proc + QStringLiteral(": ") + p.Misto + QStringLiteral(" ")

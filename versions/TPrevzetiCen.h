@@ -3,6 +3,7 @@
 #include "document/TCastka.h"
 #include "versions/TPorovnani.h"
 
+#include <QLocale>
 #include <QString>
 #include <pugixml.hpp>
 #include <tuple>
@@ -46,8 +47,9 @@ public:
         /// the totals count them) before and after the carry.
         TCastka Pred;
         TCastka Po;
-        /// The report in Czech: the counts, then a line per listed item.
-        QString Zprava() const;
+        /// The report in Czech: the counts, then a line per listed item; the
+        /// sums in the locale's number format (the C locale: "1234.50").
+        QString Zprava(const QLocale& locale = QLocale::c()) const;
     };
 
     static TNavrh Navrhni(const TPorovnani::TVysledek& porovnani);
