@@ -83,6 +83,10 @@ TFrmOceneniPolozek::TFrmOceneniPolozek(TKalkulaDokument& dokument, TEditaceContr
     static const int sirky[M::PocetSloupcu] = {60, 55, 50, 50, 91, 250, 37, 91, 91, 100, 130};
     for (int i = 0; i < M::PocetSloupcu; ++i)
         FMrizka->setColumnWidth(i, std::max(sirky[i], FMrizka->horizontalHeader()->sectionSizeHint(i)));
+    // Sorted by a click on a caption, as the part's grids are.
+    FMrizka->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    FMrizka->horizontalHeader()->setSortIndicatorClearable(true);
+    FMrizka->setSortingEnabled(true);
     layout->addWidget(FMrizka, 1);
 
     auto* stav = new QStatusBar(this);

@@ -6,8 +6,12 @@
 #include "treelist/TEditColour.h"
 #include "treelist/TRecordTableModel.h"
 
+#include <QCollator>
+#include <QLocale>
 #include <algorithm>
 #include <cstring>
+#include <numeric>
+#include <optional>
 
 namespace {
 
@@ -64,8 +68,8 @@ void TOceneniPolozekModel::Nastav(const TRekapitulace& rekapitulace, int soupis)
         po = static_cast<int>(FPolozky.size());
     });
     FZobrazene.resize(FPolozky.size());
-    for (size_t i = 0; i < FZobrazene.size(); ++i)
-        FZobrazene[i] = static_cast<int>(i);
+    std::iota(FZobrazene.begin(), FZobrazene.end(), 0);
+    Serad();
     endResetModel();
 }
 
@@ -78,6 +82,8 @@ void TOceneniPolozekModel::Vymaz()
     FPolozky.shrink_to_fit();
     FZobrazene.clear();
     FZobrazene.shrink_to_fit();
+    FRadky.clear();
+    FRadky.shrink_to_fit();
     FDily.clear();
     endResetModel();
 }
@@ -110,7 +116,96 @@ void TOceneniPolozekModel::Filtruj(TRekapitulace& rekapitulace, bool jenNeocenen
     for (size_t i = 0; i < pocet; ++i)
         if (ponechat[i])
             FZobrazene.push_back(static_cast<int>(i));
+    Serad();
     endResetModel();
+}
+
+void TOceneniPolozekModel::sort(int column, Qt::SortOrder order)
+{
+    if (column >= PocetSloupcu)
+        column = -1;
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // The current cell and the selection stay on their items.
+    const QModelIndexList stare = persistentIndexList();
+    std::vector<int> mista;
+    mista.reserve(static_cast<size_t>(stare.size()));
+    for (const QModelIndex& i : stare)
+        mista.push_back(i.row() < rowCount() ? Misto(i.row()) : -1);
+    FRazeni = column;
+    FSmer = order;
+    std::sort(FZobrazene.begin(), FZobrazene.end());
+    Serad();
+    QModelIndexList nove;
+    nove.reserve(stare.size());
+    for (qsizetype i = 0; i < stare.size(); ++i) {
+        const int misto = mista[static_cast<size_t>(i)];
+        const int radek = misto < 0 ? -1 : RadekMista(misto);
+        nove << (radek >= 0 ? index(radek, stare[i].column()) : QModelIndex());
+    }
+    changePersistentIndexList(stare, nove);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void TOceneniPolozekModel::Serad()
+{
+    if (FRazeni >= 0 && FRekapitulace && !FZobrazene.empty()) {
+        // One key per shown item, made once: 150,000 rows sort in their
+        // comparisons, not in reading attributes over and over.
+        struct TKlic {
+            int Druh = 0; // 0 empty, 1 number, 2 text
+            double Cislo = 0;
+            std::optional<QCollatorSortKey> Text;
+        };
+        QCollator collator(QLocale::system());
+        collator.setNumericMode(true);
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::vector<TKlic> klice(FPolozky.size());
+        for (const int misto : FZobrazene) {
+            const TPolozka& p = FPolozky[static_cast<size_t>(misto)];
+            TKlic& klic = klice[static_cast<size_t>(misto)];
+            auto cislo = [&](const char* atribut) {
+                const char* text = Hodnota(p.Prvek, atribut);
+                klic.Druh = *text ? 1 : 0;
+                klic.Cislo = TextNaCislo(text, std::strlen(text), 0);
+            };
+            switch (FRazeni) {
+            case skPoradi:
+                cislo("PoradoveCislo");
+                break;
+            case skMnozstvi:
+                cislo("Mnozstvi");
+                break;
+            case skJCena:
+                cislo("JCena");
+                break;
+            case skCena:
+                cislo("Cena");
+                break;
+            default:
+                if (const QString text = Zobrazeni(p, FRazeni).toString(); !text.isEmpty()) {
+                    klic.Druh = 2;
+                    klic.Text = collator.sortKey(text);
+                }
+            }
+        }
+        auto mensi = [&klice](int a, int b) {
+            const TKlic& x = klice[static_cast<size_t>(a)];
+            const TKlic& y = klice[static_cast<size_t>(b)];
+            if (x.Druh != y.Druh)
+                return x.Druh < y.Druh;
+            if (x.Druh == 1)
+                return x.Cislo < y.Cislo;
+            return x.Druh == 2 && x.Text->compare(*y.Text) < 0;
+        };
+        // Stable both ways: equal values keep the tree order.
+        if (FSmer == Qt::AscendingOrder)
+            std::stable_sort(FZobrazene.begin(), FZobrazene.end(), mensi);
+        else
+            std::stable_sort(FZobrazene.begin(), FZobrazene.end(), [&mensi](int a, int b) { return mensi(b, a); });
+    }
+    FRadky.assign(FPolozky.size(), -1);
+    for (size_t radek = 0; radek < FZobrazene.size(); ++radek)
+        FRadky[static_cast<size_t>(FZobrazene[radek])] = static_cast<int>(radek);
 }
 
 int TOceneniPolozekModel::ZobrazenyOd(int index) const
@@ -120,8 +215,7 @@ int TOceneniPolozekModel::ZobrazenyOd(int index) const
 
 int TOceneniPolozekModel::RadekMista(int misto) const
 {
-    const int radek = ZobrazenyOd(misto);
-    return radek < rowCount() && FZobrazene[static_cast<size_t>(radek)] == misto ? radek : -1;
+    return misto >= 0 && static_cast<size_t>(misto) < FRadky.size() ? FRadky[static_cast<size_t>(misto)] : -1;
 }
 
 TRekapitulace::TNalez TOceneniPolozekModel::Nalez(int row) const
@@ -147,8 +241,19 @@ void TOceneniPolozekModel::DilZmenen(int dil)
     if (dil < 0 || dil >= static_cast<int>(FDily.size()))
         return;
     const auto [od, po] = FDily[static_cast<size_t>(dil)];
-    const int prvni = ZobrazenyOd(od);
-    const int za = ZobrazenyOd(po);
+    int prvni = rowCount();
+    int za = 0;
+    if (FRazeni < 0) {
+        prvni = ZobrazenyOd(od);
+        za = ZobrazenyOd(po);
+    } else {
+        // Sorted, the part's rows lie apart: the span that holds them.
+        for (int misto = od; misto < po; ++misto)
+            if (const int radek = RadekMista(misto); radek >= 0) {
+                prvni = std::min(prvni, radek);
+                za = std::max(za, radek + 1);
+            }
+    }
     if (prvni < za)
         Q_EMIT dataChanged(index(prvni, 0), index(za - 1, PocetSloupcu - 1));
 }
@@ -203,36 +308,7 @@ QVariant TOceneniPolozekModel::data(const QModelIndex& index, int role) const
         }
         [[fallthrough]];
     case Qt::DisplayRole:
-        switch (sloupec) {
-        case skObjekt:
-            return FRekapitulace->Cislo(FRekapitulace->Predek(p.Dil, TRekapitulace::TDruh::Objekt));
-        case skSoupis:
-            return FRekapitulace->Cislo(FRekapitulace->Predek(p.Dil, TRekapitulace::TDruh::Soupis));
-        case skDil:
-            return FRekapitulace->Cislo(p.Dil);
-        case skPoradi: {
-            // As the part's grid reads it: a whole number, or nothing.
-            const char* text = Hodnota(p.Prvek, "PoradoveCislo");
-            int cislo = 0;
-            return TextNaCeleCislo(text, std::strlen(text), &cislo) ? QVariant(cislo) : QVariant();
-        }
-        case skCislo:
-            return QString::fromUtf8(Hodnota(p.Prvek, "Cislo"));
-        case skNazev:
-            return QString::fromUtf8(Hodnota(p.Prvek, "Nazev"));
-        case skMJ:
-            return QString::fromUtf8(Hodnota(p.Prvek, "MJ"));
-        case skMnozstvi:
-            return Cislo(p.Prvek, "Mnozstvi", 5);
-        case skJCena:
-            return Cislo(p.Prvek, "JCena", 2);
-        case skCena:
-            return Cislo(p.Prvek, "Cena", 2);
-        case skObchNazev:
-            return QString::fromUtf8(Hodnota(p.Prvek, "ObchNazev"));
-        default:
-            return {};
-        }
+        return Zobrazeni(p, sloupec);
     case Qt::TextAlignmentRole:
         if (sloupec == skMnozstvi || sloupec == skJCena || sloupec == skCena)
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);
@@ -241,6 +317,40 @@ QVariant TOceneniPolozekModel::data(const QModelIndex& index, int role) const
         if (sloupec == skJCena || sloupec == skObchNazev)
             return TEditColour::Colour();
         return {};
+    default:
+        return {};
+    }
+}
+
+QVariant TOceneniPolozekModel::Zobrazeni(const TPolozka& p, int sloupec) const
+{
+    switch (sloupec) {
+    case skObjekt:
+        return FRekapitulace->Cislo(FRekapitulace->Predek(p.Dil, TRekapitulace::TDruh::Objekt));
+    case skSoupis:
+        return FRekapitulace->Cislo(FRekapitulace->Predek(p.Dil, TRekapitulace::TDruh::Soupis));
+    case skDil:
+        return FRekapitulace->Cislo(p.Dil);
+    case skPoradi: {
+        // As the part's grid reads it: a whole number, or nothing.
+        const char* text = Hodnota(p.Prvek, "PoradoveCislo");
+        int cislo = 0;
+        return TextNaCeleCislo(text, std::strlen(text), &cislo) ? QVariant(cislo) : QVariant();
+    }
+    case skCislo:
+        return QString::fromUtf8(Hodnota(p.Prvek, "Cislo"));
+    case skNazev:
+        return QString::fromUtf8(Hodnota(p.Prvek, "Nazev"));
+    case skMJ:
+        return QString::fromUtf8(Hodnota(p.Prvek, "MJ"));
+    case skMnozstvi:
+        return Cislo(p.Prvek, "Mnozstvi", 5);
+    case skJCena:
+        return Cislo(p.Prvek, "JCena", 2);
+    case skCena:
+        return Cislo(p.Prvek, "Cena", 2);
+    case skObchNazev:
+        return QString::fromUtf8(Hodnota(p.Prvek, "ObchNazev"));
     default:
         return {};
     }

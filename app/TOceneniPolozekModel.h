@@ -19,7 +19,9 @@
 ///
 /// A filter picks the rows shown from the same references: no cell text is
 /// made for it, and items that change after it stay shown until it is
-/// applied again.
+/// applied again. A sort orders them by a column when the user sorts and
+/// when the filter is applied, not when a value changes: a row does not run
+/// away from the price just typed.
 class TOceneniPolozekModel final : public QAbstractTableModel {
     Q_OBJECT
 
@@ -101,19 +103,30 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    /// Column -1 gives back the tree order. Equal values keep it too; texts
+    /// compare as the user's language sorts them, numbers by value.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     /// Called by setData for the unit price (a double) or the trade name (a
     /// text): writes it; the cells follow through DilZmenen.
     std::function<void(int row, int column, const QVariant& value)> OnEdit;
 
 private:
-    /// The shown row of the item at that place of FPolozky, or where it would be.
+    /// The shown row of the item at that place of FPolozky, or where it would
+    /// be; while not sorted.
     int ZobrazenyOd(int index) const;
+    /// FZobrazene in the order sorted by, and the rows of the places.
+    void Serad();
+    /// A cell's text as shown (a number with its mask).
+    QVariant Zobrazeni(const TPolozka& p, int sloupec) const;
 
     const TRekapitulace* FRekapitulace = nullptr;
     int FSoupis = -1;
     std::vector<TPolozka> FPolozky; // in tree order
-    std::vector<int> FZobrazene; // places in FPolozky, ascending
+    std::vector<int> FZobrazene; // places in FPolozky, ascending while not sorted
+    std::vector<int> FRadky; // per place its shown row, -1 when not shown
+    int FRazeni = -1;
+    Qt::SortOrder FSmer = Qt::AscendingOrder;
     /// Each tree row's items in FPolozky: a part's items stand together.
     std::vector<std::pair<int, int>> FDily;
 };

@@ -111,6 +111,15 @@ int main(int argc, char* argv[])
                     rssSpicka / 1024.0, dobre ? "met" : "MISSED");
         QFile::remove(path);
     }
+    // A click on a caption of the same view: the sort by a text column (the
+    // user's collation) and by a number. No target is set; it is quoted.
+    for (const auto& [nazev, sloupec] : {std::pair{"name", int(TOceneniPolozekModel::skNazev)},
+                                         std::pair{"unit price", int(TOceneniPolozekModel::skJCena)}}) {
+        QElapsedTimer timer;
+        timer.start();
+        okno.Mrizka()->sortByColumn(sloupec, Qt::AscendingOrder);
+        std::printf("  sort by %-10s %7.2f s\n", nazev, timer.nsecsElapsed() / 1e9);
+    }
     TDialogService::SetInstance(nullptr);
     return chyb == 0 ? 0 : 1;
 }

@@ -212,6 +212,7 @@ private Q_SLOTS:
     void aDoubleClickShowsTheItemInItsPart_data();
     void aDoubleClickShowsTheItemInItsPart();
     void theWindowOpensItOnTheFocusedBill();
+    void sortedViewWritesTheRowsItem();
 
 private:
     QString Soubor();
@@ -618,6 +619,35 @@ void TstOceneni::aDoubleClickShowsTheItemInItsPart()
     QCOMPARE(s.Navigace->TvPol()->currentIndex(), pol->index(p.Poradi, pol->ColumnOf(cell)));
     QCOMPARE(pol->index(p.Poradi, pol->ColumnOf(QStringLiteral("tvPolCislo"))).data().toString(),
              s.Text(uid.toLatin1().constData(), M::skCislo));
+    QVERIFY(dialogs.Boxes.isEmpty());
+}
+
+void TstOceneni::sortedViewWritesTheRowsItem()
+{
+    TRecordingDialogService dialogs;
+    TSestava v(Soubor());
+    v.Okno->Zobraz(v.Radek(QStringLiteral("STAVBA")));
+    QTableView* mrizka = v.Okno->Mrizka();
+    // By unit price, the highest first: numbers by value, equal ones in tree
+    // order, the item without any price last.
+    mrizka->sortByColumn(M::skJCena, Qt::DescendingOrder);
+    QCOMPARE(v.Uids(), QStringList({"C1", "A4", "A1", "A3", "C2", "B1", "A2"}));
+
+    // The filter keeps the order; a price typed lands on its row's item, the
+    // row stays where it is, Enter goes to the row below.
+    v.Okno->JenNeocenene()->setChecked(true);
+    QCOMPARE(v.Uids(), QStringList({"A3", "C2", "A2"}));
+    Napis(mrizka, v.Model()->index(0, M::skJCena), Lokalne(QStringLiteral("5")));
+    QCOMPARE(v.Atribut("A3", "JCena"), QStringLiteral("5"));
+    QCOMPARE(v.Uids().first(), QStringLiteral("A3"));
+    QCOMPARE(mrizka->currentIndex(), v.Model()->index(1, M::skJCena));
+    // The jump from a sorted row goes to that item.
+    QCOMPARE(v.Model()->Nalez(1).Polozka, v.Model()->Polozka(v.RadekPolozky("C2")).Prvek);
+
+    // No order: the tree's again.
+    v.Okno->JenNeocenene()->setChecked(false);
+    mrizka->sortByColumn(-1, Qt::AscendingOrder);
+    QCOMPARE(v.Uids(), QStringList({"A1", "A2", "A3", "A4", "B1", "C1", "C2"}));
     QVERIFY(dialogs.Boxes.isEmpty());
 }
 
