@@ -77,7 +77,8 @@ void TKalkulaCommand::Usage(std::FILE* to)
                          "kontrola před odevzdáním něco našla; compare: verze se liší, carry: některá\n"
                          "položka nové verze zůstala neoceněná nebo výstup nelze zapsat; export,\n"
                          "prices, pdf: sešit nelze přečíst nebo výstup zapsat),\n"
-                         "2 chybné použití (check, handover: chybí nebo nelze použít schéma),\n"
+                         "2 chybné použití (check, handover: chybí nebo nelze použít schéma; compare:\n"
+                         "také soubor nelze načíst),\n"
                          "3 prices: některé řádky sešitu nelze použít (s --partial zapsány ostatní ceny).\n");
     std::fputs(text.toUtf8().constData(), to);
 }
@@ -368,8 +369,9 @@ int TKalkulaCommand::Compare(const QString& stary, const QString& novy)
 {
     TPrintingDialogService dialogs(FErr);
     TKalkulaDokument stara, nova;
+    // 1 says the versions differ: a file that cannot be read must not say so.
     if (!Load(stara, stary) || !Load(nova, novy))
-        return 1;
+        return 2;
     const TPorovnani::TVysledek vysledek = TPorovnani::Porovnej(stara, nova);
     PrintRow({QStringLiteral("Druh"), QStringLiteral("UID"), QStringLiteral("Objekt"), QStringLiteral("Soupis"),
               QStringLiteral("Dil"), QStringLiteral("Cislo"), QStringLiteral("Stara"), QStringLiteral("Nova"),

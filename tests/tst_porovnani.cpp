@@ -127,8 +127,9 @@ QByteArray BezCen(QByteArray radek)
 
 // One planted difference of each kind, by UID: A quantity ("10.0" is "10"
 // and stays equal), B quantity, C unit, D name and description, E removed,
-// F added, G unit price, H with two old and two new items of one UID that
-// nothing else tells apart; costs: N1 price, N2 text, N3 removed, N4 added.
+// F added, G unit price, H with two old items of one UID at two prices and
+// two new ones that nothing else tells apart: which price is whose cannot be
+// known; costs: N1 price, N2 text, N3 removed, N4 added.
 const char* const StaraKazdy
     = R"(<POLOZKA UID="A" Cislo="1" Nazev="Výkop" MJ="m3" Mnozstvi="10" JCena="12.50" Cena="125"/>
 <POLOZKA UID="B" Cislo="2" Nazev="Zásyp" MJ="m3" Mnozstvi="1.50" JCena="849.15" Cena="1273.725"/>
@@ -137,7 +138,7 @@ const char* const StaraKazdy
 <POLOZKA UID="E" Cislo="5" Nazev="Zbytek" MJ="kus" Mnozstvi="1" JCena="5" Cena="5"/>
 <POLOZKA UID="G" Cislo="7" Nazev="Nátěr" MJ="m2" Mnozstvi="2" JCena="3.5" Cena="7"/>
 <POLOZKA UID="H" Cislo="8" Nazev="Dvojče" MJ="kus" Mnozstvi="1" JCena="1" Cena="1"/>
-<POLOZKA UID="H" Cislo="8" Nazev="Dvojče" MJ="kus" Mnozstvi="1" JCena="1" Cena="1"/>)";
+<POLOZKA UID="H" Cislo="8" Nazev="Dvojče" MJ="kus" Mnozstvi="1" JCena="2" Cena="2"/>)";
 const char* const NovaKazdy
     = R"(<POLOZKA UID="A" Cislo="1" Nazev="Výkop" MJ="m3" Mnozstvi="10.0" JCena="12.5" Cena="0"/>
 <POLOZKA UID="B" Cislo="2" Nazev="Zásyp" MJ="m3" Mnozstvi="2.5" JCena="849.15" Cena="0"/>
@@ -205,13 +206,22 @@ void TstPorovnani::differences_data()
                "PRIDANA|N4|O1|R1||||Nový|ON", "ODEBRANA|N3|O1|R1|||Zrušený||ON" }
         << QStringList { "1>1:UID", "2>2:UID", "3>3:UID", "4>4:UID", "7>7:UID" };
 
+    // The twins of one UID pair in their order: each is the same as the one
+    // in its place on the other side.
     QTest::newRow("a file with itself") << Soubor(StaraKazdy, StareNaklady) << Soubor(StaraKazdy, StareNaklady)
-                                        << QStringList { "NEJEDNOZNACNA|H|O1|R1|1|8||Dvojče|POLOZKA",
-                                               "NEJEDNOZNACNA|H|O1|R1|1|8||Dvojče|POLOZKA",
-                                               "NEJEDNOZNACNA|H|O1|R1|1|8|Dvojče||POLOZKA",
-                                               "NEJEDNOZNACNA|H|O1|R1|1|8|Dvojče||POLOZKA" }
+                                        << QStringList {}
                                         << QStringList { "1>1:UID", "2>2:UID", "3>3:UID", "4>4:UID", "5>5:UID",
-                                               "7>7:UID" };
+                                               "7>7:UID", "8>8:UID", "8>8:UID" };
+
+    // Twins alike on each side (one item listed twice in both versions): any
+    // pairing gives the same, so they pair, and the change shows on each.
+    QTest::newRow("twins alike on each side")
+        << Soubor(R"(<POLOZKA UID="H" Cislo="8" Nazev="Dvojče" MJ="kus" Mnozstvi="1" JCena="1" Cena="1"/>
+<POLOZKA UID="H" Cislo="8" Nazev="Dvojče" MJ="kus" Mnozstvi="1" JCena="1" Cena="1"/>)", "")
+        << Soubor(R"(<POLOZKA UID="H" Cislo="8" Nazev="Dvojče" MJ="kus" Mnozstvi="2" JCena="1" Cena="2"/>
+<POLOZKA UID="H" Cislo="8" Nazev="Dvojče" MJ="kus" Mnozstvi="2" JCena="1" Cena="2"/>)", "")
+        << QStringList { "MNOZSTVI|H|O1|R1|1|8|1|2|POLOZKA", "MNOZSTVI|H|O1|R1|1|8|1|2|POLOZKA" }
+        << QStringList { "8>8:UID", "8>8:UID" };
 
     // Without UIDs: by number and MJ, then by the name folded (case,
     // diacritics, spacing). Two items of one number are told apart by their
@@ -279,7 +289,8 @@ void TstPorovnani::theCommandsExitCodes_data()
     QTest::newRow("compare differing versions") << QStringList { "compare", "STARA", "NOVA" } << 1;
     QTest::newRow("compare one file") << QStringList { "compare", "STARA" } << 2;
     QTest::newRow("compare three files") << QStringList { "compare", "STARA", "NOVA", "CISTA" } << 2;
-    QTest::newRow("compare a missing file") << QStringList { "compare", "STARA", "/neexistuje/x.Kalkula" } << 1;
+    // Not "they differ": the file cannot be read.
+    QTest::newRow("compare a missing file") << QStringList { "compare", "STARA", "/neexistuje/x.Kalkula" } << 2;
     QTest::newRow("carry leaving items unpriced") << QStringList { "carry", "STARA", "NOVA", "-o", "VYSTUP" } << 1;
     QTest::newRow("carry pricing every item") << QStringList { "carry", "CISTA", "NEOCENENA", "-o", "VYSTUP" } << 0;
     QTest::newRow("carry without -o") << QStringList { "carry", "CISTA", "NEOCENENA" } << 2;
@@ -313,8 +324,10 @@ void TstPorovnani::theCommandsExitCodes()
     }
     const TTestFiles::TRun run = TTestFiles::Run(QStringLiteral(KALKULA_CLI), argumenty);
     QCOMPARE(run.ExitCode, kod);
+    // Bad use shows the usage; a file that cannot be read, its reason.
     if (kod == 2)
-        QVERIFY(run.Err.contains(QStringLiteral("Použití:")));
+        QVERIFY(run.Err.contains(argumenty.contains(QStringLiteral("/neexistuje/x.Kalkula")) ? QStringLiteral("x.Kalkula")
+                                                                                          : QStringLiteral("Použití:")));
     if (argumenty.contains(QStringLiteral("-o")) && kod != 2
         && !argumenty.contains(QStringLiteral("/neexistuje/x.Kalkula"))) {
         // Saved, and what was saved opens and has every price the report promised.

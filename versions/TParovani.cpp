@@ -86,6 +86,74 @@ std::string_view KlicNakladu(const TParovani::TPrvek& p, const std::vector<std::
     return Spoj({ CisloRadku(cisla, p.Objekt), CisloRadku(cisla, p.Soupis), Atribut(p.Element, "Typ"), nazev }, buffer);
 }
 
+/// Whether two attribute lists are the same, in the same order; a top
+/// element's place (PoradoveCislo) left out.
+bool StejneAtributy(const pugi::xml_node& a, const pugi::xml_node& b, bool bezMista)
+{
+    pugi::xml_attribute x = a.first_attribute();
+    pugi::xml_attribute y = b.first_attribute();
+    const auto preskoc = [bezMista](pugi::xml_attribute& atribut) {
+        while (bezMista && atribut && std::strcmp(atribut.name(), "PoradoveCislo") == 0)
+            atribut = atribut.next_attribute();
+    };
+    for (preskoc(x), preskoc(y); x && y; x = x.next_attribute(), y = y.next_attribute(), preskoc(x), preskoc(y))
+        if (std::strcmp(x.name(), y.name()) != 0 || std::strcmp(x.value(), y.value()) != 0)
+            return false;
+    return !x && !y;
+}
+
+/// The node after this one in document order within the root's subtree
+/// (null after its last); hloubka follows the depth.
+pugi::xml_node Dalsi(pugi::xml_node uzel, const pugi::xml_node& koren, int& hloubka)
+{
+    if (const pugi::xml_node dite = uzel.first_child()) {
+        ++hloubka;
+        return dite;
+    }
+    for (; uzel && uzel != koren; uzel = uzel.parent(), --hloubka)
+        if (const pugi::xml_node dalsi = uzel.next_sibling())
+            return dalsi;
+    return {};
+}
+
+/// Whether the elements are alike in all they hold but their place: the
+/// same attributes, the same nodes below. A walk, not a recursion: nothing
+/// bounds how deep a file nests.
+bool Stejne(const pugi::xml_node& a, const pugi::xml_node& b)
+{
+    if (!StejneAtributy(a, b, true))
+        return false;
+    int hloubkaA = 0;
+    int hloubkaB = 0;
+    pugi::xml_node c = Dalsi(a, a, hloubkaA);
+    pugi::xml_node d = Dalsi(b, b, hloubkaB);
+    for (; c && d; c = Dalsi(c, a, hloubkaA), d = Dalsi(d, b, hloubkaB))
+        if (hloubkaA != hloubkaB || c.type() != d.type() || std::strcmp(c.name(), d.name()) != 0
+            || std::strcmp(c.value(), d.value()) != 0 || !StejneAtributy(c, d, false))
+            return false;
+    return !c && !d;
+}
+
+/// Whether the version's elements at these indexes cannot be told apart.
+bool Zamenitelne(const TParovani::TVerze& verze, const std::vector<size_t>& indexy)
+{
+    for (size_t k = 1; k < indexy.size(); ++k)
+        if (!Stejne(verze.Prvky[indexy[0]].Element, verze.Prvky[indexy[k]].Element))
+            return false;
+    return true;
+}
+
+/// Whether each element of the one version is the same as the one in its
+/// place among the other version's.
+bool StejnePoPoradi(const TParovani::TVerze& a, const std::vector<size_t>& ia, const TParovani::TVerze& b,
+                    const std::vector<size_t>& ib)
+{
+    for (size_t k = 0; k < ia.size(); ++k)
+        if (!Stejne(a.Prvky[ia[k]].Element, b.Prvky[ib[k]].Element))
+            return false;
+    return true;
+}
+
 TParovani::TVerze Verze(TKalkulaDokument& dokument, bool naklady)
 {
     const TRekapitulace& rekapitulace = dokument.Rekapitulace();
@@ -218,6 +286,29 @@ TParovani::TVysledek TParovani::Sparuj(const TVerze& stara, const TVerze& nova)
             if (s.Starych == 1 && s.Novych == 1) {
                 parNoveho[static_cast<size_t>(s.Novy)] = { s.Stary, pravidlo };
                 sparovanyStary[static_cast<size_t>(s.Stary)] = 1;
+            }
+        }
+        // As many candidates on each side, and either none telling itself
+        // from the others on its side (one item listed twice, in both
+        // versions: any pairing gives the same) or each the same as the one
+        // in its place on the other side: they pair in their order, which
+        // shows no difference where another pairing would invent some. A
+        // file compared with itself shows none.
+        std::unordered_map<const TSkupina*, std::pair<std::vector<size_t>, std::vector<size_t>>> dvojcata;
+        for (size_t i = 0; i < pocetStarych; ++i)
+            if (const TSkupina* s = skupinaStareho[i]; s && s->Starych > 1 && s->Starych == s->Novych)
+                dvojcata[s].first.push_back(i);
+        for (size_t i = 0; i < pocetNovych; ++i)
+            if (const TSkupina* s = skupinaNoveho[i]; s && s->Novych > 1 && s->Starych == s->Novych)
+                dvojcata[s].second.push_back(i);
+        for (const auto& [skupina, clenove] : dvojcata) {
+            const auto& [stari, novi] = clenove;
+            if (stari.size() != novi.size()
+                || !((Zamenitelne(stara, stari) && Zamenitelne(nova, novi)) || StejnePoPoradi(stara, stari, nova, novi)))
+                continue;
+            for (size_t k = 0; k < stari.size(); ++k) {
+                parNoveho[novi[k]] = { static_cast<int>(stari[k]), pravidlo };
+                sparovanyStary[stari[k]] = 1;
             }
         }
         auto nejednoznacna = [](const TSkupina* s) {

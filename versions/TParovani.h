@@ -17,7 +17,10 @@ class TKalkulaDokument;
 /// UID, no number, no name).
 ///
 /// A key with candidates on both sides and two or more on either side pairs
-/// none of them: the rule cannot tell which is which. They stay for the later
+/// none of them: the rule cannot tell which is which. Unless it need not: as
+/// many on each side, and either alike on each side (one item listed twice
+/// in both versions) or each the same as the one in its place on the other,
+/// they pair in their order. They stay for the later
 /// rules, which may pair them when their own key is unambiguous (two items of
 /// one catalogue number in a part are told apart by their names); an item
 /// that ends unpaired after having been ambiguous under some rule is
