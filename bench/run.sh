@@ -20,6 +20,8 @@ gen="$root/build/bench/kalkula_gen"
 "$root/build/bench/kalkula_oceneni_bench" --runs "${RUNS:-5}" "$root/bench/data/big-utf8.Kalkula"
 "$root/build/bench/kalkula_cenik_bench" --runs "${RUNS:-3}" "$root/bench/data/big-utf8.Kalkula"
 "$root/build/bench/kalkula_cenikgrid_bench" --runs "${RUNS:-5}" "$root/bench/data/big-utf8.Kalkula"
+"$root/build/bench/kalkula_zobrazeni_bench" "$root/bench/data/big-utf8.Kalkula"
+"$root/build/bench/kalkula_porovnani_bench" --runs "${RUNS:-3}" "$root/bench/data/big-utf8.Kalkula"
 # The same against PostgreSQL, on a throwaway server of the tests' kind.
 pg="$(mktemp -d /tmp/kalkula-pg-bench.XXXXXX)"
 "$root/tests/postgres/server.sh" start "$pg"
