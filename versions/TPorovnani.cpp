@@ -6,9 +6,9 @@
 
 #include <cstring>
 #include <future>
+#include <optional>
 #include <tuple>
 #include <utility>
-#include <optional>
 
 namespace
 {
