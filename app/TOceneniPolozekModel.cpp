@@ -4,14 +4,12 @@
 #include "document/XmlNodeAccess.h"
 #include "layouts/TRozvrzeni.h"
 #include "treelist/TEditColour.h"
+#include "treelist/TRazeniRadku.h"
 #include "treelist/TRecordTableModel.h"
 
-#include <QCollator>
-#include <QLocale>
 #include <algorithm>
 #include <cstring>
 #include <numeric>
-#include <optional>
 
 namespace {
 
@@ -149,24 +147,13 @@ void TOceneniPolozekModel::sort(int column, Qt::SortOrder order)
 void TOceneniPolozekModel::Serad()
 {
     if (FRazeni >= 0 && FRekapitulace && !FZobrazene.empty()) {
-        // One key per shown item, made once: 150,000 rows sort in their
-        // comparisons, not in reading attributes over and over.
-        struct TKlic {
-            int Druh = 0; // 0 empty, 1 number, 2 text
-            double Cislo = 0;
-            std::optional<QCollatorSortKey> Text;
-        };
-        QCollator collator(QLocale::system());
-        collator.setNumericMode(true);
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
-        std::vector<TKlic> klice(FPolozky.size());
+        TRazeniRadku razeni(FPolozky.size());
         for (const int misto : FZobrazene) {
             const TPolozka& p = FPolozky[static_cast<size_t>(misto)];
-            TKlic& klic = klice[static_cast<size_t>(misto)];
+            const size_t klic = static_cast<size_t>(misto);
             auto cislo = [&](const char* atribut) {
-                const char* text = Hodnota(p.Prvek, atribut);
-                klic.Druh = *text ? 1 : 0;
-                klic.Cislo = TextNaCislo(text, std::strlen(text), 0);
+                if (const char* text = Hodnota(p.Prvek, atribut); *text)
+                    razeni.Cislo(klic, TextNaCislo(text, std::strlen(text), 0));
             };
             switch (FRazeni) {
             case skPoradi:
@@ -182,26 +169,10 @@ void TOceneniPolozekModel::Serad()
                 cislo("Cena");
                 break;
             default:
-                if (const QString text = Zobrazeni(p, FRazeni).toString(); !text.isEmpty()) {
-                    klic.Druh = 2;
-                    klic.Text = collator.sortKey(text);
-                }
+                razeni.Text(klic, Zobrazeni(p, FRazeni).toString());
             }
         }
-        auto mensi = [&klice](int a, int b) {
-            const TKlic& x = klice[static_cast<size_t>(a)];
-            const TKlic& y = klice[static_cast<size_t>(b)];
-            if (x.Druh != y.Druh)
-                return x.Druh < y.Druh;
-            if (x.Druh == 1)
-                return x.Cislo < y.Cislo;
-            return x.Druh == 2 && x.Text->compare(*y.Text) < 0;
-        };
-        // Stable both ways: equal values keep the tree order.
-        if (FSmer == Qt::AscendingOrder)
-            std::stable_sort(FZobrazene.begin(), FZobrazene.end(), mensi);
-        else
-            std::stable_sort(FZobrazene.begin(), FZobrazene.end(), [&mensi](int a, int b) { return mensi(b, a); });
+        razeni.Serad(FZobrazene, FSmer == Qt::DescendingOrder);
     }
     FRadky.assign(FPolozky.size(), -1);
     for (size_t radek = 0; radek < FZobrazene.size(); ++radek)

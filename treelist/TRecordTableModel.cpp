@@ -4,12 +4,10 @@
 #include "document/TRecordTable.h"
 #include "layouts/TRozvrzeni.h"
 #include "treelist/TEditColour.h"
+#include "treelist/TRazeniRadku.h"
 
-#include <QCollator>
 #include <QLocale>
-#include <algorithm>
 #include <numeric>
-#include <optional>
 
 TRecordTableModel::TRecordTableModel(TRecordTable& table, QList<TColumn> columns, QObject* parent)
     : QAbstractTableModel(parent)
@@ -101,17 +99,7 @@ void TRecordTableModel::Serad()
         return;
     const TColumn& column = FColumns[FRazeni];
     const int count = FTable.RecordCount();
-    // One key per record, made once: a part of ten thousand items sorts in
-    // its comparisons, not in reading and folding values over and over.
-    struct TKlic {
-        int Druh = 0; // 0 empty, 1 number, 2 text
-        double Cislo = 0;
-        std::optional<QCollatorSortKey> Text;
-    };
-    QCollator collator(QLocale::system());
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::vector<TKlic> klice(static_cast<size_t>(count));
+    TRazeniRadku razeni(static_cast<size_t>(count));
     for (int record = 0; record < count; ++record) {
         QVariant value;
         if (column.Computed) {
@@ -121,38 +109,20 @@ void TRecordTableModel::Serad()
         } else {
             value = FTable.Value(record, FFields[FRazeni]);
         }
-        TKlic& klic = klice[static_cast<size_t>(record)];
         switch (value.typeId()) {
         case QMetaType::Double:
         case QMetaType::Int:
         case QMetaType::LongLong:
         case QMetaType::Bool:
-            klic.Druh = 1;
-            klic.Cislo = value.toDouble();
+            razeni.Cislo(static_cast<size_t>(record), value.toDouble());
             break;
         default:
-            if (const QString text = value.toString(); !text.isEmpty()) {
-                klic.Druh = 2;
-                klic.Text = collator.sortKey(text);
-            }
+            razeni.Text(static_cast<size_t>(record), value.toString());
         }
     }
-    auto mensi = [&klice](int a, int b) {
-        const TKlic& x = klice[static_cast<size_t>(a)];
-        const TKlic& y = klice[static_cast<size_t>(b)];
-        if (x.Druh != y.Druh)
-            return x.Druh < y.Druh;
-        if (x.Druh == 1)
-            return x.Cislo < y.Cislo;
-        return x.Druh == 2 && x.Text->compare(*y.Text) < 0;
-    };
     FZaznamy.resize(static_cast<size_t>(count));
     std::iota(FZaznamy.begin(), FZaznamy.end(), 0);
-    // Stable both ways: equal values keep the table's order.
-    if (FSmer == Qt::AscendingOrder)
-        std::stable_sort(FZaznamy.begin(), FZaznamy.end(), mensi);
-    else
-        std::stable_sort(FZaznamy.begin(), FZaznamy.end(), [&mensi](int a, int b) { return mensi(b, a); });
+    razeni.Serad(FZaznamy, FSmer == Qt::DescendingOrder);
     FRadky.resize(FZaznamy.size());
     for (size_t row = 0; row < FZaznamy.size(); ++row)
         FRadky[static_cast<size_t>(FZaznamy[row])] = static_cast<int>(row);
