@@ -351,18 +351,25 @@ int TKalkulaCommand::Markup(const QStringList& arguments)
                  navrh.Zmenenych, navrh.Neocenenych, navrh.Pred.Text().toUtf8().constData(),
                  navrh.Po.Text().toUtf8().constData());
     const QString out = volby[QStringLiteral("-o")];
+    if (!ZapisAUloz(dokument, out, [&] { dokument.ZapisJCenyPolozek(navrh.Ceny); }))
+        return 1;
+    std::fprintf(FOut, "Uloženo do %s\n", out.toUtf8().constData());
+    return 0;
+}
+
+bool TKalkulaCommand::ZapisAUloz(TKalkulaDokument& dokument, const QString& out, const std::function<void()>& zapis)
+{
     try {
-        dokument.ZapisJCenyPolozek(navrh.Ceny);
+        zapis();
         dokument.Document().SaveToFile(out);
     } catch (const EXmlError& e) {
         std::fprintf(FErr, "Soubor %s nelze uložit: %s\n", out.toUtf8().constData(), e.Message().toUtf8().constData());
-        return 1;
+        return false;
     } catch (const std::exception& e) {
         std::fprintf(FErr, "%s\n", e.what());
-        return 1;
+        return false;
     }
-    std::fprintf(FOut, "Uloženo do %s\n", out.toUtf8().constData());
-    return 0;
+    return true;
 }
 
 int TKalkulaCommand::Compare(const QString& stary, const QString& novy)
@@ -395,17 +402,10 @@ int TKalkulaCommand::Carry(const QStringList& arguments)
     const TPrevzetiCen::TNavrh navrh = TPrevzetiCen::Navrhni(TPorovnani::Sparuj(stara, nova));
     std::fputs(navrh.Zprava().toUtf8().constData(), FOut);
     const QString out = volby[QStringLiteral("-o")];
-    try {
-        const int zmenenych = TPrevzetiCen::Zapis(nova, navrh);
-        nova.Document().SaveToFile(out);
-        std::fprintf(FOut, "Změněno prvků %d. Uloženo do %s\n", zmenenych, out.toUtf8().constData());
-    } catch (const EXmlError& e) {
-        std::fprintf(FErr, "Soubor %s nelze uložit: %s\n", out.toUtf8().constData(), e.Message().toUtf8().constData());
+    int zmenenych = 0;
+    if (!ZapisAUloz(nova, out, [&] { zmenenych = TPrevzetiCen::Zapis(nova, navrh); }))
         return 1;
-    } catch (const std::exception& e) {
-        std::fprintf(FErr, "%s\n", e.what());
-        return 1;
-    }
+    std::fprintf(FOut, "Změněno prvků %d. Uloženo do %s\n", zmenenych, out.toUtf8().constData());
     for (const TRekapitulace::TNalez& n : nova.Rekapitulace().Kontrola())
         if (n.Neoceneno)
             return 1;

@@ -2,6 +2,8 @@
 
 #include "cli/TCommand.h"
 
+#include <functional>
+
 class TKalkulaDokument;
 
 /// The headless command: prints what the viewer would load and show, for
@@ -30,5 +32,8 @@ private:
     int Carry(const QStringList& arguments);
     /// export, prices and pdf: kalkula-vymena beside this program takes over the process.
     int Predej(const QStringList& arguments);
+    /// Writes into the document and saves it to out; false, with the reason
+    /// on standard error, when the write is refused or the save fails.
+    bool ZapisAUloz(TKalkulaDokument& dokument, const QString& out, const std::function<void()>& zapis);
     void Usage(std::FILE* to);
 };
