@@ -15,6 +15,7 @@
 #include "treelist/TNumberDelegate.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -83,7 +84,13 @@ TFrmOceneniPolozek::TFrmOceneniPolozek(TKalkulaDokument& dokument, TEditaceContr
     static const int sirky[M::PocetSloupcu] = {60, 55, 50, 50, 91, 250, 37, 91, 91, 100, 130};
     for (int i = 0; i < M::PocetSloupcu; ++i)
         FMrizka->setColumnWidth(i, std::max(sirky[i], FMrizka->horizontalHeader()->sectionSizeHint(i)));
-    // Sorted by a click on a caption, as the part's grids are.
+    // Sorted by a click on a caption, as the part's grids are. Texts of a
+    // whole construction take half a second: the busy cursor shows it,
+    // connected before the view's own sorting so that it comes first.
+    connect(FMrizka->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [] {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QTimer::singleShot(0, [] { QApplication::restoreOverrideCursor(); });
+    });
     FMrizka->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     FMrizka->horizontalHeader()->setSortIndicatorClearable(true);
     FMrizka->setSortingEnabled(true);

@@ -44,6 +44,8 @@ public:
             return QColor(Qt::darkGray); // nothing of it in the open file to jump to
         if (role == Qt::TextAlignmentRole && index.column() >= 6 && (r.Druh == TDruh::Mnozstvi || r.Druh == TDruh::Cena))
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        if (role == Qt::ToolTipRole && r.Druh == TDruh::Odebrana)
+            return QStringLiteral("Položka je jen v druhém souboru, v otevřeném není: %1").arg(r.StaraHodnota);
         if (role == Qt::ToolTipRole && index.column() >= 6)
             return index.column() == 6 ? r.StaraHodnota : r.NovaHodnota;
         if (role != Qt::DisplayRole)
