@@ -130,7 +130,8 @@ void TFrmPorovnani::Zobraz(const QString& staryNazev, const std::vector<TPorovna
     }
     FSouhrn->setText(QStringLiteral("Rozdílů: %1 (přidaných %2, odebraných %3, změněné množství %4, změněná MJ %5, "
                                     "změněný text %6, jiná cena %7, nejednoznačných %8). "
-                                    "Dvojklik nebo Enter přejde na položku.")
+                                    "Dvojklik nebo Enter přejde na položku. Seznam a barvy ukazují stav "
+                                    "při porovnání; po dalších úpravách porovnejte znovu.")
                          .arg(rozdily->size())
                          .arg(pocty[0])
                          .arg(pocty[1])
