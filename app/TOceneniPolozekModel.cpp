@@ -30,7 +30,7 @@ QString Cislo(const pugi::xml_node& prvek, const char* nazev, int mist)
 } // namespace
 
 TOceneniPolozekModel::TOceneniPolozekModel(QObject* parent)
-    : QAbstractTableModel(parent)
+    : TRazenyModel(parent)
 {
 }
 
@@ -120,28 +120,14 @@ void TOceneniPolozekModel::Filtruj(TRekapitulace& rekapitulace, bool jenNeocenen
 
 void TOceneniPolozekModel::sort(int column, Qt::SortOrder order)
 {
-    if (column >= PocetSloupcu)
-        column = -1;
-    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    // The current cell and the selection stay on their items.
-    const QModelIndexList stare = persistentIndexList();
-    std::vector<int> mista;
-    mista.reserve(static_cast<size_t>(stare.size()));
-    for (const QModelIndex& i : stare)
-        mista.push_back(i.row() < rowCount() ? Misto(i.row()) : -1);
-    FRazeni = column;
-    FSmer = order;
-    std::sort(FZobrazene.begin(), FZobrazene.end());
-    Serad();
-    QModelIndexList nove;
-    nove.reserve(stare.size());
-    for (qsizetype i = 0; i < stare.size(); ++i) {
-        const int misto = mista[static_cast<size_t>(i)];
-        const int radek = misto < 0 ? -1 : RadekMista(misto);
-        nove << (radek >= 0 ? index(radek, stare[i].column()) : QModelIndex());
-    }
-    changePersistentIndexList(stare, nove);
-    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    Preusporadej(
+        [&] {
+            FRazeni = column < PocetSloupcu ? column : -1;
+            FSmer = order;
+            std::sort(FZobrazene.begin(), FZobrazene.end());
+            Serad();
+        },
+        [this](int row) { return Misto(row); }, [this](int misto) { return RadekMista(misto); });
 }
 
 void TOceneniPolozekModel::Serad()

@@ -2,8 +2,8 @@
 
 #include "document/TCastka.h"
 #include "document/TRekapitulace.h"
+#include "treelist/TRazenyModel.h"
 
-#include <QAbstractTableModel>
 #include <QItemSelection>
 #include <functional>
 #include <pugixml.hpp>
@@ -22,7 +22,7 @@
 /// applied again. A sort orders them by a column when the user sorts and
 /// when the filter is applied, not when a value changes: a row does not run
 /// away from the price just typed.
-class TOceneniPolozekModel final : public QAbstractTableModel {
+class TOceneniPolozekModel final : public TRazenyModel {
     Q_OBJECT
 
 public:

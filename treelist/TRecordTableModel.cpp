@@ -10,7 +10,7 @@
 #include <numeric>
 
 TRecordTableModel::TRecordTableModel(TRecordTable& table, QList<TColumn> columns, QObject* parent)
-    : QAbstractTableModel(parent)
+    : TRazenyModel(parent)
     , FTable(table)
     , FColumns(std::move(columns))
 {
@@ -69,26 +69,13 @@ QModelIndex TRecordTableModel::IndexZaznamu(int record, int column) const
 
 void TRecordTableModel::sort(int column, Qt::SortOrder order)
 {
-    if (column >= columnCount())
-        column = -1;
-    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    // The current cell and the selection stay on their records.
-    const QModelIndexList stare = persistentIndexList();
-    std::vector<int> zaznamy;
-    zaznamy.reserve(static_cast<size_t>(stare.size()));
-    for (const QModelIndex& i : stare)
-        zaznamy.push_back(Zaznam(i.row()));
-    FRazeni = column;
-    FSmer = order;
-    Serad();
-    QModelIndexList nove;
-    nove.reserve(stare.size());
-    for (qsizetype i = 0; i < stare.size(); ++i) {
-        const int row = Radek(zaznamy[static_cast<size_t>(i)]);
-        nove << (row >= 0 ? index(row, stare[i].column()) : QModelIndex());
-    }
-    changePersistentIndexList(stare, nove);
-    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    Preusporadej(
+        [&] {
+            FRazeni = column < columnCount() ? column : -1;
+            FSmer = order;
+            Serad();
+        },
+        [this](int row) { return Zaznam(row); }, [this](int record) { return Radek(record); });
 }
 
 void TRecordTableModel::Serad()

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "document/TRecordTableListener.h"
+#include "treelist/TRazenyModel.h"
 
-#include <QAbstractTableModel>
 #include <QIcon>
 #include <QLocale>
 #include <QList>
@@ -21,7 +21,7 @@ class TRecordTable;
 /// order is made when the user sorts and when the table is read again, not
 /// when a value changes: a row must not run away from the price just typed,
 /// nor Enter skip to an item far from the one below.
-class TRecordTableModel final : public QAbstractTableModel, public TRecordTableListener {
+class TRecordTableModel final : public TRazenyModel, public TRecordTableListener {
     Q_OBJECT
 
 public:
