@@ -155,6 +155,8 @@ private Q_SLOTS:
 private:
     /// The window with the document open and its part shown, the book read.
     void Otevri(TFrmMain& window, const QByteArray& xml);
+    /// A book of these records in the test's folder, set as the user's book.
+    void PouzijKnihu(const std::vector<TCenik::TZaznam>& zaznamy);
 
     std::unique_ptr<QTemporaryDir> FDir;
 };
@@ -164,6 +166,13 @@ void TstCenikGrid::init()
     FDir = std::make_unique<QTemporaryDir>();
     TNastaveni::Otevri()->remove(QStringLiteral("Cenik"));
     TNastaveni::Otevri()->remove(QStringLiteral("Okno"));
+}
+
+void TstCenikGrid::PouzijKnihu(const std::vector<TCenik::TZaznam>& zaznamy)
+{
+    const QString kniha = FDir->filePath(QStringLiteral("kniha.sqlite"));
+    ZapisKnihu(kniha, zaznamy);
+    TNastaveni::Otevri()->setValue(QStringLiteral("Cenik/Kniha"), kniha);
 }
 
 void TstCenikGrid::Otevri(TFrmMain& window, const QByteArray& xml)
@@ -193,9 +202,7 @@ void TstCenikGrid::columnShowsTheBooksLatestPrice()
     QFETCH(QByteArray, uid);
     QFETCH(QString, presne);
     QFETCH(QString, shoda);
-    const QString kniha = FDir->filePath(QStringLiteral("kniha.sqlite"));
-    ZapisKnihu(kniha, Kniha());
-    TNastaveni::Otevri()->setValue(QStringLiteral("Cenik/Kniha"), kniha);
+    PouzijKnihu(Kniha());
     TRecordingDialogService dialogs;
     TFrmMain window{QString()};
     Otevri(window, Rozpocet);
@@ -250,9 +257,7 @@ void TstCenikGrid::markerAtTheLimit()
     QFETCH(QString, cenik);
     QFETCH(QString, odchylka);
     QFETCH(QString, popis);
-    const QString kniha = FDir->filePath(QStringLiteral("kniha.sqlite"));
-    ZapisKnihu(kniha, {Zaznam(QStringLiteral("1"), QStringLiteral("m"), QStringLiteral("Zkouška"), cenik, 1)});
-    TNastaveni::Otevri()->setValue(QStringLiteral("Cenik/Kniha"), kniha);
+    PouzijKnihu({Zaznam(QStringLiteral("1"), QStringLiteral("m"), QStringLiteral("Zkouška"), cenik, 1)});
     if (!odchylka.isNull())
         TNastaveni::Otevri()->setValue(QStringLiteral("Cenik/Odchylka"), odchylka);
     TRecordingDialogService dialogs;
@@ -273,9 +278,7 @@ void TstCenikGrid::markerAtTheLimit()
 
 void TstCenikGrid::editingUndoAndSaveLeaveTheFileAsItWas()
 {
-    const QString kniha = FDir->filePath(QStringLiteral("kniha.sqlite"));
-    ZapisKnihu(kniha, Kniha());
-    TNastaveni::Otevri()->setValue(QStringLiteral("Cenik/Kniha"), kniha);
+    PouzijKnihu(Kniha());
     TRecordingDialogService dialogs;
     TFrmMain window{QString()};
     Otevri(window, Rozpocet);
@@ -390,11 +393,9 @@ void TstCenikGrid::bothPricesShowWholeAtTheFirstSize()
 void TstCenikGrid::sortsByTheBooksPriceAsANumber()
 {
     // As texts, "412.3" would come before "412.25".
-    const QString kniha = FDir->filePath(QStringLiteral("kniha.sqlite"));
-    ZapisKnihu(kniha, {Zaznam(QStringLiteral("1"), QStringLiteral("m"), QStringLiteral("A"), QStringLiteral("412.3"), 1),
-                       Zaznam(QStringLiteral("2"), QStringLiteral("m"), QStringLiteral("B"), QStringLiteral("412.25"), 1),
-                       Zaznam(QStringLiteral("3"), QStringLiteral("m"), QStringLiteral("C"), QStringLiteral("99.5"), 1)});
-    TNastaveni::Otevri()->setValue(QStringLiteral("Cenik/Kniha"), kniha);
+    PouzijKnihu({Zaznam(QStringLiteral("1"), QStringLiteral("m"), QStringLiteral("A"), QStringLiteral("412.3"), 1),
+                 Zaznam(QStringLiteral("2"), QStringLiteral("m"), QStringLiteral("B"), QStringLiteral("412.25"), 1),
+                 Zaznam(QStringLiteral("3"), QStringLiteral("m"), QStringLiteral("C"), QStringLiteral("99.5"), 1)});
     TRecordingDialogService dialogs;
     TFrmMain window{QString()};
     QString polozky;
