@@ -25,14 +25,6 @@
 
 namespace {
 
-std::vector<pugi::xml_node> Polozky(TKalkulaDokument& dokument)
-{
-    std::vector<pugi::xml_node> polozky;
-    for (const TRekapitulace::TNalez& n : dokument.Rekapitulace().Polozky())
-        polozky.push_back(n.Polozka);
-    return polozky;
-}
-
 /// An empty book: a new SQLite file, or the server's tables dropped.
 QString Prazdna(const QString& pg, const QTemporaryDir& dir, int n)
 {
@@ -113,12 +105,12 @@ int main(int argc, char* argv[])
     const QString path = arguments[0];
     TKalkulaDokument ocenena;
     ocenena.OtevriSoubor(path);
-    const std::vector<TCenik::TZaznam> zaznamy = TCenikDokumentu::Zaznamy(ocenena, Polozky(ocenena));
+    const std::vector<TCenik::TZaznam> zaznamy = TCenikDokumentu::Zaznamy(ocenena, ocenena.Rekapitulace().PrvkyPolozek());
     // The unpriced copy: every unit price taken out as one change.
     TKalkulaDokument neocenena;
     neocenena.OtevriSoubor(path);
     std::vector<std::pair<pugi::xml_node, double>> nuly;
-    for (const pugi::xml_node& p : Polozky(neocenena))
+    for (const pugi::xml_node& p : neocenena.Rekapitulace().PrvkyPolozek())
         nuly.emplace_back(p, 0.0);
     neocenena.ZapisJCenyPolozek(nuly);
 

@@ -63,9 +63,7 @@ int main(int argc, char* argv[])
     for (int i = 0; i < runs; ++i) {
         TKalkulaDokument dokument;
         dokument.OtevriSoubor(path);
-        std::vector<pugi::xml_node> polozky;
-        for (const TRekapitulace::TNalez& n : dokument.Rekapitulace().Polozky())
-            polozky.push_back(n.Polozka);
+        const std::vector<pugi::xml_node> polozky = dokument.Rekapitulace().PrvkyPolozek();
         items = polozky.size();
         QElapsedTimer timer;
         timer.start();

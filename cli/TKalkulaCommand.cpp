@@ -339,9 +339,7 @@ int TKalkulaCommand::Markup(const QStringList& arguments)
     const int row = Rozsah(dokument, volby);
     if (row < -1)
         return 2;
-    std::vector<pugi::xml_node> polozky;
-    for (const TRekapitulace::TNalez& polozka : dokument.Rekapitulace().Polozky(row))
-        polozky.push_back(polozka.Polozka);
+    const std::vector<pugi::xml_node> polozky = dokument.Rekapitulace().PrvkyPolozek(row);
     TPrirazka::TNavrh navrh;
     if (!TPrirazka::Navrhni(polozky, procento, &navrh, &duvod)) {
         std::fprintf(FErr, "Přirážku nelze použít: %s. Nic nebylo zapsáno.\n", duvod.toUtf8().constData());
@@ -443,10 +441,8 @@ int TKalkulaCommand::Pricebook(const QStringList& arguments)
             return 1;
         TCenik cenik(kniha);
         if (prikaz == u"learn") {
-            std::vector<pugi::xml_node> polozky;
-            for (const TRekapitulace::TNalez& n : dokument.Rekapitulace().Polozky())
-                polozky.push_back(n.Polozka);
-            const std::vector<TCenik::TZaznam> zaznamy = TCenikDokumentu::Zaznamy(dokument, polozky);
+            const std::vector<TCenik::TZaznam> zaznamy
+                = TCenikDokumentu::Zaznamy(dokument, dokument.Rekapitulace().PrvkyPolozek());
             const int novych = cenik.Pridej(zaznamy);
             // A password in the URI is never printed.
             const QString nazev = QUrl(kniha).scheme().startsWith(u"postgres")

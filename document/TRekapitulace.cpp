@@ -720,6 +720,14 @@ std::vector<TRekapitulace::TNalez> TRekapitulace::Polozky(int radek) const
     return nalezy;
 }
 
+std::vector<pugi::xml_node> TRekapitulace::PrvkyPolozek(int radek) const
+{
+    std::vector<pugi::xml_node> prvky;
+    for (const TNalez& n : Polozky(radek))
+        prvky.push_back(n.Polozka);
+    return prvky;
+}
+
 std::vector<TRekapitulace::TNalez> TRekapitulace::Naklady() const
 {
     std::vector<TNalez> naklady;

@@ -126,6 +126,9 @@ public:
     /// The items of the parts below the row and of the row itself (every
     /// item for -1), in the order of Kontrola.
     std::vector<TNalez> Polozky(int radek = -1) const;
+    /// The elements of the same items, in the same order: what a command
+    /// that works on items (a markup, a learn) takes.
+    std::vector<pugi::xml_node> PrvkyPolozek(int radek = -1) const;
     /// Every cost, in document order: Dil is its bill's row, Poradi its place
     /// among that bill's costs as the bill's focus reads them.
     std::vector<TNalez> Naklady() const;

@@ -5,12 +5,7 @@
 std::vector<TRozsahyPolozek::TRozsah> TRozsahyPolozek::Nabidka(const TRekapitulace& r, int radek,
                                                                std::vector<pugi::xml_node> vybrane)
 {
-    auto polozky = [&r](int row) {
-        std::vector<pugi::xml_node> prvky;
-        for (const TRekapitulace::TNalez& n : r.Polozky(row))
-            prvky.push_back(n.Polozka);
-        return prvky;
-    };
+    auto polozky = [&r](int row) { return r.PrvkyPolozek(row); };
     std::vector<TRozsah> rozsahy;
     rozsahy.push_back({QStringLiteral("Celá stavba"), polozky(-1)});
     const int soupis = radek >= 0 ? r.Predek(radek, TRekapitulace::TDruh::Soupis) : -1;

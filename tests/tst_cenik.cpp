@@ -102,7 +102,6 @@ private:
     /// A connection of its own ("rucne") to the book, or with
     /// "postgresql://" to the server's first database.
     QSqlDatabase Rucne(const QString& kniha);
-    std::vector<pugi::xml_node> Polozky(TKalkulaDokument& dokument);
     QString Atribut(TKalkulaDokument& dokument, const char* uid, const char* name);
 
     TKnihaTestu FKnihy;
@@ -144,14 +143,6 @@ QString TstCenik::Soubor(const char* name, const char* xml)
     return path;
 }
 
-std::vector<pugi::xml_node> TstCenik::Polozky(TKalkulaDokument& dokument)
-{
-    std::vector<pugi::xml_node> polozky;
-    for (const TRekapitulace::TNalez& n : dokument.Rekapitulace().Polozky())
-        polozky.push_back(n.Polozka);
-    return polozky;
-}
-
 QString TstCenik::Atribut(TKalkulaDokument& dokument, const char* uid, const char* name)
 {
     return GetAttributeText(
@@ -167,7 +158,7 @@ void TstCenik::learnThenFillGivesEveryPriceExactly()
     ocenena.OtevriSoubor(Soubor("ocenena.Kalkula", Ocenena));
     {
         TCenik cenik(kniha);
-        const std::vector<TCenik::TZaznam> zaznamy = TCenikDokumentu::Zaznamy(ocenena, Polozky(ocenena));
+        const std::vector<TCenik::TZaznam> zaznamy = TCenikDokumentu::Zaznamy(ocenena, ocenena.Rekapitulace().PrvkyPolozek());
         QCOMPARE(zaznamy.size(), size_t(4)); // E has no price
         QCOMPARE(cenik.Pridej(zaznamy), 4);
     }
@@ -203,12 +194,12 @@ void TstCenik::learningAgainAddsNothing()
     TKalkulaDokument ocenena;
     ocenena.OtevriSoubor(Soubor("ocenena.Kalkula", Ocenena));
     TCenik cenik(kniha);
-    QCOMPARE(cenik.Pridej(TCenikDokumentu::Zaznamy(ocenena, Polozky(ocenena))), 4);
-    QCOMPARE(cenik.Pridej(TCenikDokumentu::Zaznamy(ocenena, Polozky(ocenena))), 0);
+    QCOMPARE(cenik.Pridej(TCenikDokumentu::Zaznamy(ocenena, ocenena.Rekapitulace().PrvkyPolozek())), 4);
+    QCOMPARE(cenik.Pridej(TCenikDokumentu::Zaznamy(ocenena, ocenena.Rekapitulace().PrvkyPolozek())), 0);
     QCOMPARE(cenik.Pocet(), qint64(4));
     // A price changed since is a new record, and the latest one fills.
     ocenena.ZapisJCenuPolozky(ocenena.Document().Dom().select_node("//POLOZKA[@UID='A']").node(), 420);
-    QCOMPARE(cenik.Pridej(TCenikDokumentu::Zaznamy(ocenena, Polozky(ocenena))), 1);
+    QCOMPARE(cenik.Pridej(TCenikDokumentu::Zaznamy(ocenena, ocenena.Rekapitulace().PrvkyPolozek())), 1);
     QCOMPARE(cenik.Posledni().PodleCisla.at({QStringLiteral("131201101"), QStringLiteral("m3")}).JCena, QStringLiteral("420"));
 }
 
@@ -219,7 +210,7 @@ void TstCenik::findByNumberOrFoldedName()
     TKalkulaDokument ocenena;
     ocenena.OtevriSoubor(Soubor("ocenena.Kalkula", Ocenena));
     TCenik cenik(kniha);
-    cenik.Pridej(TCenikDokumentu::Zaznamy(ocenena, Polozky(ocenena)));
+    cenik.Pridej(TCenikDokumentu::Zaznamy(ocenena, ocenena.Rekapitulace().PrvkyPolozek()));
     auto cisla = [&](const QString& text) {
         QStringList nalezene;
         for (const TCenik::TZaznam& z : cenik.Hledej(text))
@@ -503,11 +494,11 @@ void TstCenik::historyDeleteAndEveryRecord()
     TKalkulaDokument ocenena;
     ocenena.OtevriSoubor(Soubor("ocenena.Kalkula", Ocenena));
     TCenik cenik(kniha);
-    QCOMPARE(cenik.Pridej(TCenikDokumentu::Zaznamy(ocenena, Polozky(ocenena))), 4);
+    QCOMPARE(cenik.Pridej(TCenikDokumentu::Zaznamy(ocenena, ocenena.Rekapitulace().PrvkyPolozek())), 4);
     QTest::qWait(5); // a later learn has a later date
     ocenena.ZapisJCenuPolozky(ocenena.Document().Dom().select_node("//POLOZKA[@UID='A']").node(), 420);
     ocenena.ZapisJCenuPolozky(ocenena.Document().Dom().select_node("//POLOZKA[@UID='D']").node(), 0.07);
-    QCOMPARE(cenik.Pridej(TCenikDokumentu::Zaznamy(ocenena, Polozky(ocenena))), 2);
+    QCOMPARE(cenik.Pridej(TCenikDokumentu::Zaznamy(ocenena, ocenena.Rekapitulace().PrvkyPolozek())), 2);
 
     auto ceny = [](const std::vector<TCenik::TZaznam>& zaznamy) {
         QStringList c;
@@ -549,7 +540,7 @@ void TstCenik::aLockedBookWaitsThenTellsAndKeepsItsPrices()
     const QString kniha = Kniha();
     TKalkulaDokument ocenena;
     ocenena.OtevriSoubor(Soubor("ocenena.Kalkula", Ocenena));
-    const std::vector<TCenik::TZaznam> zaznamy = TCenikDokumentu::Zaznamy(ocenena, Polozky(ocenena));
+    const std::vector<TCenik::TZaznam> zaznamy = TCenikDokumentu::Zaznamy(ocenena, ocenena.Rekapitulace().PrvkyPolozek());
     { TCenik(kniha).Pridej({zaznamy[0]}); }
     // Another program holds the book in the middle of its write.
     QSqlDatabase jiny = Rucne(kniha);
@@ -585,7 +576,7 @@ void TstCenik::aReadOnlyBookGivesPricesButTakesNone()
     TRecordingDialogService dialogs;
     TKalkulaDokument ocenena;
     ocenena.OtevriSoubor(Soubor("ocenena.Kalkula", Ocenena));
-    const std::vector<TCenik::TZaznam> zaznamy = TCenikDokumentu::Zaznamy(ocenena, Polozky(ocenena));
+    const std::vector<TCenik::TZaznam> zaznamy = TCenikDokumentu::Zaznamy(ocenena, ocenena.Rekapitulace().PrvkyPolozek());
     // A folder the user may only read: a read-only file system where the
     // system lets us mount one (root ignores the files' modes), else modes.
     const QString slozka = FKnihy.Soubor(QStringLiteral("jen-cteni"));
@@ -630,7 +621,7 @@ void TstCenik::theServerStoppedBetweenTwoCalls()
     const QString kniha = Kniha();
     TKalkulaDokument ocenena;
     ocenena.OtevriSoubor(Soubor("ocenena.Kalkula", Ocenena));
-    const std::vector<TCenik::TZaznam> zaznamy = TCenikDokumentu::Zaznamy(ocenena, Polozky(ocenena));
+    const std::vector<TCenik::TZaznam> zaznamy = TCenikDokumentu::Zaznamy(ocenena, ocenena.Rekapitulace().PrvkyPolozek());
     const QString server = QStringLiteral(KALKULA_SOURCE_DIR "/tests/postgres/server.sh");
     TCenik cenik(kniha);
     QCOMPARE(cenik.Pridej({zaznamy[0]}), 1);
