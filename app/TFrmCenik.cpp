@@ -3,6 +3,7 @@
 #include "app/PageWidgets.h"
 #include "app/TCenikController.h"
 #include "common/Messages.h"
+#include "common/TCekaciKurzor.h"
 #include "common/TDialogService.h"
 #include "document/TCastka.h"
 #include "pricebook/ECenik.h"
@@ -73,8 +74,7 @@ QString Veta(const QString& text)
 /// The connection stays: a file's fault is no fault of the book's.
 bool SCekanim(const std::function<void()>& prace)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto obnov = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    const TCekaciKurzor cekani;
     try {
         prace();
     } catch (const ECenik& e) {

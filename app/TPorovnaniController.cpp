@@ -6,6 +6,7 @@
 #include "app/TNavigace.h"
 #include "app/TSouborController.h"
 #include "common/Messages.h"
+#include "common/TCekaciKurzor.h"
 #include "common/PendingEdits.h"
 #include "common/TDialogService.h"
 #include "document/EXmlError.h"
@@ -13,9 +14,7 @@
 #include "treelist/TRecordTableModel.h"
 #include "versions/TPrevzetiCen.h"
 
-#include <QApplication>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <algorithm>
 
 namespace {
@@ -49,7 +48,7 @@ TPorovnaniController::TPorovnaniController(TKalkulaDokument& dokument, TEditaceC
     , FEditace(editace)
     , FNavigace(navigace)
     , FLzeUpravovat(std::move(lzeUpravovat))
-    , FOkno0(okno)
+    , FHlavni(okno)
 {
     FDokument.Rekapitulace().AddListener(this);
     for (TRecordTableModel* model : {FNavigace.PolModel(), FNavigace.VRNModel()}) {
@@ -88,15 +87,18 @@ std::unique_ptr<TKalkulaDokument> TPorovnaniController::NactiJiny(const QString&
     if (path.isEmpty())
         return nullptr;
     auto jiny = std::make_unique<TKalkulaDokument>();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto obnov = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    try {
-        jiny->OtevriSoubor(path);
-        jiny->Rekapitulace();
-    } catch (const EXmlError& e) {
-        obnov.dismiss();
-        QApplication::restoreOverrideCursor();
-        ShowWarning(QStringLiteral("Soubor \"%1\" nelze načíst: %2\r\n%3").arg(path, e.Message(), coSeStane));
+    QString chyba;
+    {
+        const TCekaciKurzor cekani;
+        try {
+            jiny->OtevriSoubor(path);
+            jiny->Rekapitulace();
+        } catch (const EXmlError& e) {
+            chyba = e.Message();
+        }
+    }
+    if (!chyba.isEmpty()) {
+        ShowWarning(QStringLiteral("Soubor \"%1\" nelze načíst: %2\r\n%3").arg(path, chyba, coSeStane));
         return nullptr;
     }
     return jiny;
@@ -104,20 +106,19 @@ std::unique_ptr<TKalkulaDokument> TPorovnaniController::NactiJiny(const QString&
 
 void TPorovnaniController::Porovnej()
 {
-    CommitPendingEdits(FOkno0);
+    CommitPendingEdits(FHlavni);
     std::unique_ptr<TKalkulaDokument> stary = NactiJiny(QStringLiteral("Soubory nebyly porovnány."));
     if (!stary)
         return;
     Vymaz();
     {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        auto obnov = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        const TCekaciKurzor cekani;
         FVysledek = TPorovnani::Porovnej(*stary, FDokument);
     }
     FStary = std::move(stary);
     NastavZnacky();
     if (!FOkno) {
-        FOkno = new TFrmPorovnani(FOkno0);
+        FOkno = new TFrmPorovnani(FHlavni);
         connect(FOkno, &TFrmPorovnani::Skok, this, &TPorovnaniController::Skoc);
         if (Umisti)
             Umisti(FOkno);
@@ -129,7 +130,7 @@ void TPorovnaniController::Porovnej()
 
 void TPorovnaniController::PrevezmiCeny()
 {
-    CommitPendingEdits(FOkno0);
+    CommitPendingEdits(FHlavni);
     if (!FLzeUpravovat())
         return;
     std::unique_ptr<TKalkulaDokument> stary = NactiJiny(QStringLiteral("Žádná cena nebyla převzata."));
@@ -137,11 +138,10 @@ void TPorovnaniController::PrevezmiCeny()
         return;
     TPrevzetiCen::TNavrh navrh;
     {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        auto obnov = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        const TCekaciKurzor cekani;
         navrh = TPrevzetiCen::Navrhni(TPorovnani::Sparuj(*stary, FDokument));
     }
-    TFrmPrevzetiCen zprava(QFileInfo(stary->FileName()).fileName(), navrh, FOkno0);
+    TFrmPrevzetiCen zprava(QFileInfo(stary->FileName()).fileName(), navrh, FHlavni);
     if (!TDialogService::Instance().RunDialog(zprava) || (navrh.Polozky.empty() && navrh.Naklady.empty()))
         return;
     // One change, one step of undo; a price out of range refuses it whole.

@@ -59,7 +59,7 @@ private:
     TEditaceController& FEditace;
     TNavigace& FNavigace;
     std::function<bool()> FLzeUpravovat;
-    QWidget* FOkno0;
+    QWidget* FHlavni; // the main window: the parent of what this shows
     QPointer<TFrmPorovnani> FOkno;
     std::unique_ptr<TKalkulaDokument> FStary;
     TPorovnani::TVysledek FVysledek;

@@ -3,6 +3,7 @@
 #include "app/TCekani.h"
 #include "app/TFrmImportCen.h"
 #include "common/Messages.h"
+#include "common/TCekaciKurzor.h"
 #include "common/PendingEdits.h"
 #include "common/TDialogService.h"
 #include "common/TOnExceptionObj.h"
@@ -29,8 +30,7 @@ namespace {
 template <typename F>
 QString SCekanim(F&& work)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    const TCekaciKurzor cekani;
     try {
         work();
     } catch (const EVymena& e) {
