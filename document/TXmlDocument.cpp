@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <string>
 #include <string_view>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -232,9 +233,78 @@ void TXmlDocument::Clear()
     FTextSize = 0;
     FSourceData = QByteArray();
     FSourceFile.reset();
+    FSourceFd.reset();
     FRewritten.clear();
     FChanged.clear();
     FLayoutLost = false;
+    FLineEnd = "\n";
+    FIndent.clear();
+    FIndented = false;
+    FLastSaveKeptLayout = true;
+}
+
+namespace {
+
+bool SameFile(const struct stat& st, qint64 size, qint64 modifiedNs, quint64 inode, quint64 device)
+{
+    return static_cast<qint64>(st.st_size) == size
+        && static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec == modifiedNs
+        && static_cast<quint64>(st.st_ino) == inode && static_cast<quint64>(st.st_dev) == device;
+}
+
+} // namespace
+
+void TXmlDocument::HoldSource(int fd, const TFileStamp& stamp)
+{
+    FSourceFd = std::shared_ptr<int>(new int(fd), [](int* p) {
+        ::close(*p);
+        delete p;
+    });
+    FSourceFile = stamp;
+}
+
+TXmlDocument::TDiskState TXmlDocument::DiskState() const
+{
+    if (!FSourceFile)
+        return TDiskState::NoFile;
+    const std::optional<TFileStamp> now = StampOf(FSourceFile->Path);
+    if (!now)
+        return TDiskState::Missing;
+    return *now == *FSourceFile ? TDiskState::Unchanged : TDiskState::Changed;
+}
+
+void TXmlDocument::LearnLayout(const char* text, size_t size)
+{
+    // The document element's start tag, then the white space that begins the
+    // line of its first child: the file's unit of indentation.
+    size_t i = 0;
+    for (; i + 1 < size; ++i)
+        if (text[i] == '<' && text[i + 1] != '?' && text[i + 1] != '!' && text[i + 1] != '/')
+            break;
+    char quote = 0;
+    for (; i < size; ++i) {
+        const char c = text[i];
+        if (quote)
+            quote = c == quote ? 0 : quote;
+        else if (c == '"' || c == '\'')
+            quote = c;
+        else if (c == '>')
+            break;
+    }
+    size_t j = i + 1;
+    while (j < size && (text[j] == ' ' || text[j] == '\t'))
+        ++j;
+    if (j < size && (text[j] == '\r' || text[j] == '\n')) {
+        FLineEnd = text[j] == '\r' && j + 1 < size && text[j + 1] == '\n' ? "\r\n" : "\n";
+        j += FLineEnd.size();
+        const size_t from = j;
+        while (j < size && (text[j] == ' ' || text[j] == '\t'))
+            ++j;
+        if (j + 1 < size && text[j] == '<' && text[j + 1] != '/') {
+            FIndent.assign(text + from, j - from);
+            FIndented = true;
+        }
+    }
 }
 
 std::optional<TXmlDocument::TFileStamp> TXmlDocument::StampOf(const QString& path)
@@ -262,12 +332,15 @@ void TXmlDocument::LoadFromFile(const QString& path, std::atomic<qint64>* bytesR
         ::close(fd);
         throw EXmlError(QStringLiteral("Soubor \"%1\" nelze přečíst: %2").arg(path, SystemErrorText(error)));
     }
+    // Held open while the document lives: see HoldSource.
+    const std::shared_ptr<int> held(new int(fd), [](int* p) {
+        ::close(*p);
+        delete p;
+    });
     const size_t size = static_cast<size_t>(st.st_size);
     TMallocBuffer raw(static_cast<char*>(std::malloc(size + 1)));
-    if (!raw) {
-        ::close(fd);
+    if (!raw)
         throw EXmlError(QStringLiteral("Nedostatek paměti pro načtení souboru \"%1\"").arg(path));
-    }
     size_t got = 0;
     while (got < size) {
         // In pieces, so that a progress indicator can follow.
@@ -276,15 +349,14 @@ void TXmlDocument::LoadFromFile(const QString& path, std::atomic<qint64>* bytesR
             continue;
         if (n <= 0) {
             const int error = n < 0 ? errno : EIO;
-            ::close(fd);
             throw EXmlError(QStringLiteral("Soubor \"%1\" nelze přečíst: %2").arg(path, SystemErrorText(error)));
         }
         got += static_cast<size_t>(n);
         if (bytesRead)
             bytesRead->store(static_cast<qint64>(got), std::memory_order_relaxed);
     }
-    ::close(fd);
     Parse(std::move(raw), size);
+    FSourceFd = held;
     FSourceFile = TFileStamp{path, static_cast<qint64>(st.st_size),
                              static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
                              static_cast<quint64>(st.st_ino), static_cast<quint64>(st.st_dev)};
@@ -316,6 +388,7 @@ void TXmlDocument::Parse(TMallocBuffer raw, size_t rawSize)
                                                                   : LineOfOffset(text.get(), size, check.ErrorOffset));
         FText = text.get();
         FTextSize = size;
+        LearnLayout(FText, FTextSize);
         const pugi::xml_parse_result result = FDom.load_buffer_inplace_own(text.release(), size, ParseOptions,
                                                                            pugi::encoding_utf8);
         if (!result)
@@ -378,7 +451,6 @@ bool TXmlDocument::WriteKeepingLayout(TSink& sink, std::map<size_t, TRewritten>*
     // its UTF-8; an 8-bit file is copied as its own bytes (one per character),
     // every other one through its UTF-8.
     const bool raw = FEncoding.Kind() == TTextEncoding::TKind::SingleByte;
-    QFile file;
     const char* s = nullptr;
     size_t n = 0;
     TMallocBuffer decoded;
@@ -388,17 +460,24 @@ bool TXmlDocument::WriteKeepingLayout(TSink& sink, std::map<size_t, TRewritten>*
         decoded = FEncoding.DecodeToUtf8(std::move(copy), size, &n);
         s = decoded.get();
     };
+    std::unique_ptr<void, std::function<void(void*)>> mapping;
     if (FSourceFile) {
-        if (StampOf(FSourceFile->Path) != FSourceFile)
+        // The file as read, through the descriptor held since: still there
+        // when another program has put a new file in its place, but not when
+        // it wrote into this one.
+        struct stat st;
+        if (!FSourceFd || ::fstat(*FSourceFd, &st) != 0
+            || !SameFile(st, FSourceFile->Size, FSourceFile->ModifiedNs, FSourceFile->Inode, FSourceFile->Device))
             return false;
-        file.setFileName(FSourceFile->Path);
-        if (!file.open(QIODevice::ReadOnly))
-            return false;
-        const qint64 size = file.size();
+        const qint64 size = FSourceFile->Size;
         // Mapped, not copied: the tree already takes the memory there is.
-        const uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
-        if (!mapped)
+        void* map = size > 0 ? ::mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, *FSourceFd, 0)
+                             : MAP_FAILED;
+        if (map == MAP_FAILED)
             return false;
+        mapping = std::unique_ptr<void, std::function<void(void*)>>(
+            map, [size](void* p) { ::munmap(p, static_cast<size_t>(size)); });
+        const uchar* mapped = static_cast<const uchar*>(map);
         if (FEncoding.Kind() == TTextEncoding::TKind::Utf8 || raw) {
             const size_t bom = FEncoding.BomLength();
             s = reinterpret_cast<const char*>(mapped) + bom;
@@ -588,7 +667,18 @@ void TXmlDocument::WriteTree(TSink& sink) const
             out += n.first_child() ? ">" : "/>";
             break;
         case pugi::node_pcdata:
-            AppendEscaped(out, n.value(), 0, FEncoding);
+            if (FLineEnd.size() == 1) {
+                AppendEscaped(out, n.value(), 0, FEncoding);
+            } else {
+                // The reader made its line ends "\n": they go back as the file had them.
+                std::string text;
+                AppendEscaped(text, n.value(), 0, FEncoding);
+                for (const char c : text) {
+                    if (c == '\n')
+                        out += '\r';
+                    out += c;
+                }
+            }
             break;
         case pugi::node_cdata:
             out += "<![CDATA[";
@@ -629,6 +719,14 @@ void TXmlDocument::WriteTree(TSink& sink) const
             break;
         }
     };
+    // In the file's own indentation and line ends, where an element holds
+    // no text of its own (white space there would change that text).
+    std::vector<char> indented;
+    auto newLine = [&] {
+        out += FLineEnd;
+        for (size_t i = 0; i < indented.size(); ++i)
+            out += FIndent;
+    };
     // Iterative: a deeply nested file must not exhaust the stack.
     for (pugi::xml_node top = FDom.first_child(); top; top = top.next_sibling()) {
         pugi::xml_node n = top;
@@ -636,11 +734,21 @@ void TXmlDocument::WriteTree(TSink& sink) const
             open(n);
             flush(false);
             if (n.type() == pugi::node_element && n.first_child()) {
+                bool indent = FIndented;
+                for (pugi::xml_node c = n.first_child(); c && indent; c = c.next_sibling())
+                    indent = c.type() != pugi::node_pcdata && c.type() != pugi::node_cdata;
+                indented.push_back(indent);
                 n = n.first_child();
+                if (indent)
+                    newLine();
                 continue;
             }
             while (n != top && !n.next_sibling()) {
                 n = n.parent();
+                const bool indent = indented.back();
+                indented.pop_back();
+                if (indent)
+                    newLine();
                 out += "</";
                 out += n.name();
                 out += '>';
@@ -648,8 +756,10 @@ void TXmlDocument::WriteTree(TSink& sink) const
             if (n == top)
                 break;
             n = n.next_sibling();
+            if (indented.back())
+                newLine();
         }
-        out += '\n';
+        out += FLineEnd;
     }
     flush(true);
 }
@@ -684,7 +794,17 @@ void TXmlDocument::SaveToFile(const QString& path)
         FChanged.clear();
         FRewritten = std::move(rewritten);
         FSourceData = QByteArray();
-        FSourceFile = StampOf(file.Target());
+        FSourceFile.reset();
+        FSourceFd.reset();
+        FLastSaveKeptLayout = layout;
+        const int fd = ::open(QFile::encodeName(file.Target()).constData(), O_RDONLY | O_CLOEXEC);
+        struct stat st;
+        if (fd >= 0 && ::fstat(fd, &st) == 0)
+            HoldSource(fd, TFileStamp{file.Target(), static_cast<qint64>(st.st_size),
+                                      static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                                      static_cast<quint64>(st.st_ino), static_cast<quint64>(st.st_dev)});
+        else if (fd >= 0)
+            ::close(fd);
         if (!layout || !FSourceFile)
             FLayoutLost = true;
     } catch (const EXmlError& e) {

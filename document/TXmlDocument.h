@@ -7,7 +7,9 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
+#include <string>
 #include <pugixml.hpp>
 #include <vector>
 
@@ -34,7 +36,18 @@ public:
 
     /// Writes the whole document atomically: a failed save leaves the old
     /// file whole. The file written becomes the one later saves start from.
+    /// The old bytes are kept from the file as read even when another program
+    /// has replaced it meanwhile; when they cannot be had (the file was
+    /// rewritten in place) the tree is written in the file's indentation and
+    /// line ends, and LayoutKept() tells so afterwards.
     void SaveToFile(const QString& path);
+    /// Whether the last save kept the layout of the file byte for byte.
+    bool LayoutKept() const { return FLastSaveKeptLayout; }
+
+    /// The state of the file the document was read from or saved to last.
+    enum class TDiskState { NoFile, Unchanged, Changed, Missing };
+    /// Whether another program has changed or removed that file since.
+    TDiskState DiskState() const;
     /// The bytes a save would write.
     QByteArray SaveToData() const;
 
@@ -83,6 +96,11 @@ private:
     bool WriteKeepingLayout(TSink& sink, std::map<size_t, TRewritten>* rewritten) const;
     void WriteTree(TSink& sink) const;
     static std::optional<TFileStamp> StampOf(const QString& path);
+    /// Keeps the file open (its descriptor), so that its bytes can be had
+    /// even after another program has put a new file in its place.
+    void HoldSource(int fd, const TFileStamp& stamp);
+    /// The indentation and line ends of the text, for a save that must write the tree.
+    void LearnLayout(const char* text, size_t size);
 
     pugi::xml_document FDom;
     TTextEncoding FEncoding;
@@ -94,6 +112,12 @@ private:
     // or written last (unchanged since, by its stamp).
     QByteArray FSourceData;
     std::optional<TFileStamp> FSourceFile;
+    std::shared_ptr<int> FSourceFd;
+    // How the file as read was laid out: used when the tree must be written whole.
+    std::string FLineEnd = "\n";
+    std::string FIndent;
+    bool FIndented = false;
+    bool FLastSaveKeptLayout = true;
     std::map<size_t, TRewritten> FRewritten;
     // Elements changed since the last save, with the offset of their start
     // tag in the text the tree was read from.

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <cstdio>
 #include <unistd.h>
 
 using namespace TTestFiles;
@@ -70,6 +71,8 @@ private Q_SLOTS:
     void saveChangesOnlyTheEditedValues();
     void editsAcrossSavesKeepTheLayout();
     void fileChangedOnDiskIsWrittenFromTheTree();
+    void fileChangedOnDiskKeepsTheLayout_data();
+    void fileChangedOnDiskKeepsTheLayout();
     void failedSaveKeepsTheFile_data();
     void failedSaveKeepsTheFile();
     void fullDiskFailsTheSave();
@@ -525,6 +528,56 @@ void TstXmlDocument::fileChangedOnDiskIsWrittenFromTheTree()
     QCOMPARE(GetAttributeText(Item(again, "P1"), "JCena"), QStringLiteral("5"));
     QCOMPARE(GetAttributeText(Item(again, "P2"), "Nazev"), QStringLiteral("a & b č"));
     QVERIFY(ReadFile(path).startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+}
+
+void TstXmlDocument::fileChangedOnDiskKeepsTheLayout_data()
+{
+    QTest::addColumn<bool>("replaced");
+    QTest::addColumn<QByteArray>("expected");
+    const QString layout = QString::fromUtf8(LayoutDocument).arg("UTF-8");
+    // Saved by another program as a new file in its place (as editors and
+    // office programs save): the bytes as read are still at hand.
+    QTest::newRow("nahrazený") << true << QString(layout).replace("JCena='12.50'", "JCena='5'").toUtf8();
+    // Written into the same file: the tree, in the file's indentation and line ends.
+    QTest::newRow("přepsaný na místě")
+        << false
+        << QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                          "<!-- Rozpočet\tškoly -->\r\n"
+                          "<Kalkula Mena=\"CZK\">\r\n"
+                          "\t<STAVBA Cislo=\"1\" Nazev=\"Škola\">\r\n"
+                          "\t\t<POLOZKA PoradoveCislo=\"1\" UID=\"P1\" JCena=\"5\" Cena=\"37.49\" Mnozstvi=\"3\"/>\r\n"
+                          "\t\t<POLOZKA PoradoveCislo=\"2\" UID=\"P2\" Nazev=\"a &amp; b č\" JCena=\"1\"/>\r\n"
+                          "\t</STAVBA>\r\n"
+                          "</Kalkula>\r\n")
+               .toUtf8();
+}
+
+void TstXmlDocument::fileChangedOnDiskKeepsTheLayout()
+{
+    QFETCH(bool, replaced);
+    QFETCH(QByteArray, expected);
+    const QString path = FDir.filePath(QStringLiteral("kolega.xml"));
+    QFile::remove(path);
+    QVERIFY(WriteFile(path, QString::fromUtf8(LayoutDocument).arg("UTF-8").toUtf8()));
+    TXmlDocument document;
+    document.LoadFromFile(path);
+    QCOMPARE(document.DiskState(), TXmlDocument::TDiskState::Unchanged);
+    SetAttributeText(document, Item(document, "P1"), "JCena", "5");
+    const QByteArray colleague = "<Kalkula><Jiny/></Kalkula>";
+    if (replaced) {
+        const QString other = FDir.filePath(QStringLiteral("kolega.novy"));
+        QVERIFY(WriteFile(other, colleague));
+        QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()) == 0);
+    } else {
+        QVERIFY(WriteFile(path, colleague));
+    }
+    QCOMPARE(document.DiskState(), TXmlDocument::TDiskState::Changed);
+    document.SaveToFile(path);
+    QCOMPARE(ReadFile(path), expected);
+    QCOMPARE(document.LayoutKept(), replaced);
+    QCOMPARE(document.DiskState(), TXmlDocument::TDiskState::Unchanged);
+    QVERIFY(QFile::remove(path));
+    QCOMPARE(document.DiskState(), TXmlDocument::TDiskState::Missing);
 }
 
 void TstXmlDocument::failedSaveKeepsTheFile_data()
