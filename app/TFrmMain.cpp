@@ -226,7 +226,8 @@ void TFrmMain::CreateControllers()
         FUndo->redo();
     });
     // The change flag is the stack's: back at the saved state, no change.
-    connect(FUndo, &QUndoStack::cleanChanged, this, [this](bool clean) { FDokument.NastavZmenu(!clean); });
+    // A file another program changed on disk differs from the document too.
+    connect(FUndo, &QUndoStack::cleanChanged, this, [this] { FSoubor->ObnovZnackuZmeny(); });
     FDokument.OnZmena = [this](const TZmena& zmena) {
         FUndo->push(new TZapisCommand(FDokument, zmena, [this](const TZmena& applied) { FNavigace->PoObnoveni(applied); }));
     };
@@ -239,7 +240,18 @@ void TFrmMain::CreateControllers()
             OtevriSoubor(path);
     });
     connect(FActOpen, &QAction::triggered, this, &TFrmMain::actOpenExecute);
-    connect(FActSave, &QAction::triggered, FSoubor, &TSouborController::Uloz);
+    connect(FActSave, &QAction::triggered, FSoubor, [this] { FSoubor->Uloz(); });
+    connect(FSoubor, &TSouborController::NacistZnovu, this, [this](const QString& path) {
+        CommitPendingEdits(this);
+        OtevriSoubor(path);
+    });
+    connect(FSoubor, &TSouborController::Prejmenovan, this, [this](const QString& path) {
+        FNedavne->Pridej(path);
+        auto settings = TNastaveni::Otevri();
+        FNedavne->Uloz(*settings);
+        TExportPohledu::NastavSlozku(QFileInfo(path).absolutePath());
+        NastavTitulek(path);
+    });
     connect(FActSaveAs, &QAction::triggered, FSoubor, [this] { FSoubor->UlozJako(); });
     connect(FActKontrola, &QAction::triggered, this, [this] { KontrolaStruktury(true); });
     connect(FActHelp, &QAction::triggered, this, [] { THelp::Open(QCoreApplication::applicationDirPath()); });
@@ -431,6 +443,12 @@ QWidget* TFrmMain::Page(const char* name) const
     return FNavigace->Page(name);
 }
 
+void TFrmMain::NastavTitulek(const QString& path)
+{
+    setWindowTitle(path.isEmpty() ? TApplication::Title()
+                                  : QStringLiteral("%1 – %2").arg(QFileInfo(path).fileName(), TApplication::Title()));
+}
+
 void TFrmMain::NastavZmenu(bool modified)
 {
     FDokument.NastavZmenu(modified);
@@ -534,10 +552,12 @@ void TFrmMain::OtevriSoubor(const QString& path)
     // The empty document of a failed file must never be saved over it, nor
     // exported, printed, checked for prices or searched as if it were the file.
     PovolSoubor(!loadError);
-    for (QAction* action : {FActKontrolaOceneni, FActHledat})
+    // Not even the structure check: it would judge the file by other rules
+    // than the open that refused it, and might call it valid.
+    for (QAction* action : {FActKontrolaOceneni, FActHledat, FActKontrola})
         action->setEnabled(!loadError);
-    if (!loadError)
-        FActKontrola->setEnabled(true);
+    FSoubor->Sleduj(loadError ? QString() : path);
+    NastavTitulek(loadError ? QString() : path);
 
     // The final part, whether the load succeeded or not; each step only
     // when the one before returned normally.

@@ -44,6 +44,8 @@ public:
     void OtevriSoubor(const QString& path);
     /// Sets the change flag and status panel 5.
     void NastavZmenu(bool modified);
+    /// The open file's name before the program's (only the program's without one).
+    void NastavTitulek(const QString& path);
     /// True when the document may be dropped (saved, or the user said so).
     bool DotazUlozitZmeny();
     /// Validates the open file on disk against Kalkula.xsd beside the program;

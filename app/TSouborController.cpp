@@ -10,8 +10,12 @@
 #include "document/EXmlError.h"
 #include "document/TKalkulaDokument.h"
 
+#include <QDateTime>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QMimeData>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QUndoStack>
 #include <QUrl>
 
@@ -27,9 +31,88 @@ TSouborController::TSouborController(TKalkulaDokument& dokument, QUndoStack* und
     , FOkno(okno)
     , FKontrola(schema)
     , FNastavZmenu(std::move(nastavZmenu))
+    , FHlidac(new QFileSystemWatcher(this))
 {
+    // A file saved by another program is often a new file put in place of
+    // the old one: the folder is watched too. Several notices of one save
+    // are taken together.
+    auto overLater = [this] { QTimer::singleShot(300, this, &TSouborController::OverSouborNaDisku); };
+    connect(FHlidac, &QFileSystemWatcher::fileChanged, this, overLater);
+    connect(FHlidac, &QFileSystemWatcher::directoryChanged, this, overLater);
 }
 
+namespace {
+
+QString StavNaDisku(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() ? QStringLiteral("%1 %2").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch())
+                         : QStringLiteral("-");
+}
+
+} // namespace
+
+void TSouborController::Sleduj(const QString& path)
+{
+    if (!FHlidac->files().isEmpty())
+        FHlidac->removePaths(FHlidac->files());
+    if (!FHlidac->directories().isEmpty())
+        FHlidac->removePaths(FHlidac->directories());
+    FSledovany = path;
+    FOznameno.clear();
+    if (path.isEmpty())
+        return;
+    FHlidac->addPath(path);
+    FHlidac->addPath(QFileInfo(path).absolutePath());
+}
+
+bool TSouborController::LisiSeOdDisku() const
+{
+    if (!FUndo->isClean())
+        return true;
+    if (FSledovany.isEmpty())
+        return FDokument.Modified();
+    const TXmlDocument::TDiskState stav = FDokument.Document().DiskState();
+    return stav == TXmlDocument::TDiskState::Changed || stav == TXmlDocument::TDiskState::Missing;
+}
+
+void TSouborController::ObnovZnackuZmeny()
+{
+    FNastavZmenu(LisiSeOdDisku());
+}
+
+void TSouborController::OverSouborNaDisku()
+{
+    if (FSledovany.isEmpty() || FOverovani)
+        return;
+    // A new file in the old one's place is watched anew.
+    if (QFileInfo::exists(FSledovany) && !FHlidac->files().contains(FSledovany))
+        FHlidac->addPath(FSledovany);
+    const TXmlDocument::TDiskState stav = FDokument.Document().DiskState();
+    if (stav != TXmlDocument::TDiskState::Changed && stav != TXmlDocument::TDiskState::Missing)
+        return;
+    const QString oznameni = StavNaDisku(FSledovany);
+    if (oznameni == FOznameno)
+        return;
+    FOznameno = oznameni;
+    ObnovZnackuZmeny();
+    FOverovani = true;
+    auto konec = qScopeGuard([this] { FOverovani = false; });
+    if (stav == TXmlDocument::TDiskState::Missing) {
+        ShowWarning(QStringLiteral("Soubor \"%1\" byl smazán nebo přesunut jiným programem. Dokument zůstává "
+                                   "otevřený, „Uložit“ ho zapíše znovu.")
+                        .arg(FSledovany));
+        return;
+    }
+    if (!FUndo->isClean()) {
+        ShowWarning(QStringLiteral("Soubor \"%1\" mezitím změnil jiný program. Vaše neuložené změny zůstávají; "
+                                   "před uložením se zeptám, zda soubor načíst znovu, uložit jinam, nebo přepsat.")
+                        .arg(FSledovany));
+        return;
+    }
+    if (AskYesNo(QStringLiteral("Soubor \"%1\" mezitím změnil jiný program. Chcete ho načíst znovu?").arg(FSledovany)))
+        Q_EMIT NacistZnovu(FSledovany);
+}
 TSouborController::~TSouborController() = default;
 
 void TSouborController::NastavPrubeh(QProgressBar* prubeh, QLabel* popis)
@@ -152,14 +235,35 @@ bool TSouborController::DotazUlozitZmeny()
     }
 }
 
-void TSouborController::Uloz()
+bool TSouborController::Uloz()
 {
     // A value still in its editor belongs in the file the message names.
     CommitPendingEdits(FOkno);
-    FDokument.Document().SaveToFile(FDokument.FileName());
-    FUndo->setClean();
-    FNastavZmenu(false);
-    ShowInfo(QStringLiteral("Data byly uloženy do souboru \"%1\"").arg(FDokument.FileName()));
+    const QString path = FDokument.FileName();
+    if (FDokument.Document().DiskState() == TXmlDocument::TDiskState::Changed) {
+        // Another program's change is work too: never written over unasked.
+        const int volba = TDialogService::Instance().AskChoice(
+            QStringLiteral("Soubor změnil jiný program"),
+            QStringLiteral("Soubor \"%1\" mezitím změnil jiný program. Co s ním?").arg(path),
+            {QStringLiteral("Načíst soubor znovu (vaše neuložené změny se zahodí)"),
+             QStringLiteral("Uložit jako jiný soubor (zachovat obojí)"),
+             QStringLiteral("Přepsat soubor (změny druhého programu se ztratí)")},
+            1);
+        switch (volba) {
+        case 0:
+            if (AskYesNo(QStringLiteral("Zahodit neuložené změny a načíst soubor \"%1\" znovu?").arg(path)))
+                Q_EMIT NacistZnovu(path);
+            return false;
+        case 1:
+            return UlozJako();
+        case 2:
+            break;
+        default:
+            return false;
+        }
+    }
+    UlozDo(path);
+    return true;
 }
 
 bool TSouborController::UlozJako()
@@ -169,11 +273,27 @@ bool TSouborController::UlozJako()
         = TDialogService::Instance().AskSaveFileName(FDokument.FileName(), FileFilter, QStringLiteral("Kalkula"));
     if (path.isEmpty())
         return false;
+    UlozDo(path);
+    return true;
+}
+
+void TSouborController::UlozDo(const QString& path)
+{
     FDokument.Document().SaveToFile(path);
     FUndo->setClean();
-    FNastavZmenu(false);
-    ShowInfo(QStringLiteral("Data byly uloženy do souboru \"%1\"").arg(path));
-    return true;
+    QString zprava = QStringLiteral("Data byly uloženy do souboru \"%1\"").arg(path);
+    if (!FDokument.Document().LayoutKept())
+        zprava += QStringLiteral(".\n\nPůvodní podobu souboru nebylo možné zachovat, protože ho jiný program "
+                                 "mezitím přepsal: soubor byl zapsán celý, s odsazením a konci řádků, jaké měl "
+                                 "při načtení.");
+    // The file written is the open one from now on, as in every editor.
+    if (path != FDokument.FileName()) {
+        FDokument.PrejmenujSoubor(path);
+        Q_EMIT Prejmenovan(path);
+    }
+    Sleduj(path);
+    ObnovZnackuZmeny();
+    ShowInfo(zprava);
 }
 
 QString TSouborController::ZvolSouborKOtevreni() const

@@ -11,6 +11,7 @@
 #include <future>
 #include <memory>
 
+class QFileSystemWatcher;
 class QLabel;
 class QMimeData;
 class QProgressBar;
@@ -78,17 +79,39 @@ public:
     /// Unsaved changes: Yes saves as (false when cancelled or failed), No
     /// drops them, Cancel keeps them; true when the caller may go on.
     bool DotazUlozitZmeny();
-    void Uloz();
-    /// False when the user cancelled the dialog.
+    /// Writes the open file. When another program changed it since it was
+    /// read, asks first: read it again, save as another file, or overwrite.
+    /// False when nothing was written.
+    bool Uloz();
+    /// False when the user cancelled the dialog. The file written becomes
+    /// the open one: "Uložit" writes it, the check checks it.
     bool UlozJako();
+    /// Follows the open file on disk (empty: none) to tell when another
+    /// program changes or removes it.
+    void Sleduj(const QString& path);
+    /// Whether the file "Uložit" writes differs from the document: unsaved
+    /// edits, or the file changed or removed on disk since.
+    bool LisiSeOdDisku() const;
+    /// The mark of unsaved changes set anew from LisiSeOdDisku().
+    void ObnovZnackuZmeny();
+
     /// The open dialog, in the open file's folder; empty when cancelled.
     QString ZvolSouborKOtevreni() const;
     /// One local Kalkula file (".Kalkula" or ".xml", any letter case) dropped; empty otherwise.
     static QString SouborZPretazeni(const QMimeData* data);
     static const QString FileFilter;
 
+Q_SIGNALS:
+    /// The file on disk is to be read again (the user chose so).
+    void NacistZnovu(const QString& path);
+    /// Save As made another file the open one.
+    void Prejmenovan(const QString& path);
+
 private:
     static void ZobrazChybuOtevreni(std::exception_ptr chyba);
+    void UlozDo(const QString& path);
+    /// After a notice from the watcher: tells the user once per change.
+    void OverSouborNaDisku();
 
     TKalkulaDokument& FDokument;
     QUndoStack* FUndo;
@@ -97,4 +120,9 @@ private:
     QLabel* FPopisPrubehu = nullptr;
     TKontrolaStruktury FKontrola;
     std::function<void(bool)> FNastavZmenu;
+    QFileSystemWatcher* FHlidac = nullptr;
+    QString FSledovany;
+    // The state of the file last told to the user, so that one change is told once.
+    QString FOznameno;
+    bool FOverovani = false;
 };

@@ -108,6 +108,13 @@ void TKalkulaDokument::OtevriSoubor(const QString& path)
     ProjdiStrom();
 }
 
+void TKalkulaDokument::PrejmenujSoubor(const QString& path)
+{
+    FFileName = path;
+    if (FView)
+        FView->SetStatusPanel(1, QFileInfo(path).fileName());
+}
+
 void TKalkulaDokument::ZacniOtevirani(const QString& path)
 {
     FFileName = path;

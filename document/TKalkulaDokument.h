@@ -141,6 +141,8 @@ public:
     TRekapitulace& Rekapitulace();
 
     QString FileName() const { return FFileName; }
+    /// After Save As: the file written is the document's from now on.
+    void PrejmenujSoubor(const QString& path);
     bool Modified() const { return FModified; }
     int ReadMode() const { return FReadMode; }
     int KeyCounter() const { return FKeyCounter; }

@@ -92,7 +92,10 @@ private Q_SLOTS:
     void noContractorSubjectNoContactWrite();
     void saveRightAfterOpen();
     void saveCommitsTheOpenEditor();
-    void saveAsThenSaveGoesToTheOpenedFile();
+    void saveAsMakesTheCopyTheOpenFile();
+    void saveOverAFileChangedOnDisk_data();
+    void saveOverAFileChangedOnDisk();
+    void fileChangedOnDiskIsNoticed();
     void saveAsCancelled();
     void failingSaveKeepsTheChanges_data();
     void failingSaveKeepsTheChanges();
@@ -354,14 +357,18 @@ void TstEditing::saveCommitsTheOpenEditor()
     QCOMPARE(StatusPanel(window, 5), QString());
 }
 
-void TstEditing::saveAsThenSaveGoesToTheOpenedFile()
+void TstEditing::saveAsMakesTheCopyTheOpenFile()
 {
+    // As in every editor: after Save As the copy is the file "Uložit"
+    // writes, the title and the status bar name it, and closing asks nothing.
     TRecordingDialogService dialogs;
     const QString path = Copy(SampleUtf8, "puvodni.Kalkula");
     const QString copy = FDir.filePath("kopie.Kalkula");
+    const QByteArray original = ReadFile(path);
     TFrmMain window{QString()};
     Show(window);
     window.OtevriSoubor(path);
+    QCOMPARE(window.windowTitle(), QStringLiteral("puvodni.Kalkula – Prohlížeč souborů formátu \"Kalkula\""));
     Focus(window, "D3");
     TypeIntoCell(TvPol(window), 0, PolModel(window)->ColumnOf("tvPolJCena"), "1");
     dialogs.FileAnswers << copy;
@@ -370,14 +377,117 @@ void TstEditing::saveAsThenSaveGoesToTheOpenedFile()
     QCOMPARE(dialogs.FileDialogs.last().InitialPath, path);
     QCOMPARE(dialogs.Texts().last(), QStringLiteral("Data byly uloženy do souboru \"%1\"").arg(copy));
     QVERIFY(ReadFile(copy).contains("JCena=\"1\""));
-    QVERIFY(!ReadFile(path).contains("JCena=\"1\""));
-    QCOMPARE(StatusPanel(window, 1), QStringLiteral("puvodni.Kalkula"));
+    QCOMPARE(ReadFile(path), original);
+    QCOMPARE(StatusPanel(window, 1), QStringLiteral("kopie.Kalkula"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("kopie.Kalkula – Prohlížeč souborů formátu \"Kalkula\""));
+    QCOMPARE(window.Dokument().FileName(), copy);
 
     TypeIntoCell(TvPol(window), 1, PolModel(window)->ColumnOf("tvPolJCena"), "2");
+    QCOMPARE(StatusPanel(window, 5), QStringLiteral("Změna"));
     Akce(window, "actSave")->trigger();
-    QVERIFY(ReadFile(path).contains("JCena=\"2\""));
-    QVERIFY(!ReadFile(copy).contains("JCena=\"2\""));
-    QCOMPARE(dialogs.Texts().last(), QStringLiteral("Data byly uloženy do souboru \"%1\"").arg(path));
+    QVERIFY(ReadFile(copy).contains("JCena=\"2\""));
+    QCOMPARE(ReadFile(path), original);
+    QCOMPARE(dialogs.Texts().last(), QStringLiteral("Data byly uloženy do souboru \"%1\"").arg(copy));
+    QCOMPARE(StatusPanel(window, 5), QString());
+    // Undo leaves the state "Uložit" wrote: the mark says so.
+    Akce(window, "actUndo")->trigger();
+    QCOMPARE(StatusPanel(window, 5), QStringLiteral("Změna"));
+    Akce(window, "actRedo")->trigger();
+    QCOMPARE(StatusPanel(window, 5), QString());
+    const qsizetype boxes = dialogs.Boxes.size();
+    QVERIFY(window.close());
+    QCOMPARE(dialogs.Boxes.size(), boxes);
+}
+
+void TstEditing::saveOverAFileChangedOnDisk_data()
+{
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<bool>("reloaded");
+    QTest::newRow("načíst znovu") << 0 << false << true;
+    QTest::newRow("uložit jako") << 1 << false << false;
+    QTest::newRow("přepsat") << 2 << true << false;
+    QTest::newRow("zrušit") << -1 << false << false;
+}
+
+void TstEditing::saveOverAFileChangedOnDisk()
+{
+    QFETCH(int, choice);
+    QFETCH(bool, written);
+    QFETCH(bool, reloaded);
+    TRecordingDialogService dialogs;
+    const QString path = Copy(SampleUtf8, QStringLiteral("kolega%1.Kalkula").arg(choice + 1));
+    QFile::remove(path + ".stary");
+    const QString copy = FDir.filePath("moje.Kalkula");
+    QFile::remove(copy);
+    const QByteArray original = ReadFile(path);
+    TFrmMain window{QString()};
+    Show(window);
+    window.OtevriSoubor(path);
+    Focus(window, "D3");
+    TypeIntoCell(TvPol(window), 0, PolModel(window)->ColumnOf("tvPolJCena"), "77");
+    // A colleague renames an item and saves, as editors do, into a new file put in its place.
+    const QByteArray theirs = QByteArray(original).replace("Nazev=\"Zemní práce\"", "Nazev=\"Zemní práce KOLEGA\"");
+    QVERIFY(theirs != original);
+    const QString temporary = path + QStringLiteral(".novy");
+    QVERIFY(WriteFile(temporary, theirs));
+    const qsizetype before = dialogs.Texts().size();
+    QVERIFY(QFile::rename(path, path + ".stary") && QFile::rename(temporary, path));
+    // Told at once, the edits kept; the question comes with "Uložit".
+    QTRY_VERIFY(dialogs.Texts().size() > before);
+    QVERIFY(dialogs.Texts().last().contains(QStringLiteral("Vaše neuložené změny zůstávají")));
+    QCOMPARE(StatusPanel(window, 5), QStringLiteral("Změna"));
+    dialogs.ChoiceAnswers << choice;
+    dialogs.Answers << TDialogResult::Yes;
+    dialogs.FileAnswers << copy;
+    Akce(window, "actSave")->trigger();
+    QCOMPARE(dialogs.Choices.size(), 1);
+    QVERIFY(dialogs.Choices.last().Text.contains(QStringLiteral("mezitím změnil jiný program")));
+    if (written) {
+        // Overwritten on request: the user's edit in the file's own bytes, nothing else.
+        const QByteArray saved = ReadFile(path);
+        QVERIFY(saved.contains("JCena=\"77\""));
+        QVERIFY(!saved.contains("KOLEGA"));
+        QCOMPARE(saved.count('\n'), original.count('\n'));
+    } else {
+        QCOMPARE(ReadFile(path), theirs);
+    }
+    QCOMPARE(QFile::exists(copy), choice == 1);
+    if (choice == 1)
+        QVERIFY(ReadFile(copy).contains("JCena=\"77\""));
+    if (reloaded) {
+        QVERIFY(!window.Dokument().Modified());
+        QVERIFY(!window.Dokument().Document().SaveToData().contains("JCena=\"77\""));
+    } else {
+        QCOMPARE(StatusPanel(window, 5), choice == -1 ? QStringLiteral("Změna") : QString());
+    }
+}
+
+void TstEditing::fileChangedOnDiskIsNoticed()
+{
+    // No edits of one's own: the window offers to read the file again; a
+    // removed file is told, and the document then differs from the disk.
+    TRecordingDialogService dialogs;
+    const QString path = Copy(SampleUtf8, "sledovany.Kalkula");
+    const QByteArray original = ReadFile(path);
+    TFrmMain window{QString()};
+    Show(window);
+    window.OtevriSoubor(path);
+    dialogs.Answers << TDialogResult::Yes;
+    const qsizetype before = dialogs.Texts().size();
+    QVERIFY(WriteFile(path, QByteArray(original).replace("Nazev=\"Zemní práce\"", "Nazev=\"Zemní práce 2\"")));
+    QTRY_VERIFY(dialogs.Texts().size() > before);
+    QVERIFY(dialogs.Texts().last().contains(QStringLiteral("Chcete ho načíst znovu?")));
+    QTRY_VERIFY(window.Dokument().Document().SaveToData().contains("Zemní práce 2"));
+    QCOMPARE(StatusPanel(window, 5), QString());
+
+    QVERIFY(QFile::remove(path));
+    QTRY_VERIFY(dialogs.Texts().last().contains(QStringLiteral("byl smazán nebo přesunut")));
+    QCOMPARE(StatusPanel(window, 5), QStringLiteral("Změna"));
+    // "Uložit" writes it again.
+    Akce(window, "actSave")->trigger();
+    QVERIFY(ReadFile(path).contains("Zemní práce 2"));
+    QCOMPARE(StatusPanel(window, 5), QString());
 }
 
 void TstEditing::saveAsCancelled()

@@ -256,10 +256,12 @@ void TstFrmMain::failedOpenClearsTheEarlierFile()
     // The empty document must not be saved over the broken file.
     QVERIFY(!Akce(window, "actSave")->isEnabled());
     QVERIFY(!Akce(window, "actSaveAs")->isEnabled());
-    // Nothing to check for prices or search in either; the file on disk can be checked.
+    // Nothing to check for prices or search in either, nor a structure check
+    // that could call the file the open refused valid.
     QVERIFY(!Akce(window, "actKontrolaOceneni")->isEnabled());
     QVERIFY(!Akce(window, "actHledat")->isEnabled());
-    QVERIFY(Akce(window, "actKontrola")->isEnabled());
+    QVERIFY(!Akce(window, "actKontrola")->isEnabled());
+    QCOMPARE(window.windowTitle(), QStringLiteral("Prohlížeč souborů formátu \"Kalkula\""));
 }
 
 void TstFrmMain::closeQuestion_data()
