@@ -2,6 +2,8 @@
 
 #include "app/PageWidgets.h"
 #include "app/TEditaceController.h"
+#include "common/Messages.h"
+#include "common/TEnterVSeznamu.h"
 #include "document/TKalkulaDokument.h"
 
 #include <QAbstractTableModel>
@@ -91,6 +93,7 @@ TFrmKontrolaOdevzdani::TFrmKontrolaOdevzdani(TKalkulaDokument& dokument, TEditac
     for (const auto& [column, width] : {std::pair{0, 110}, {1, 60}, {2, 60}, {3, 60}, {4, 90}, {5, 220}})
         FSeznam->setColumnWidth(column, width);
     layout->addWidget(FSeznam, 1);
+    TEnterVSeznamu::Nastav(FSeznam);
     connect(FSeznam, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
         const TKontrolaOdevzdani::TNalez& n = Nalezy()[static_cast<size_t>(index.row())];
         if (!n.Misto.Polozka)
@@ -115,6 +118,12 @@ TFrmKontrolaOdevzdani::TFrmKontrolaOdevzdani(TKalkulaDokument& dokument, TEditac
     auto* znovu = new QPushButton(QStringLiteral("Zkontrolovat znovu"), this);
     znovu->setObjectName(QStringLiteral("btnZnovu"));
     auto* zavrit = new QPushButton(QStringLiteral("Zavřít"), this);
+    // No button is the dialog's default: Enter belongs to the list, and a
+    // fix of many prices is never one keystroke away.
+    for (QPushButton* tlacitko : {FZaokrouhlit, FPrepocitat, znovu, zavrit}) {
+        tlacitko->setAutoDefault(false);
+        tlacitko->setDefault(false);
+    }
     tlacitka->addWidget(FZaokrouhlit, 0, 0);
     tlacitka->addWidget(FPrepocitat, 0, 1);
     tlacitka->addWidget(znovu, 1, 0);
@@ -170,6 +179,10 @@ void TFrmKontrolaOdevzdani::Obnov()
 void TFrmKontrolaOdevzdani::Zaokrouhli()
 {
     const auto ceny = TKontrolaOdevzdani::ZaokrouhleneCeny(Nalezy());
+    if (!AskYesNo(QStringLiteral("Zaokrouhlit jednotkové ceny na haléře (polovina od nuly) a přepočítat ceny "
+                                 "těch položek? Počet položek: %1.")
+                      .arg(ceny.size())))
+        return;
     FEditace.Zapis([&](TKalkulaDokument& d) { return d.ZapisJCenyPolozek(ceny) > 0; });
     Obnov();
 }
@@ -177,6 +190,8 @@ void TFrmKontrolaOdevzdani::Zaokrouhli()
 void TFrmKontrolaOdevzdani::Prepocitej()
 {
     const auto polozky = TKontrolaOdevzdani::NespravneCeny(Nalezy());
+    if (!AskYesNo(QStringLiteral("Přepsat ceny položek na množství × jednotková cena? Počet položek: %1.").arg(polozky.size())))
+        return;
     FEditace.Zapis([&](TKalkulaDokument& d) { return d.PrepocitejCeny(polozky) > 0; });
     Obnov();
 }

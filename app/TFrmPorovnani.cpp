@@ -1,6 +1,7 @@
 #include "app/TFrmPorovnani.h"
 
 #include "app/PageWidgets.h"
+#include "common/TEnterVSeznamu.h"
 #include "document/TCastka.h"
 
 #include <QAbstractTableModel>
@@ -107,6 +108,7 @@ TFrmPorovnani::TFrmPorovnani(QWidget* parent)
     FSeznam->setColumnWidth(6, 150);
     FSeznam->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(FSeznam, 1);
+    TEnterVSeznamu::Nastav(FSeznam);
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("Zavřít"), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -1,6 +1,7 @@
 #include "app/TSeznamPolozek.h"
 
 #include "app/PageWidgets.h"
+#include "common/TEnterVSeznamu.h"
 #include "document/XmlNodeAccess.h"
 
 #include <QAbstractTableModel>
@@ -83,6 +84,7 @@ TSeznamPolozek::TSeznamPolozek(QWidget* parent)
     for (int column : {0, 1, 2, 3})
         setColumnWidth(column, 90);
     setColumnWidth(5, 170);
+    TEnterVSeznamu::Nastav(this);
     connect(this, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
         const auto& nalezy = Nalezy();
         if (index.isValid() && index.row() < static_cast<int>(nalezy.size()))

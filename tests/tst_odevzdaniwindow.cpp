@@ -64,6 +64,7 @@ private Q_SLOTS:
     void initTestCase();
     void reportListsAndJumps();
     void eachFixIsOneStepOfUndo();
+    void enterOnAFindingOnlyJumps();
     void theReportFollowsEdits();
     void markupOfAPartIsOneStep();
     void markupOffersWhatIsFocused();
@@ -126,7 +127,14 @@ void TstOdevzdaniWindow::eachFixIsOneStepOfUndo()
     auto* prepocitat = report->findChild<QPushButton*>(QStringLiteral("btnPrepocitat"));
     QVERIFY(zaokrouhlit->isEnabled() && prepocitat->isEnabled());
 
+    // Each fix asks first and names its count; No changes nothing.
+    dialogs.Answers << TDialogResult::No << TDialogResult::Yes << TDialogResult::Yes;
     zaokrouhlit->click();
+    QCOMPARE(Undo(window)->count(), 0);
+    QCOMPARE(window.Dokument().Document().SaveToData(), original);
+    zaokrouhlit->click();
+    QCOMPARE(dialogs.Texts().last(), QStringLiteral("Zaokrouhlit jednotkové ceny na haléře (polovina od nuly) a "
+                                                     "přepočítat ceny těch položek? Počet položek: 1."));
     QCOMPARE(Undo(window)->count(), 1);
     QCOMPARE(Atribut(window, "D1", "JCena"), QStringLiteral("10.13"));
     QCOMPARE(Atribut(window, "D1", "Cena"), QStringLiteral("30.39"));
@@ -136,11 +144,36 @@ void TstOdevzdaniWindow::eachFixIsOneStepOfUndo()
     QCOMPARE(Atribut(window, "E1", "Cena"), QStringLiteral("1273.725"));
     QVERIFY(!prepocitat->isEnabled());
     QCOMPARE(report->Nalezy().size(), size_t(2)); // BEZ_CENY, ZAPORNA: for the user to decide
+    QCOMPARE(dialogs.Texts().last(), QStringLiteral("Přepsat ceny položek na množství × jednotková cena? Počet položek: 1."));
 
     Akce(window, "actUndo")->trigger();
     QCOMPARE(Atribut(window, "E1", "Cena"), QStringLiteral("1273.72"));
     Akce(window, "actUndo")->trigger();
     QCOMPARE(window.Dokument().Document().SaveToData(), original);
+    QCOMPARE(dialogs.Boxes.size(), 3);
+}
+
+void TstOdevzdaniWindow::enterOnAFindingOnlyJumps()
+{
+    // Enter in the list goes to the place; no button of the report takes it.
+    TRecordingDialogService dialogs;
+    TFrmMain window{QString()};
+    window.show();
+    QVERIFY(!Open(window).isEmpty());
+    const QByteArray original = window.Dokument().Document().SaveToData();
+    Akce(window, "actOdevzdani")->trigger();
+    TFrmKontrolaOdevzdani* report = Odevzdani(window);
+    QVERIFY(QTest::qWaitForWindowExposed(report));
+    QTableView* list = report->Seznam();
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(1, 0)); // DESETINY D1
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        QTest::keyClick(list, key);
+        QCOMPARE(window.Dokument().Tree().Value(0).toString(), QStringLiteral("D3"));
+        QCOMPARE(window.Dokument().Document().SaveToData(), original);
+        QVERIFY(report->isVisible());
+    }
+    QCOMPARE(Undo(window)->count(), 0);
     QVERIFY(dialogs.Boxes.isEmpty());
 }
 

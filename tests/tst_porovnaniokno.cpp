@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 
 using namespace TWindowDriver;
@@ -190,6 +191,13 @@ void TstPorovnaniOkno::listJumpsAndMarks()
     QCOMPARE(window.Dokument().Pol().Value(QStringView(u"UID")).toString(), QStringLiteral("F"));
     QVERIFY(!porovnani->Skoc(odebrana));
     QCOMPARE(window.Dokument().Pol().Value(QStringView(u"UID")).toString(), QStringLiteral("F"));
+    // Enter on a line jumps too, and the list stays open.
+    QTableView* radky = porovnani->Okno()->Seznam();
+    radky->setCurrentIndex(seznam->index(pridana, 0));
+    FocusDil(window);
+    QTest::keyClick(radky, Qt::Key_Return);
+    QCOMPARE(window.Dokument().Pol().Value(QStringView(u"UID")).toString(), QStringLiteral("F"));
+    QVERIFY(porovnani->Okno()->isVisible());
 
     // Carried, the prices no longer differ: the list and the marks follow.
     dialogs.FileAnswers << stary;
