@@ -203,7 +203,9 @@ void TFrmKontrolaOdevzdani::RekapitulaceSestavena(const TRekapitulace&)
     Model(FSeznam)->Nastav(nullptr, {});
     FZaokrouhlit->setEnabled(false);
     FPrepocitat->setEnabled(false);
-    FSouhrn->clear();
+    // An empty list must not read as "nothing found".
+    FSouhrn->setText(QStringLiteral("Otevřený soubor zatím nebyl zkontrolován. Kontrolu spustí tlačítko "
+                                    "„Zkontrolovat znovu“."));
 }
 
 void TFrmKontrolaOdevzdani::SouctyZmeneny(const TRekapitulace&, int)

@@ -147,7 +147,9 @@ void TFrmPorovnani::Zobraz(const QString& staryNazev, const std::vector<TPorovna
 void TFrmPorovnani::Vymaz()
 {
     static_cast<TRozdilyModel*>(FSeznam->model())->Nastav(nullptr);
-    FSouhrn->clear();
+    // An empty list must not read as "no differences".
+    FSouhrn->setText(QStringLiteral("Otevřený soubor zatím nebyl porovnán. Porovnejte ho znovu příkazem "
+                                    "„Porovnat s jiným souborem...“."));
 }
 
 QColor TFrmPorovnani::Barva(TPorovnani::TDruh druh)

@@ -113,6 +113,11 @@ void TstOdevzdaniWindow::reportListsAndJumps()
     QCOMPARE(Pg(window)->currentWidget(), window.Page("tabVRN"));
     QCOMPARE(TvVRN(window)->currentIndex().row(), 0);
     QVERIFY(dialogs.Boxes.isEmpty());
+
+    // Another file: the list of the one before is gone, and says it is no verdict.
+    QVERIFY(!Open(window).isEmpty());
+    QVERIFY(report->Nalezy().empty());
+    QVERIFY(report->Souhrn()->text().startsWith(QStringLiteral("Otevřený soubor zatím nebyl zkontrolován.")));
 }
 
 void TstOdevzdaniWindow::eachFixIsOneStepOfUndo()

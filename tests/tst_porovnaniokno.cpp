@@ -212,6 +212,7 @@ void TstPorovnaniOkno::listJumpsAndMarks()
     window.OtevriSoubor(stary);
     FocusDil(window);
     QCOMPARE(porovnani->Okno()->Seznam()->model()->rowCount(), 0);
+    QVERIFY(porovnani->Okno()->Souhrn()->text().startsWith(QStringLiteral("Otevřený soubor zatím nebyl porovnán.")));
     QVERIFY(!PolModel(window)->index(0, nazev).data(Qt::BackgroundRole).isValid());
 }
 
