@@ -5,6 +5,7 @@
 #include "common/TDmSystemGraphics.h"
 #include "common/TKeyState.h"
 #include "common/TOnExceptionObj.h"
+#include "common/TUmisteniOkna.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
@@ -19,6 +20,7 @@ TApplication::TApplication(int& argc, char** argv)
     setApplicationName(Title());
     setApplicationVersion(QStringLiteral(KALKULA_VERSION));
     InstallToolkitTranslations(QLocale::system());
+    TUmisteniOkna::Nainstaluj(this);
 }
 
 bool TApplication::InstallToolkitTranslations(const QLocale& locale)

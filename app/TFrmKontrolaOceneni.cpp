@@ -18,6 +18,7 @@ TFrmKontrolaOceneni::TFrmKontrolaOceneni(TKalkulaDokument& dokument, QWidget* pa
     auto* layout = new QVBoxLayout(this);
     FSouhrn = new QLabel(this);
     FSouhrn->setObjectName(QStringLiteral("LblSouhrn"));
+    FSouhrn->setWordWrap(true);
     layout->addWidget(FSouhrn);
     FSeznam = new TSeznamPolozek(this);
     FSeznam->setObjectName(QStringLiteral("lbNedostatky"));

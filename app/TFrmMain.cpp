@@ -25,6 +25,7 @@
 #include "common/EUpozorneniAbort.h"
 #include "common/Messages.h"
 #include "common/PendingEdits.h"
+#include "common/TUmisteniOkna.h"
 #include "layouts/TUlozisteRozvrzeni.h"
 #include "treelist/TExportPohledu.h"
 #include "treelist/TGridDelegate.h"
@@ -345,11 +346,11 @@ void TFrmMain::UmistiMimoMrizku(QWidget* okno) const
     else if (obrazovka.isValid() && hlavni.left() - velikost.width() >= obrazovka.left())
         okno->move(hlavni.left() - velikost.width(), hlavni.top());
     else {
-        // Narrower than its layout would have it: its lists scroll.
-        if (okno->layout())
-            okno->layout()->setSizeConstraint(QLayout::SetNoConstraint);
-        okno->setMinimumSize(0, 0);
-        okno->setGeometry(QRect(FNavigace->Tree()->mapToGlobal(QPoint(0, 0)), FNavigace->Tree()->size()));
+        // Over the tree, but never narrower than its buttons need, and on the screen.
+        const QSize minimum = okno->minimumSizeHint().expandedTo(okno->minimumSize());
+        const QRect strom(FNavigace->Tree()->mapToGlobal(QPoint(0, 0)),
+                          FNavigace->Tree()->size().expandedTo(minimum));
+        okno->setGeometry(TUmisteniOkna::Vejdi(strom, minimum, obrazovka));
     }
 }
 

@@ -5,13 +5,17 @@
 #include "app/TFrameKontakt.h"
 #include "app/TFrmHledat.h"
 #include "app/TFrmKontrolaOceneni.h"
+#include "app/TFrmKontrolaOdevzdani.h"
 #include "app/TFrmMain.h"
+#include "common/TUmisteniOkna.h"
 #include "treelist/TTreeTableModel.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
 #include <QToolBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -58,6 +62,9 @@ private Q_SLOTS:
     void closeQuestion();
     void saveAsFromTheQuestionFailing();
     void listsThatJumpLeaveTheGridFree();
+    void windowsFitTheScreen_data();
+    void windowsFitTheScreen();
+    void windowsShownFitTheScreen();
 
 private:
     QTemporaryDir FDir;
@@ -333,15 +340,70 @@ void TstFrmMain::listsThatJumpLeaveTheGridFree()
     Akce(window, "actKontrolaOceneni")->trigger();
     Akce(window, "actHledat")->trigger();
     QVERIFY(KontrolaOceneni(window) && Hledani(window));
+    // Off the grid, or where the screen has no room, over the tree no wider
+    // than its controls need.
     for (QWidget* list : {static_cast<QWidget*>(KontrolaOceneni(window)), static_cast<QWidget*>(Hledani(window))}) {
         const QRect r = list->frameGeometry();
-        QVERIFY2(!r.intersects(grid), qPrintable(QStringLiteral("%1 at %2,%3, %4 × %5")
+        QVERIFY2(!r.intersects(grid) || list->width() == list->minimumSizeHint().width(), qPrintable(QStringLiteral("%1 at %2,%3, %4 × %5")
                                                      .arg(list->objectName())
                                                      .arg(r.x())
                                                      .arg(r.y())
                                                      .arg(r.width())
                                                      .arg(r.height())));
     }
+}
+
+void TstFrmMain::windowsFitTheScreen_data()
+{
+    QTest::addColumn<QRect>("okno");
+    QTest::addColumn<QSize>("minimum");
+    QTest::addColumn<QRect>("plocha");
+    QTest::addColumn<QRect>("vysledek");
+    // 1024 × 700 less a panel; the same at a scale factor of 1.5.
+    const QRect maly(0, 0, 1024, 668);
+    const QRect zvetseny(0, 0, 682, 445);
+    QTest::newRow("vejde se") << QRect(10, 10, 760, 420) << QSize(300, 200) << maly << QRect(10, 10, 760, 420);
+    QTest::newRow("ceník na malé obrazovce") << QRect(0, 0, 1100, 640) << QSize(500, 300) << maly
+                                             << QRect(0, 0, 1024, 640);
+    QTest::newRow("za pravým dolním okrajem") << QRect(900, 500, 400, 300) << QSize(100, 100) << maly
+                                              << QRect(624, 368, 400, 300);
+    QTest::newRow("měřítko 1,5") << QRect(40, 30, 939, 600) << QSize(400, 300) << zvetseny
+                                 << QRect(0, 0, 682, 445);
+    QTest::newRow("minimum větší než plocha") << QRect(100, 100, 200, 200) << QSize(800, 100) << zvetseny
+                                              << QRect(0, 100, 800, 200);
+    QTest::newRow("plocha posunutá") << QRect(0, 0, 300, 300) << QSize() << QRect(1024, 24, 800, 576)
+                                     << QRect(1024, 24, 300, 300);
+}
+
+void TstFrmMain::windowsFitTheScreen()
+{
+    QFETCH(QRect, okno);
+    QFETCH(QSize, minimum);
+    QFETCH(QRect, plocha);
+    QFETCH(QRect, vysledek);
+    QCOMPARE(TUmisteniOkna::Vejdi(okno, minimum, plocha), vysledek);
+}
+
+void TstFrmMain::windowsShownFitTheScreen()
+{
+    // Installed as the application installs it: a window sized for a larger
+    // screen opens within this one, a report over the tree keeps its buttons whole.
+    TRecordingDialogService dialogs;
+    TUmisteniOkna::Nainstaluj(qApp);
+    TFrmMain window(Sample);
+    window.resize(5000, 4000);
+    Start(window);
+    const QRect plocha = window.screen()->availableGeometry();
+    QVERIFY2(plocha.contains(window.geometry()), qPrintable(QStringLiteral("%1 × %2").arg(window.width()).arg(window.height())));
+    window.setGeometry(plocha.adjusted(0, 30, 0, 0));
+    Akce(window, "actOdevzdani")->trigger();
+    auto* report = window.findChild<TFrmKontrolaOdevzdani*>();
+    QVERIFY(report && report->isVisible());
+    QVERIFY(plocha.contains(report->geometry()));
+    QVERIFY(report->width() >= report->minimumSizeHint().width());
+    for (QPushButton* button : report->findChildren<QPushButton*>())
+        QVERIFY2(report->rect().contains(QRect(button->mapTo(report, QPoint(0, 0)), button->size())),
+                 qPrintable(button->text()));
 }
 
 KALKULA_GUI_TEST_MAIN(TstFrmMain)
