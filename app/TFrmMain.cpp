@@ -387,16 +387,58 @@ void TFrmMain::CreateMenuBar()
     bar->addAction(FActPdf);
     bar->addSeparator();
     bar->addAction(FActOAplikaci);
-    for (QAction* action : {FActOpen, FActSave, FActSaveAs, FActKontrola, FActKontrolaOceneni, FActHledat})
-        if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action)))
-            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // Short captions on the bar; the menu and the tooltip keep the whole ones.
+    FActOdevzdani->setIconText(QStringLiteral("Odevzdání"));
+    FActOceneniPolozek->setIconText(QStringLiteral("Ocenění"));
+    FActExport->setIconText(QStringLiteral("Export"));
+    FActImportCen->setIconText(QStringLiteral("Import cen"));
+    FActTisk->setIconText(QStringLiteral("Tisk"));
+    FActPdf->setIconText(QStringLiteral("PDF"));
     if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(FActOAplikaci)))
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    FNastroje = bar;
     // The files opened last, under "Otevřít".
     if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(FActOpen)))
         button->setPopupMode(QToolButton::MenuButtonPopup);
     addToolBar(Qt::TopToolBarArea, bar);
     setContextMenuPolicy(Qt::NoContextMenu);
+}
+
+void TFrmMain::PopisyNastroju()
+{
+    // Text beside the icon where the bar has room; where it has not, the
+    // buttons least needed lose their text first, the key ones last.
+    if (!FNastroje)
+        return;
+    const QList<QAction*> poradi{FActSaveAs, FActImportCen, FActKontrola, FActHledat, FActKontrolaOceneni,
+                                 FActSave, FActOpen, FActPdf, FActTisk, FActExport, FActCenik,
+                                 FActOceneniPolozek, FActOdevzdani};
+    QList<QToolButton*> tlacitka;
+    for (QAction* action : poradi)
+        if (auto* button = qobject_cast<QToolButton*>(FNastroje->widgetForAction(action))) {
+            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            tlacitka << button;
+        }
+    auto potreba = [this] {
+        int sirka = 2 * FNastroje->layout()->contentsMargins().left() + 16;
+        for (QAction* action : FNastroje->actions())
+            if (QWidget* w = FNastroje->widgetForAction(action))
+                sirka += w->sizeHint().width() + FNastroje->layout()->spacing();
+        return sirka;
+    };
+    // What the bar's own layout adds is not all told by the hints: some room is kept.
+    const int mam = (FNastroje->width() > 0 ? FNastroje->width() : width()) - 32;
+    for (QToolButton* button : tlacitka) {
+        if (potreba() <= mam)
+            break;
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
+}
+
+void TFrmMain::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    PopisyNastroju();
 }
 
 void TFrmMain::CreateStatusBar()

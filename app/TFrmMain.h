@@ -19,6 +19,7 @@ class TFrmKontrolaOdevzdani;
 class TFrmOceneniPolozek;
 class TNavigace;
 class TNedavneSoubory;
+class QToolBar;
 class TSouborController;
 class TTreeTableModel;
 class TVymenaController;
@@ -75,12 +76,15 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void customEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void CreateActions();
     void CreateControllers();
     void CreateMenuBar();
     void CreateStatusBar();
+    /// The bar's buttons with their text where there is room.
+    void PopisyNastroju();
 
     void actOpenExecute();
     /// Save, Save As, export, import and print: what needs a file that loaded.
@@ -139,4 +143,5 @@ private:
     TCenikController* FCenik = nullptr;
     TPorovnaniController* FPorovnani = nullptr;
     TNavigace* FNavigace = nullptr;
+    QToolBar* FNastroje = nullptr;
 };

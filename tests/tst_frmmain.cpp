@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -54,6 +55,8 @@ private Q_SLOTS:
     void toolkitDialogsInCzech();
     void longWorkShowsProgress();
     void layout();
+    void keyButtonsCarryTheirText_data();
+    void keyButtonsCarryTheirText();
     void startWithAFileOpensItAtOnce();
     void startWithAMissingFileLeavesAUsableWindow();
     void startWithoutArgumentsAsksForAFile();
@@ -156,6 +159,51 @@ void TstFrmMain::layout()
             sequences << key.toString();
         QCOMPARE(sequences.join(QStringLiteral(", ")), keys);
     }
+}
+
+void TstFrmMain::keyButtonsCarryTheirText_data()
+{
+    QTest::addColumn<int>("width");
+    // The window's own width (as far as the test screen allows), and a narrow one.
+    QTest::newRow("939") << 939;
+    QTest::newRow("640") << 640;
+}
+
+void TstFrmMain::keyButtonsCarryTheirText()
+{
+    QFETCH(int, width);
+    TRecordingDialogService dialogs;
+    TFrmMain window(Sample);
+    window.resize(width, 600);
+    Start(window);
+    auto* bar = window.findChild<QToolBar*>(QStringLiteral("MainMenu"));
+    // Every button on the bar itself, none behind its overflow arrow.
+    auto* overflow = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    QTRY_VERIFY(!overflow || !overflow->isVisible());
+    const QList<std::pair<const char*, QString>> key{{"actOdevzdani", "Odevzdání"}, {"actOceneniPolozek", "Ocenění"},
+                                                     {"actCenik", "Ceny"},          {"actExport", "Export"},
+                                                     {"actTisk", "Tisk"},           {"actPdf", "PDF"}};
+    for (const auto& [name, text] : key) {
+        auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(Akce(window, name)));
+        QVERIFY(button && button->isVisible());
+        QCOMPARE(button->text(), text);
+    }
+    // Text goes from the least needed buttons first: the ones with text are
+    // the most needed, and at 800 pixels (the test screen) the first four of them.
+    const QStringList odNejmene{"actSaveAs", "actImportCen", "actKontrola", "actHledat", "actKontrolaOceneni",
+                                "actSave",   "actOpen",      "actPdf",      "actTisk",   "actExport",
+                                "actCenik",  "actOceneniPolozek", "actOdevzdani"};
+    bool text = false;
+    for (const QString& name : odNejmene) {
+        const auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(Akce(window, name.toLatin1())));
+        const bool maText = button->toolButtonStyle() == Qt::ToolButtonTextBesideIcon;
+        QVERIFY2(maText || !text, qPrintable(name));
+        text = text || maText;
+    }
+    if (window.width() >= 790)
+        for (const char* name : {"actExport", "actCenik", "actOceneniPolozek", "actOdevzdani"})
+            QCOMPARE(qobject_cast<QToolButton*>(bar->widgetForAction(Akce(window, name)))->toolButtonStyle(),
+                     Qt::ToolButtonTextBesideIcon);
 }
 
 void TstFrmMain::startWithAFileOpensItAtOnce()
