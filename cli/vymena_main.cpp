@@ -6,6 +6,14 @@
 #include <cstring>
 #include <memory>
 
+namespace {
+/// The toolkit's own warnings (fonts, say) are English and not the user's
+/// business: the commands say in Czech what went wrong.
+void Tichy(QtMsgType, const QMessageLogContext&, const QString&)
+{
+}
+} // namespace
+
 int main(int argc, char* argv[])
 {
     // Hidden: the child that reads a sheet for TSesit::Nacti, without an application object.
@@ -21,7 +29,8 @@ int main(int argc, char* argv[])
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
+    qInstallMessageHandler(Tichy);
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
-    return TVymenaCommand(stdout, stderr).Run(arguments);
+    return TCommand::Bezpecne(stderr, [&] { return TVymenaCommand(stdout, stderr).Run(arguments); });
 }

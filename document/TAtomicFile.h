@@ -22,7 +22,8 @@ public:
 
     void Write(const char* data, size_t size);
     void Write(const QByteArray& bytes) { Write(bytes.constData(), static_cast<size_t>(bytes.size())); }
-    /// Writes what is buffered, flushes it to the disk and replaces the target.
+    /// Writes what is buffered, flushes it to the disk and replaces the target
+    /// (within a TSkupinaZapisu: hands the file to the group, which replaces it).
     void Commit();
 
     /// The path that is written: the target, or the file a link points at.

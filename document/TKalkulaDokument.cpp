@@ -2,6 +2,7 @@
 
 #include "common/EUpozorneniAbort.h"
 #include "common/Messages.h"
+#include "document/EXmlError.h"
 #include "document/NumberText.h"
 #include "document/TRozsahCen.h"
 #include "document/XmlNodeAccess.h"
@@ -105,7 +106,22 @@ void TKalkulaDokument::OtevriSoubor(const QString& path)
     TRecordTable::TReload tree(FTree), pol(FPol), vrn(FVRN), zatrideni(FZatrideni), vv(FVV);
     VymazData();
     FDocument.LoadFromFile(path);
+    try {
+        OverKoren(FDocument);
+    } catch (const EXmlError&) {
+        FDocument.Clear();
+        throw;
+    }
     ProjdiStrom();
+}
+
+void TKalkulaDokument::OverKoren(const TXmlDocument& document)
+{
+    const pugi::xml_node root = document.DocumentElement();
+    if (root && std::strcmp(root.name(), "Kalkula") != 0)
+        throw EXmlError(QStringLiteral("Soubor není ve formátu Kalkula: jeho kořenový element je \"%1\", "
+                                       "ne \"Kalkula\"")
+                            .arg(QString::fromUtf8(root.name())));
 }
 
 void TKalkulaDokument::ZacniOtevirani(const QString& path)
@@ -119,6 +135,7 @@ void TKalkulaDokument::ZacniOtevirani(const QString& path)
 
 void TKalkulaDokument::DokonciOtevirani(TXmlDocument&& loaded)
 {
+    OverKoren(loaded);
     TRecordTable::TReload tree(FTree), pol(FPol), vrn(FVRN), zatrideni(FZatrideni), vv(FVV);
     FDocument = std::move(loaded);
     ProjdiStrom();

@@ -1,6 +1,7 @@
 #include "document/TSchemaValidator.h"
 
 #include "document/EXmlError.h"
+#include "document/SchemaErrorText.h"
 #include "document/TTextEncoding.h"
 
 #include <QFile>
@@ -53,8 +54,9 @@ void Collect(void* context, xmlErrorPtr error)
 {
     if (!error || error->level == XML_ERR_WARNING)
         return;
+    const QString message = Trimmed(error->message);
     static_cast<QList<TSchemaValidator::TError>*>(context)->append(
-        {error->line, Trimmed(error->message), IsSyntaxDomain(error->domain)});
+        {error->line, message, IsSyntaxDomain(error->domain), SchemaErrorText(message)});
 }
 
 /// The file, read in chunks and handed to libxml2 as UTF-8: decoded here in
@@ -212,5 +214,10 @@ TSchemaValidator::TResult TSchemaValidator::Validate(const QString& file, const 
 
 QString TSchemaValidator::Describe(const TError& error)
 {
-    return error.Line > 0 ? QStringLiteral("Řádek %1: %2").arg(error.Line).arg(error.Message) : error.Message;
+    return error.Line > 0 ? QStringLiteral("Řádek %1: %2").arg(error.Line).arg(Text(error)) : Text(error);
+}
+
+QString TSchemaValidator::Text(const TError& error)
+{
+    return error.Cesky.isEmpty() ? error.Message : error.Cesky;
 }
