@@ -73,14 +73,19 @@ void TKalkulaCommand::Usage(std::FILE* to)
     const QString text = TSeznamPrikazu::Pouziti() + u'\n' + TSeznamPrikazu::Popisy()
         + QStringLiteral("\n"
                          "Upozornění jdou na standardní chybový výstup, jedno na řádek.\n"
-                         "Návratový kód: 0 úspěch, 1 soubor nelze načíst (check: soubor není v pořádku,\n"
-                         "unpriced: některá položka není oceněna nebo nemá povinný obchodní název, handover:\n"
-                         "kontrola před odevzdáním něco našla; compare: verze se liší, carry: některá\n"
-                         "položka nové verze zůstala neoceněná nebo výstup nelze zapsat; export,\n"
-                         "prices, pdf: sešit nelze přečíst nebo výstup zapsat),\n"
-                         "2 chybné použití (check, handover: chybí nebo nelze použít schéma; compare:\n"
-                         "také soubor nelze načíst),\n"
-                         "3 prices: některé řádky sešitu nelze použít (s --partial zapsány ostatní ceny).\n");
+                         "Výstup nesmí být vstupním souborem příkazu (ani odkazem na něj); více výstupů\n"
+                         "se zapíše všechny, nebo žádný.\n"
+                         "Návratový kód: 0 úspěch,\n"
+                         "1 soubor nelze načíst nebo není ve formátu Kalkula, výstup nelze zapsat nebo je\n"
+                         "  vstupním souborem, příkaz skončil neočekávanou chybou (nic nebylo zapsáno);\n"
+                         "  check: soubor není v pořádku; unpriced: některá položka není oceněna nebo nemá\n"
+                         "  povinný obchodní název; handover: kontrola před odevzdáním něco našla;\n"
+                         "  compare: verze se liší; carry, pricebook fill: některá položka zůstala\n"
+                         "  neoceněná; pricebook: ceník nelze použít; export, prices: sešit nelze přečíst,\n"
+                         "2 chybné použití (vypíše, co je špatně; check, handover: chybí nebo nelze použít\n"
+                         "  schéma; compare: také soubor nelze načíst),\n"
+                         "3 prices: některé řádky sešitu nelze použít (s --partial zapsány ostatní ceny).\n"
+                         "Nápověda k jednomu příkazu: kalkula --help PŘÍKAZ.\n");
     std::fputs(text.toUtf8().constData(), to);
 }
 
