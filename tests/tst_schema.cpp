@@ -63,6 +63,8 @@ private Q_SLOTS:
     void numbers();
     void obchNazevAN_data();
     void obchNazevAN();
+    void czechTexts_data();
+    void czechTexts();
 
 private:
     TSchemaValidator::TResult Validate(const QByteArray& xml, QList<TSchemaValidator::TError>* errors);
@@ -429,6 +431,50 @@ void TstSchema::obchNazevAN()
         QVERIFY2(errors.first().Message.contains(QStringLiteral("attribute 'ObchNazevAN': [facet 'pattern']")),
             qPrintable(Listed(errors)));
     }
+}
+
+
+void TstSchema::czechTexts_data()
+{
+    // What libxml2 says of a fault, as the user reads it: in Czech, the names and values kept.
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("element not expected") << QByteArray("<Kalkula><STAVBA><NEZNAMY/></STAVBA></Kalkula>")
+                                          << "Element \"NEZNAMY\": Element zde nemá být; očekává se jeden z: ";
+    QTest::newRow("attribute not allowed") << ItemWith("PoradoveCislo='1' Cizi='x'")
+                                           << "Element \"POLOZKA\", atribut \"Cizi\": Atribut \"Cizi\" zde není povolen.";
+    QTest::newRow("attribute missing") << ItemWith("Cislo='1'")
+                                       << "Element \"POLOZKA\": Chybí povinný atribut \"PoradoveCislo\".";
+    QTest::newRow("pattern") << ItemWith("PoradoveCislo='1' Mnozstvi='1 250'")
+                             << "Element \"POLOZKA\", atribut \"Mnozstvi\": Hodnota \"1 250\" neodpovídá vzoru ";
+    QTest::newRow("maximum") << ItemWith("PoradoveCislo='99999999999'")
+                             << "Element \"POLOZKA\", atribut \"PoradoveCislo\": Hodnota \"99999999999\" je větší než "
+                                "největší povolená";
+    QTest::newRow("value of a type") << ItemWith("PoradoveCislo='1.5'")
+                                     << "Element \"POLOZKA\", atribut \"PoradoveCislo\": Hodnota \"1.5\" není platná "
+                                        "hodnota";
+    QTest::newRow("unknown root") << QByteArray("<Jiny/>") << "Element \"Jiny\": Schéma tento kořenový element nezná.";
+    QTest::newRow("text among elements") << QByteArray("<Kalkula>text<STAVBA/></Kalkula>")
+                                         << "Element \"Kalkula\": Element smí obsahovat jen vnořené elementy, ne text.";
+    QTest::newRow("premature end") << QByteArray("<Kalkula>\n<STAVBA>")
+                                   << "Soubor končí předčasně uvnitř elementu \"STAVBA\" z řádku 2.";
+    QTest::newRow("tags mismatch") << QByteArray("<Kalkula>\n<STAVBA>\n</Kalkula>")
+                                   << "Element \"STAVBA\" z řádku 2 je ukončen značkou \"Kalkula\".";
+    QTest::newRow("not UTF-8") << QByteArray("<Kalkula><STAVBA Nazev='\xff\xfe'/></Kalkula>")
+                               << "Text není platné UTF-8";
+}
+
+void TstSchema::czechTexts()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(QString, text);
+    QList<TSchemaValidator::TError> errors;
+    QCOMPARE(Validate(xml, &errors), TSchemaValidator::TResult::Invalid);
+    QVERIFY(!errors.isEmpty());
+    const QString czech = TSchemaValidator::Text(errors.first());
+    QVERIFY2(czech.startsWith(text), qPrintable(czech + u'|' + errors.first().Message));
+    QVERIFY2(!czech.contains(QStringLiteral("anglicky")), qPrintable(czech));
+    QVERIFY(TSchemaValidator::Describe(errors.first()).endsWith(czech));
 }
 
 QTEST_GUILESS_MAIN(TstSchema)

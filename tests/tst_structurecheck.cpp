@@ -92,8 +92,8 @@ void TstStructureCheck::invalidFileReportedAfterOpenAndOnEveryRun()
     TFrmMain window{QString()};
     window.SetSchemaPath(Schema);
     window.OtevriSoubor(Write("neznamy.Kalkula", Unknown));
-    const QString reason = QStringLiteral("Řádek 3: Element 'NEZNAMY': This element is not expected. "
-                                          "Expected is one of ( SPOPIS, SUBJEKT, OBJEKT ).");
+    const QString reason = QStringLiteral("Řádek 3: Element \"NEZNAMY\": Element zde nemá být; očekává se jeden z: "
+                                          "SPOPIS, SUBJEKT, OBJEKT.");
     QCOMPARE(dialogs.Boxes.size(), 1);
     QCOMPARE(dialogs.Boxes[0].Caption, QStringLiteral("Chyba ve formátu Kalkula"));
     QCOMPARE(dialogs.Boxes[0].Text, reason);
@@ -290,10 +290,10 @@ void TstStructureCheck::commandListsEveryError()
     const TTestFiles::TRun run = Check({broken});
     QCOMPARE(run.ExitCode, 1);
     QCOMPARE(run.Out.split(u'\n', Qt::SkipEmptyParts),
-             QStringList({broken + ":2: Element 'NEZNAMY': This element is not expected. Expected is one of "
-                                   "( SPOPIS, SUBJEKT, OBJEKT ).",
-                          broken + ":4: Element 'NEZNAMY': This element is not expected. Expected is one of "
-                                   "( SUBJEKT, OBJEKT )."}));
+             QStringList({broken + ":2: Element \"NEZNAMY\": Element zde nemá být; očekává se jeden z: "
+                                   "SPOPIS, SUBJEKT, OBJEKT.",
+                          broken + ":4: Element \"NEZNAMY\": Element zde nemá být; očekává se jeden z: "
+                                   "SUBJEKT, OBJEKT."}));
     QCOMPARE(run.Err, QString()); // nothing of libxml2's own output
 
     // A file the viewer would not open is reported as the viewer reports it.
