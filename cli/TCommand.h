@@ -43,6 +43,12 @@ protected:
     bool Povinna(const std::map<QString, QString>& values, const QString& volba, const QString& hodnota);
     /// Keeps what was wrong with the arguments; false, for a return.
     bool ChybnePouziti(const QString& co);
+    /// The same, -1 for the return of a command's arguments (not so).
+    int Odmitni(const QString& co)
+    {
+        ChybnePouziti(co);
+        return -1;
+    }
     /// Prints what was wrong with the arguments of the command, its usage and
     /// where the help is, on the error stream; 2, the usage status.
     int UsageError(const QString& prikaz);

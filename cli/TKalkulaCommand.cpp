@@ -107,6 +107,8 @@ int TKalkulaCommand::Run(const QStringList& arguments)
             std::fputs(TSeznamPrikazu::Napoveda(*prikaz).toUtf8().constData(), FOut);
             return 0;
         }
+        if (pomoc(arguments[0]))
+            return NeznamyPrikaz(jmeno);
     }
     // How each command of the list that this program runs takes its
     // arguments (those after the name); -1: not so, with what was wrong kept.
@@ -128,11 +130,11 @@ int TKalkulaCommand::Run(const QStringList& arguments)
                 if (!c.Pocet(a.mid(0, 1), {QStringLiteral("SOUBOR")}) || !c.Volby(volbyText, {QStringLiteral("--schema")}, volby, 1))
                     return -1;
                 if (a.count(QStringLiteral("--no-schema")) > 1)
-                    return c.ChybnePouziti(QStringLiteral("volba --no-schema je uvedena dvakrát")) ? 0 : -1;
+                    return c.Odmitni(QStringLiteral("volba --no-schema je uvedena dvakrát"));
                 if (bezSchematu && volby.count(QStringLiteral("--schema")))
-                    return c.ChybnePouziti(QStringLiteral("volby --schema a --no-schema se vylučují")) ? 0 : -1;
+                    return c.Odmitni(QStringLiteral("volby --schema a --no-schema se vylučují"));
                 if (volby.count(QStringLiteral("--schema")) && volby[QStringLiteral("--schema")].isEmpty())
-                    return c.ChybnePouziti(QStringLiteral("volbě --schema chybí hodnota")) ? 0 : -1;
+                    return c.Odmitni(QStringLiteral("volbě --schema chybí hodnota"));
                 if (bezSchematu)
                     return c.Handover(a[0], QString());
                 return c.Handover(a[0], volby.count(QStringLiteral("--schema"))
@@ -148,19 +150,15 @@ int TKalkulaCommand::Run(const QStringList& arguments)
         { QStringLiteral("pricebook"),
             [](TKalkulaCommand& c, const QStringList& a) {
                 if (a.isEmpty())
-                    return c.ChybnePouziti(QStringLiteral("chybí learn, fill nebo find")) ? 0 : -1;
+                    return c.Odmitni(QStringLiteral("chybí learn, fill nebo find"));
                 if (a[0] != u"learn" && a[0] != u"fill" && a[0] != u"find")
-                    return c.ChybnePouziti(QStringLiteral("neznámý příkaz ceníku %1 (learn, fill, find)").arg(a[0])) ? 0 : -1;
+                    return c.Odmitni(QStringLiteral("neznámý příkaz ceníku %1 (learn, fill, find)").arg(a[0]));
                 if (a.size() < 2 || (a[1].startsWith(QStringLiteral("--")) && a[1].size() > 2))
-                    return c.ChybnePouziti(QStringLiteral("chybí %1").arg(a[0] == u"find" ? QStringLiteral("TEXT")
-                                                                                          : QStringLiteral("SOUBOR")))
-                        ? 0
-                        : -1;
+                    return c.Odmitni(QStringLiteral("chybí %1").arg(a[0] == u"find" ? QStringLiteral("TEXT")
+                                                                                    : QStringLiteral("SOUBOR")));
                 const int kod = c.Pricebook(a);
                 if (kod == -1 && a[0] == u"fill" && !a.contains(QStringLiteral("-o")))
                     c.ChybnePouziti(QStringLiteral("chybí volba -o VÝSTUP"));
-                if (kod == -1 && a[0] != u"fill" && a.contains(QStringLiteral("--overwrite")))
-                    c.ChybnePouziti(QStringLiteral("volba --overwrite patří jen k fill"));
                 return kod;
             } },
         { QStringLiteral("check"),
@@ -182,20 +180,24 @@ int TKalkulaCommand::Run(const QStringList& arguments)
         return 2;
     }
     const TSeznamPrikazu::TPrikaz* prikaz = TSeznamPrikazu::Najdi(arguments[0]);
-    if (!prikaz) {
-        std::fputs((QStringLiteral("Neznámý příkaz: %1\n").arg(arguments[0]) + TSeznamPrikazu::Pouziti()
-                    + QStringLiteral("Nápověda: kalkula --help\n"))
-                       .toUtf8()
-                       .constData(),
-                   FErr);
-        return 2;
-    }
+    if (!prikaz)
+        return NeznamyPrikaz(arguments[0]);
     if (prikaz->Program == TSeznamPrikazu::TProgram::Vymena)
         return Predej(arguments);
     const auto obsluha = obsluhy.find(QString::fromLatin1(prikaz->Jmeno));
     Q_ASSERT(obsluha != obsluhy.end()); // every command of the list is run
     const int kod = obsluha == obsluhy.end() ? -1 : obsluha->second(*this, arguments.mid(1));
     return kod >= 0 ? kod : UsageError(arguments[0]);
+}
+
+int TKalkulaCommand::NeznamyPrikaz(const QString& jmeno)
+{
+    std::fputs((QStringLiteral("Neznámý příkaz: %1\n").arg(jmeno) + TSeznamPrikazu::Pouziti()
+                + QStringLiteral("Nápověda: kalkula --help\n"))
+                   .toUtf8()
+                   .constData(),
+               FErr);
+    return 2;
 }
 
 int TKalkulaCommand::Tree(const QString& path)

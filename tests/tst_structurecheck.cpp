@@ -42,6 +42,7 @@ private Q_SLOTS:
     void theFileOnDiskIsChecked();
     void afterSaveAsTheOpenedFileIsChecked();
     void fileThatDoesNotParse();
+    void fileOfAnotherKind();
     void missingSchemaKeepsEditing();
     void checkWithoutTheWindow_data();
     void checkWithoutTheWindow();
@@ -163,6 +164,23 @@ void TstStructureCheck::fileThatDoesNotParse()
     QCOMPARE(dialogs.Boxes.size(), 2);
     QCOMPARE(dialogs.Boxes[0].Caption, QStringLiteral("Soubor nelze otevřít"));
     QCOMPARE(dialogs.Boxes[1].Text, QStringLiteral("Nenalezen soubor \"Kalkula.xsd\" popisující formát \"Kalkula\""));
+}
+
+void TstStructureCheck::fileOfAnotherKind()
+{
+    // Well-formed XML with another root: refused as the commands refuse it,
+    // not shown as an empty bill that a save would write over.
+    TRecordingDialogService dialogs;
+    TFrmMain window{QString()};
+    window.SetSchemaPath(Schema);
+    const QString path = Write("jiny.xml", "<Rozpocet>\n<STAVBA Cislo='1'/>\n</Rozpocet>\n");
+    QVERIFY_THROWS_EXCEPTION(std::exception, window.OtevriSoubor(path));
+    QCOMPARE(dialogs.Boxes.size(), 1);
+    QCOMPARE(dialogs.Boxes[0].Caption, QStringLiteral("Soubor nelze otevřít"));
+    QCOMPARE(dialogs.Boxes[0].Text,
+             QStringLiteral("Soubor není ve formátu Kalkula: jeho kořenový element je \"Rozpocet\", ne \"Kalkula\"."));
+    QCOMPARE(window.Dokument().Tree().RecordCount(), 0);
+    QVERIFY(!window.Dokument().Document().DocumentElement());
 }
 
 void TstStructureCheck::checkWithoutTheWindow_data()
