@@ -61,7 +61,8 @@ bool TCommand::Pocet(const QStringList& arguments, const QStringList& jmena)
 {
     const qsizetype count = jmena.size();
     for (qsizetype i = 0; i < count; ++i)
-        if (i >= arguments.size() || (arguments[i].startsWith(QStringLiteral("--")) && arguments[i].size() > 2))
+        // An option where a name stands: that name is missing (a file named "-x" is given as ./-x).
+        if (i >= arguments.size() || (arguments[i].startsWith(u'-') && arguments[i].size() > 1))
             return ChybnePouziti(QStringLiteral("chybí %1").arg(jmena[i]));
     if (arguments.size() > count)
         return ChybnePouziti(arguments[count].startsWith(u'-')

@@ -12,8 +12,8 @@ void Tichy(QtMsgType, const QMessageLogContext&, const QString&)
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
     qInstallMessageHandler(Tichy);
+    QCoreApplication app(argc, argv);
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
     return TCommand::Bezpecne(stderr, [&] { return TKalkulaCommand(stdout, stderr).Run(arguments); });

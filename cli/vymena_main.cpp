@@ -21,6 +21,7 @@ int main(int argc, char* argv[])
         return TCteniSesitu::Run(argc, argv, stdout, stderr);
     // Only the print needs fonts, hence a graphical application; with no
     // window ever shown it needs no display.
+    qInstallMessageHandler(Tichy); // before the application, which warns of its runtime folder
     std::unique_ptr<QCoreApplication> app;
     if (argc > 1 && std::strcmp(argv[1], "pdf") == 0) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -29,7 +30,6 @@ int main(int argc, char* argv[])
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
-    qInstallMessageHandler(Tichy);
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
     return TCommand::Bezpecne(stderr, [&] { return TVymenaCommand(stdout, stderr).Run(arguments); });

@@ -350,7 +350,8 @@ void TstKalkulaCommand::usageErrorNamesTheFault_data()
     QTest::newRow("compare with one file") << QStringList{"compare", "A"} << "kalkula compare: chybí NOVÝ";
     QTest::newRow("check with a stray argument") << QStringList{"check", "A", "B"} << "kalkula check: nadbytečný argument B";
     QTest::newRow("handover with both schema options")
-        << QStringList{"handover", "A", "--schema", "X", "--no-schema"} << "se vylučují";
+        << QStringList{"handover", "A", "--schema", "X", "--no-schema"}
+        << "kalkula handover: volby --schema a --no-schema se vylučují";
     QTest::newRow("export without an output") << QStringList{"export", "F"} << "kalkula export: chybí výstup";
     QTest::newRow("export with an unknown option") << QStringList{"export", "F", "--ods", "X"}
                                                    << "kalkula export: neznámá volba --ods";
