@@ -178,7 +178,7 @@ void TstStructureCheck::fileOfAnotherKind()
     QCOMPARE(dialogs.Boxes.size(), 1);
     QCOMPARE(dialogs.Boxes[0].Caption, QStringLiteral("Soubor nelze otevřít"));
     QCOMPARE(dialogs.Boxes[0].Text,
-             QStringLiteral("Soubor není ve formátu Kalkula: jeho kořenový element je \"Rozpocet\", ne \"Kalkula\"."));
+             QStringLiteral("Soubor není ve formátu Kalkula: jeho kořenový element je \"Rozpocet\", ne \"Kalkula\""));
     QCOMPARE(window.Dokument().Tree().RecordCount(), 0);
     QVERIFY(!window.Dokument().Document().DocumentElement());
 }
