@@ -118,7 +118,8 @@ void TKalkulaDokument::OtevriSoubor(const QString& path)
 void TKalkulaDokument::OverKoren(const TXmlDocument& document)
 {
     const pugi::xml_node root = document.DocumentElement();
-    if (root && std::strcmp(root.name(), "Kalkula") != 0)
+    // In any letter case, as every element name of the file is read.
+    if (root && !NameIs(root, "KALKULA"))
         throw EXmlError(QStringLiteral("Soubor není ve formátu Kalkula: jeho kořenový element je \"%1\", "
                                        "ne \"Kalkula\"")
                             .arg(QString::fromUtf8(root.name())));
