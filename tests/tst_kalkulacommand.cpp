@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <unistd.h>
@@ -64,6 +65,7 @@ private Q_SLOTS:
     void usageErrorNamesTheFault();
     void helpOfOneCommand_data();
     void helpOfOneCommand();
+    void everyDocumentListsEveryCommand();
     void saveErrorSaidOnce();
     void fillWithAPriceTheFileRefuses_data();
     void fillWithAPriceTheFileRefuses();
@@ -403,6 +405,32 @@ void TstKalkulaCommand::helpOfOneCommand()
     QVERIFY2(run.Out.startsWith(usage), qPrintable(run.Out));
     QVERIFY2(run.Out.contains(description), qPrintable(run.Out));
     QCOMPARE(run.Out.count(QStringLiteral("Použití:")), 1); // that command only
+}
+
+void TstKalkulaCommand::everyDocumentListsEveryCommand()
+{
+    // The commands the usage lists, each with its help; the README, the manual page and the help name each.
+    const TTestFiles::TRun run = Kalkula({QStringLiteral("--help")});
+    QCOMPARE(run.ExitCode, 0);
+    QStringList commands;
+    for (const QString& line : run.Out.split(u'\n')) {
+        const QRegularExpressionMatch m
+            = QRegularExpression(QStringLiteral("^(?:Použití:)?\\s+kalkula ([a-z]+) ")).match(line);
+        if (m.hasMatch())
+            commands << m.captured(1);
+    }
+    QCOMPARE(commands.size(), 13);
+    const QString readme = QString::fromUtf8(TTestFiles::ReadFile(QStringLiteral(KALKULA_SOURCE_DIR "/README.md")));
+    const QString manual = QString::fromUtf8(TTestFiles::ReadFile(QStringLiteral(KALKULA_SOURCE_DIR "/cli/kalkula.1.in")));
+    const QString help = QString::fromUtf8(TTestFiles::ReadFile(QStringLiteral(KALKULA_SOURCE_DIR "/help/Kalkula.html")));
+    for (const QString& command : commands) {
+        QVERIFY2(Kalkula({command, QStringLiteral("--help")}).ExitCode == 0, qPrintable(command));
+        QVERIFY2(readme.contains(QStringLiteral("| `kalkula %1 ").arg(command)), qPrintable(command));
+        QVERIFY2(manual.contains(QStringLiteral(".B kalkula %1\n").arg(command))
+                     || manual.contains(QStringLiteral(".B kalkula %1 ").arg(command)),
+                 qPrintable(command));
+        QVERIFY2(help.contains(QStringLiteral("<tr><td><code>%1</code></td>").arg(command)), qPrintable(command));
+    }
 }
 
 void TstKalkulaCommand::saveErrorSaidOnce()
