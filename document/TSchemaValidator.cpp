@@ -164,8 +164,11 @@ TSchemaValidator::TResult TSchemaValidator::Validate(const QString& file, const 
     xmlSchemaSetParserStructuredErrors(parser.get(), Collect, &schemaErrors);
     std::unique_ptr<xmlSchema, TSchemaFree> schema(xmlSchemaParse(parser.get()));
     if (!schema) {
-        *failure = schemaErrors.isEmpty() ? QStringLiteral("Schéma \"%1\" nelze použít").arg(schemaPath)
-                                          : QStringLiteral("%1: %2").arg(schemaPath, Describe(schemaErrors.first()));
+        const QString reason = schemaErrors.isEmpty() ? QString() : Describe(schemaErrors.first());
+        // The path once: some reasons name the file themselves.
+        *failure = reason.isEmpty()            ? QStringLiteral("Schéma \"%1\" nelze použít").arg(schemaPath)
+            : reason.contains(schemaPath) ? QStringLiteral("Schéma nelze použít: %1").arg(reason)
+                                          : QStringLiteral("%1: %2").arg(schemaPath, reason);
         return TResult::ValidatorFailed;
     }
 

@@ -514,7 +514,7 @@ void TstSchema::notASchema()
     QCOMPARE(TSchemaValidator::Validate(QStringLiteral(KALKULA_SOURCE_DIR "/samples/MaterskaSkola.Kalkula"), xsd,
                                         &errors, &failure),
              TSchemaValidator::TResult::ValidatorFailed);
-    QVERIFY2(failure.endsWith(QStringLiteral("Dokument \"%1\" není schéma XSD.").arg(xsd)), qPrintable(failure));
+    QCOMPARE(failure, QStringLiteral("Schéma nelze použít: Dokument \"%1\" není schéma XSD.").arg(xsd));
 }
 
 QTEST_GUILESS_MAIN(TstSchema)
