@@ -81,7 +81,7 @@ void TKalkulaCommand::Usage(std::FILE* to)
                          "  check: soubor není v pořádku; unpriced: některá položka není oceněna nebo nemá\n"
                          "  povinný obchodní název; handover: kontrola před odevzdáním něco našla;\n"
                          "  compare: verze se liší; carry, pricebook fill: některá položka zůstala\n"
-                         "  neoceněná; pricebook: ceník nelze použít; export, prices: sešit nelze přečíst,\n"
+                         "  neoceněná; pricebook: ceník nelze použít; prices: sešit nelze přečíst,\n"
                          "2 chybné použití (vypíše, co je špatně; check, handover: chybí nebo nelze použít\n"
                          "  schéma; compare: také soubor nelze načíst),\n"
                          "3 prices: některé řádky sešitu nelze použít (s --partial zapsány ostatní ceny).\n"
