@@ -7,7 +7,8 @@
 #include <QFileInfo>
 #include <sys/stat.h>
 
-namespace {
+namespace
+{
 
 /// The path as the system resolves it: an existing file's canonical path, a
 /// new one's canonical folder and its name.

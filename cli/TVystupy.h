@@ -9,7 +9,8 @@
 /// its real path, through a link or as a second name of it) or that is named
 /// twice is refused, so that a mistyped option never replaces the bill. The
 /// writes then go in one TSkupinaZapisu: all are put in place, or none.
-class TVystupy final {
+class TVystupy final
+{
 public:
     /// The inputs that must stay as they are and the outputs to write.
     TVystupy(const QStringList& vstupy, const QStringList& vystupy);

@@ -5,13 +5,13 @@
 
 #include <QFile>
 #include <QFileInfo>
-
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 thread_local TSkupinaZapisu* Aktualni = nullptr;
 }
 
@@ -35,7 +35,7 @@ TSkupinaZapisu* TSkupinaZapisu::Aktivni()
 
 void TSkupinaZapisu::Pridej(const QByteArray& docasny, const QString& cil)
 {
-    FSoubory.push_back({docasny, cil});
+    FSoubory.push_back({ docasny, cil });
 }
 
 void TSkupinaZapisu::Potvrd()

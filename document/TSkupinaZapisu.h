@@ -9,7 +9,8 @@
 /// beside its target instead of replacing it; Potvrd then puts them all in
 /// place. A group that ends unconfirmed (a later file failed, an exception)
 /// removes the temporary files, and every target stays as it was.
-class TSkupinaZapisu final {
+class TSkupinaZapisu final
+{
 public:
     TSkupinaZapisu();
     ~TSkupinaZapisu();
