@@ -150,6 +150,7 @@ void TAtomicFile::Commit()
         // Put in place with the group's other files, or removed with them.
         skupina->Pridej(FTemporary, FTarget);
         FCommitted = true;
+        FDeferred = true;
         return;
     }
     if (InjectedFailure(TStage::Rename) || ::rename(FTemporary.constData(), QFile::encodeName(FTarget).constData()) != 0)

@@ -28,6 +28,8 @@ public:
 
     /// The path that is written: the target, or the file a link points at.
     QString Target() const { return FTarget; }
+    /// Committed into a TSkupinaZapisu: the target is replaced only when the group is.
+    bool Deferred() const { return FDeferred; }
 
     /// For tests: the stage fails with the error after `passes` successful
     /// calls of it (writes are counted per system call). One failure, then off.
@@ -42,5 +44,6 @@ private:
     QByteArray FTemporary;
     int FFd = -1;
     bool FCommitted = false;
+    bool FDeferred = false;
     QByteArray FBuffer;
 };
