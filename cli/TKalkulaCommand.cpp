@@ -2,6 +2,7 @@
 
 #include "cli/TPrintingDialogService.h"
 #include "cli/TSeznamPrikazu.h"
+#include "cli/TVystupy.h"
 #include "document/EXmlError.h"
 #include "document/NumberText.h"
 #include "document/TKalkulaDokument.h"
@@ -72,20 +73,26 @@ void TKalkulaCommand::Usage(std::FILE* to)
     const QString text = TSeznamPrikazu::Pouziti() + u'\n' + TSeznamPrikazu::Popisy()
         + QStringLiteral("\n"
                          "Upozornění jdou na standardní chybový výstup, jedno na řádek.\n"
-                         "Návratový kód: 0 úspěch, 1 soubor nelze načíst (check: soubor není v pořádku,\n"
-                         "unpriced: některá položka není oceněna nebo nemá povinný obchodní název, handover:\n"
-                         "kontrola před odevzdáním něco našla; compare: verze se liší, carry: některá\n"
-                         "položka nové verze zůstala neoceněná nebo výstup nelze zapsat; export,\n"
-                         "prices, pdf: sešit nelze přečíst nebo výstup zapsat),\n"
-                         "2 chybné použití (check, handover: chybí nebo nelze použít schéma; compare:\n"
-                         "také soubor nelze načíst),\n"
-                         "3 prices: některé řádky sešitu nelze použít (s --partial zapsány ostatní ceny).\n");
+                         "Výstup nesmí být vstupním souborem příkazu (ani odkazem na něj); více výstupů\n"
+                         "se zapíše všechny, nebo žádný.\n"
+                         "Návratový kód: 0 úspěch,\n"
+                         "1 soubor nelze načíst nebo není ve formátu Kalkula, výstup nelze zapsat nebo je\n"
+                         "  vstupním souborem, příkaz skončil neočekávanou chybou (nic nebylo zapsáno);\n"
+                         "  check: soubor není v pořádku; unpriced: některá položka není oceněna nebo nemá\n"
+                         "  povinný obchodní název; handover: kontrola před odevzdáním něco našla;\n"
+                         "  compare: verze se liší; carry, pricebook fill: některá položka zůstala\n"
+                         "  neoceněná; pricebook: ceník nelze použít; prices: sešit nelze přečíst,\n"
+                         "2 chybné použití (vypíše, co je špatně; check, handover: chybí nebo nelze použít\n"
+                         "  schéma; compare: také soubor nelze načíst),\n"
+                         "3 prices: některé řádky sešitu nelze použít (s --partial zapsány ostatní ceny).\n"
+                         "Nápověda k jednomu příkazu: kalkula --help PŘÍKAZ.\n");
     std::fputs(text.toUtf8().constData(), to);
 }
 
 int TKalkulaCommand::Run(const QStringList& arguments)
 {
-    if (arguments.size() == 1 && (arguments[0] == u"--help" || arguments[0] == u"-h")) {
+    const auto pomoc = [](const QString& a) { return a == u"--help" || a == u"-h"; };
+    if (arguments.size() == 1 && pomoc(arguments[0])) {
         Usage(FOut);
         return 0;
     }
@@ -93,53 +100,103 @@ int TKalkulaCommand::Run(const QStringList& arguments)
         std::fprintf(FOut, "kalkula %s\n", KALKULA_VERSION);
         return 0;
     }
+    // kalkula --help COMMAND and kalkula COMMAND --help: that command's part of the help.
+    if (arguments.size() == 2 && (pomoc(arguments[0]) || pomoc(arguments[1]))) {
+        const QString jmeno = pomoc(arguments[0]) ? arguments[1] : arguments[0];
+        if (const TSeznamPrikazu::TPrikaz* prikaz = TSeznamPrikazu::Najdi(jmeno)) {
+            std::fputs(TSeznamPrikazu::Napoveda(*prikaz).toUtf8().constData(), FOut);
+            return 0;
+        }
+        if (pomoc(arguments[0]))
+            return NeznamyPrikaz(jmeno);
+    }
     // How each command of the list that this program runs takes its
-    // arguments (those after the name); -1: not so.
+    // arguments (those after the name); -1: not so, with what was wrong kept.
     using TObsluha = int (*)(TKalkulaCommand&, const QStringList&);
     static const std::map<QString, TObsluha> obsluhy {
         { QStringLiteral("tree"),
-            [](TKalkulaCommand& c, const QStringList& a) { return a.size() == 1 ? c.Tree(a[0]) : -1; } },
+            [](TKalkulaCommand& c, const QStringList& a) { return c.Pocet(a, {QStringLiteral("SOUBOR")}) ? c.Tree(a[0]) : -1; } },
         { QStringLiteral("items"),
-            [](TKalkulaCommand& c, const QStringList& a) { return a.size() == 1 ? c.Items(a[0]) : -1; } },
+            [](TKalkulaCommand& c, const QStringList& a) { return c.Pocet(a, {QStringLiteral("SOUBOR")}) ? c.Items(a[0]) : -1; } },
         { QStringLiteral("totals"),
-            [](TKalkulaCommand& c, const QStringList& a) { return a.size() == 1 ? c.Totals(a[0]) : -1; } },
+            [](TKalkulaCommand& c, const QStringList& a) { return c.Pocet(a, {QStringLiteral("SOUBOR")}) ? c.Totals(a[0]) : -1; } },
         { QStringLiteral("unpriced"),
-            [](TKalkulaCommand& c, const QStringList& a) { return a.size() == 1 ? c.Unpriced(a[0]) : -1; } },
+            [](TKalkulaCommand& c, const QStringList& a) { return c.Pocet(a, {QStringLiteral("SOUBOR")}) ? c.Unpriced(a[0]) : -1; } },
         { QStringLiteral("handover"),
             [](TKalkulaCommand& c, const QStringList& a) {
-                const QString schema = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Kalkula.xsd"));
-                if (a.size() == 1)
-                    return c.Handover(a[0], schema);
-                if (a.size() == 2 && a[1] == u"--no-schema")
+                QStringList volbyText = a;
+                const bool bezSchematu = volbyText.removeAll(QStringLiteral("--no-schema")) > 0;
+                std::map<QString, QString> volby;
+                if (!c.Pocet(a.mid(0, 1), {QStringLiteral("SOUBOR")}) || !c.Volby(volbyText, {QStringLiteral("--schema")}, volby, 1))
+                    return -1;
+                if (a.count(QStringLiteral("--no-schema")) > 1)
+                    return c.Odmitni(QStringLiteral("volba --no-schema je uvedena dvakrát"));
+                if (bezSchematu && volby.count(QStringLiteral("--schema")))
+                    return c.Odmitni(QStringLiteral("volby --schema a --no-schema se vylučují"));
+                if (volby.count(QStringLiteral("--schema")) && volby[QStringLiteral("--schema")].isEmpty())
+                    return c.Odmitni(QStringLiteral("volbě --schema chybí hodnota"));
+                if (bezSchematu)
                     return c.Handover(a[0], QString());
-                return a.size() == 3 && a[1] == u"--schema" && !a[2].isEmpty() ? c.Handover(a[0], a[2]) : -1;
+                return c.Handover(a[0], volby.count(QStringLiteral("--schema"))
+                                            ? volby[QStringLiteral("--schema")]
+                                            : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Kalkula.xsd")));
             } },
         { QStringLiteral("markup"), [](TKalkulaCommand& c, const QStringList& a) { return c.Markup(a); } },
         { QStringLiteral("compare"),
-            [](TKalkulaCommand& c, const QStringList& a) { return a.size() == 2 ? c.Compare(a[0], a[1]) : -1; } },
+            [](TKalkulaCommand& c, const QStringList& a) {
+                return c.Pocet(a, {QStringLiteral("STARÝ"), QStringLiteral("NOVÝ")}) ? c.Compare(a[0], a[1]) : -1;
+            } },
         { QStringLiteral("carry"), [](TKalkulaCommand& c, const QStringList& a) { return c.Carry(a); } },
-        { QStringLiteral("pricebook"), [](TKalkulaCommand& c, const QStringList& a) { return c.Pricebook(a); } },
+        { QStringLiteral("pricebook"),
+            [](TKalkulaCommand& c, const QStringList& a) {
+                if (a.isEmpty())
+                    return c.Odmitni(QStringLiteral("chybí learn, fill nebo find"));
+                if (a[0] != u"learn" && a[0] != u"fill" && a[0] != u"find")
+                    return c.Odmitni(QStringLiteral("neznámý příkaz ceníku %1 (learn, fill, find)").arg(a[0]));
+                if (a.size() < 2 || (a[1].startsWith(QStringLiteral("--")) && a[1].size() > 2))
+                    return c.Odmitni(QStringLiteral("chybí %1").arg(a[0] == u"find" ? QStringLiteral("TEXT")
+                                                                                    : QStringLiteral("SOUBOR")));
+                const int kod = c.Pricebook(a);
+                if (kod == -1 && a[0] == u"fill" && !a.contains(QStringLiteral("-o")))
+                    c.ChybnePouziti(QStringLiteral("chybí volba -o VÝSTUP"));
+                return kod;
+            } },
         { QStringLiteral("check"),
             [](TKalkulaCommand& c, const QStringList& a) {
-                if (a.size() == 1)
-                    return c.Check(
-                        a[0], QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Kalkula.xsd")));
-                return a.size() == 3 && a[1] == u"--schema" ? c.Check(a[0], a[2]) : -1;
+                std::map<QString, QString> volby;
+                if (!c.Pocet(a.mid(0, 1), {QStringLiteral("SOUBOR")}) || !c.Volby(a, {QStringLiteral("--schema")}, volby, 1))
+                    return -1;
+                return c.Check(a[0], volby.count(QStringLiteral("--schema"))
+                                         ? volby[QStringLiteral("--schema")]
+                                         : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Kalkula.xsd")));
             } },
     };
-    const TSeznamPrikazu::TPrikaz* prikaz = arguments.isEmpty() ? nullptr : TSeznamPrikazu::Najdi(arguments[0]);
-    if (prikaz && prikaz->Program == TSeznamPrikazu::TProgram::Vymena)
-        return Predej(arguments);
-    if (prikaz) {
-        const auto obsluha = obsluhy.find(QString::fromLatin1(prikaz->Jmeno));
-        Q_ASSERT(obsluha != obsluhy.end()); // every command of the list is run
-        const int kod = obsluha == obsluhy.end() ? -1 : obsluha->second(*this, arguments.mid(1));
-        if (kod >= 0)
-            return kod;
+    if (arguments.isEmpty()) {
+        std::fputs((QStringLiteral("Chybí příkaz.\n") + TSeznamPrikazu::Pouziti()
+                    + QStringLiteral("Nápověda: kalkula --help\n"))
+                       .toUtf8()
+                       .constData(),
+                   FErr);
+        return 2;
     }
-    if (!arguments.isEmpty() && !prikaz)
-        std::fprintf(FErr, "Neznámý příkaz: %s\n", arguments[0].toUtf8().constData());
-    Usage(FErr);
+    const TSeznamPrikazu::TPrikaz* prikaz = TSeznamPrikazu::Najdi(arguments[0]);
+    if (!prikaz)
+        return NeznamyPrikaz(arguments[0]);
+    if (prikaz->Program == TSeznamPrikazu::TProgram::Vymena)
+        return Predej(arguments);
+    const auto obsluha = obsluhy.find(QString::fromLatin1(prikaz->Jmeno));
+    Q_ASSERT(obsluha != obsluhy.end()); // every command of the list is run
+    const int kod = obsluha == obsluhy.end() ? -1 : obsluha->second(*this, arguments.mid(1));
+    return kod >= 0 ? kod : UsageError(arguments[0]);
+}
+
+int TKalkulaCommand::NeznamyPrikaz(const QString& jmeno)
+{
+    std::fputs((QStringLiteral("Neznámý příkaz: %1\n").arg(jmeno) + TSeznamPrikazu::Pouziti()
+                + QStringLiteral("Nápověda: kalkula --help\n"))
+                   .toUtf8()
+                   .constData(),
+               FErr);
     return 2;
 }
 
@@ -204,6 +261,7 @@ int TKalkulaCommand::Check(const QString& path, const QString& schema)
     try {
         TXmlDocument document;
         document.LoadFromFile(path);
+        TKalkulaDokument::OverKoren(document);
     } catch (const EXmlError& e) {
         PrintRow({QStringLiteral("%1:%2: %3").arg(path).arg(e.Line()).arg(Cell(e.Reason()))});
         return 1;
@@ -221,7 +279,7 @@ int TKalkulaCommand::Check(const QString& path, const QString& schema)
         break;
     }
     for (const TSchemaValidator::TError& error : errors)
-        PrintRow({QStringLiteral("%1:%2: %3").arg(path).arg(error.Line).arg(Cell(error.Message))});
+        PrintRow({QStringLiteral("%1:%2: %3").arg(path).arg(error.Line).arg(Cell(TSchemaValidator::Text(error)))});
     return 1;
 }
 
@@ -322,9 +380,10 @@ int TKalkulaCommand::Handover(const QString& path, const QString& schema)
 int TKalkulaCommand::Markup(const QStringList& arguments)
 {
     std::map<QString, QString> volby;
-    if (arguments.isEmpty()
+    if (!Pocet(arguments.mid(0, 1), {QStringLiteral("SOUBOR")})
         || !Volby(arguments, {QStringLiteral("--percent"), QStringLiteral("--soupis"), QStringLiteral("-o")}, volby, 1)
-        || !volby.count(QStringLiteral("--percent")) || !volby.count(QStringLiteral("-o")))
+        || !Povinna(volby, QStringLiteral("--percent"), QStringLiteral("P"))
+        || !Povinna(volby, QStringLiteral("-o"), QStringLiteral("VÝSTUP")))
         return -1;
     TCastka procento;
     QString duvod;
@@ -332,6 +391,8 @@ int TKalkulaCommand::Markup(const QStringList& arguments)
         std::fprintf(FErr, "Přirážku nelze použít: %s\n", duvod.toUtf8().constData());
         return 2;
     }
+    if (!SmiZapsat({arguments[0]}, {volby[QStringLiteral("-o")]}))
+        return 1;
     TPrintingDialogService dialogs(FErr);
     TKalkulaDokument dokument;
     if (!Load(dokument, arguments[0]))
@@ -359,12 +420,19 @@ bool TKalkulaCommand::ZapisAUloz(TKalkulaDokument& dokument, const QString& out,
 {
     try {
         zapis();
-        dokument.Document().SaveToFile(out);
     } catch (const EXmlError& e) {
         std::fprintf(FErr, "Soubor %s nelze uložit: %s\n", out.toUtf8().constData(), e.Message().toUtf8().constData());
         return false;
     } catch (const std::exception& e) {
+        // A price the document refuses to write: its notice names it and says nothing was written.
         std::fprintf(FErr, "%s\n", e.what());
+        return false;
+    }
+    try {
+        TVystupy::Zapis([&] { dokument.Document().SaveToFile(out); });
+    } catch (const EXmlError& e) {
+        // The save's reason names the file already.
+        std::fprintf(FErr, "%s\n", e.Message().toUtf8().constData());
         return false;
     }
     return true;
@@ -391,8 +459,11 @@ int TKalkulaCommand::Compare(const QString& stary, const QString& novy)
 int TKalkulaCommand::Carry(const QStringList& arguments)
 {
     std::map<QString, QString> volby;
-    if (arguments.size() != 4 || !Volby(arguments, {QStringLiteral("-o")}, volby))
+    if (!Pocet(arguments.mid(0, 2), {QStringLiteral("STARÝ"), QStringLiteral("NOVÝ")})
+        || !Volby(arguments, {QStringLiteral("-o")}, volby) || !Povinna(volby, QStringLiteral("-o"), QStringLiteral("VÝSTUP")))
         return -1;
+    if (!SmiZapsat({arguments[0], arguments[1]}, {volby[QStringLiteral("-o")]}))
+        return 1;
     TPrintingDialogService dialogs(FErr);
     TKalkulaDokument stara, nova;
     if (!Load(stara, arguments[0]) || !Load(nova, arguments[1]))
@@ -425,6 +496,8 @@ int TKalkulaCommand::Pricebook(const QStringList& arguments)
         || (prikaz == u"fill" && !volby.count(QStringLiteral("-o"))))
         return -1;
     const QString kniha = volby.count(QStringLiteral("--book")) ? volby[QStringLiteral("--book")] : TCenik::VychoziCesta();
+    if (prikaz == u"fill" && !SmiZapsat({arguments[1], kniha}, {volby[QStringLiteral("-o")]}))
+        return 1;
     TPrintingDialogService dialogs(FErr);
     try {
         if (prikaz == u"find") {
@@ -467,8 +540,8 @@ int TKalkulaCommand::Pricebook(const QStringList& arguments)
                      doplneni.PodleNazvu, doplneni.Nenalezeno, doplneni.Zmen);
         const QString out = volby[QStringLiteral("-o")];
         if (doplneni.Zmen > 0) {
-            dokument.ZapisJCenyPolozek(doplneni.Ceny);
-            dokument.Document().SaveToFile(out);
+            if (!ZapisAUloz(dokument, out, [&] { dokument.ZapisJCenyPolozek(doplneni.Ceny); }))
+                return 1;
             std::fprintf(FOut, "Uloženo do %s\n", out.toUtf8().constData());
         } else {
             std::fprintf(FOut, "Žádná cena se nemění, %s se nezapisuje.\n", out.toUtf8().constData());

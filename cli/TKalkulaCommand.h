@@ -36,4 +36,6 @@ private:
     /// on standard error, when the write is refused or the save fails.
     bool ZapisAUloz(TKalkulaDokument& dokument, const QString& out, const std::function<void()>& zapis);
     void Usage(std::FILE* to);
+    /// The name told with the list of commands; 2, the usage status.
+    int NeznamyPrikaz(const QString& jmeno);
 };

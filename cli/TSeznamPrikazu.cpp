@@ -95,10 +95,10 @@ QString TSeznamPrikazu::Pouziti(const TProgram* jen)
         if (jen && prikaz.Program != *jen)
             continue;
         text += text.isEmpty() ? QStringLiteral("Použití: ") : QStringLiteral("        ");
-        text += QStringLiteral("kalkula %1 %2\n").arg(QLatin1String(prikaz.Jmeno), QString::fromUtf8(prikaz.Pouziti));
+        text += PouzitiPrikazu(prikaz);
     }
     text += jen ? QStringLiteral("(kalkula --help vypíše vše)\n")
-                : QStringLiteral("        kalkula --help | --version\n");
+                : QStringLiteral("        kalkula --help [PŘÍKAZ] | --version\n");
     return text;
 }
 
@@ -114,4 +114,16 @@ QString TSeznamPrikazu::Popisy()
             text += QString(7, u' ') + radky[i] + u'\n';
     }
     return text;
+}
+
+QString TSeznamPrikazu::PouzitiPrikazu(const TPrikaz& prikaz)
+{
+    return QStringLiteral("kalkula %1 %2\n").arg(QLatin1String(prikaz.Jmeno), QString::fromUtf8(prikaz.Pouziti));
+}
+
+QString TSeznamPrikazu::Napoveda(const TPrikaz& prikaz)
+{
+    QString popis = QString::fromUtf8(prikaz.Popis);
+    popis.replace(u'\n', QStringLiteral("\n  "));
+    return QStringLiteral("Použití: ") + PouzitiPrikazu(prikaz) + QStringLiteral("\n  ") + popis + u'\n';
 }

@@ -24,4 +24,8 @@ public:
     static QString Pouziti(const TProgram* jen = nullptr);
     /// The commands' descriptions, the name before each.
     static QString Popisy();
+    /// "kalkula NAME ARGUMENTS" and a line break.
+    static QString PouzitiPrikazu(const TPrikaz& prikaz);
+    /// What kalkula --help NAME prints: the usage line and the description.
+    static QString Napoveda(const TPrikaz& prikaz);
 };

@@ -2,6 +2,7 @@
 
 #include "cli/TPrintingDialogService.h"
 #include "cli/TSeznamPrikazu.h"
+#include "cli/TVystupy.h"
 #include "document/EXmlError.h"
 #include "document/NumberText.h"
 #include "document/TKalkulaDokument.h"
@@ -28,24 +29,38 @@ void TVymenaCommand::Usage()
 
 int TVymenaCommand::Run(const QStringList& arguments)
 {
-    if (arguments.size() >= 2 && arguments[0] == u"export")
-        return Export(arguments);
-    if (arguments.size() >= 2 && arguments[0] == u"prices")
-        return Prices(arguments);
-    if (arguments.size() >= 2 && arguments[0] == u"pdf")
-        return Pdf(arguments);
-    Usage();
-    return 2;
+    using TObsluha = int (TVymenaCommand::*)(const QStringList&);
+    static const std::map<QString, TObsluha> obsluhy{{QStringLiteral("export"), &TVymenaCommand::Export},
+                                                     {QStringLiteral("prices"), &TVymenaCommand::Prices},
+                                                     {QStringLiteral("pdf"), &TVymenaCommand::Pdf}};
+    const auto obsluha = arguments.isEmpty() ? obsluhy.end() : obsluhy.find(arguments[0]);
+    if (obsluha == obsluhy.end()) {
+        if (!arguments.isEmpty())
+            std::fprintf(FErr, "Neznámý příkaz: %s\n", arguments[0].toUtf8().constData());
+        Usage();
+        return 2;
+    }
+    if (!Pocet(arguments.mid(1, 1), {QStringLiteral("SOUBOR")}))
+        return UsageError(arguments[0]);
+    const int kod = (this->*obsluha->second)(arguments);
+    return kod >= 0 ? kod : UsageError(arguments[0]);
 }
 
 int TVymenaCommand::Export(const QStringList& arguments)
 {
     std::map<QString, QString> volby;
-    if (!Volby(arguments, {QStringLiteral("--xlsx"), QStringLiteral("--csv"), QStringLiteral("--soupis")}, volby)
-        || (!volby.count(QStringLiteral("--xlsx")) && !volby.count(QStringLiteral("--csv")))) {
-        Usage();
-        return 2;
+    if (!Volby(arguments, {QStringLiteral("--xlsx"), QStringLiteral("--csv"), QStringLiteral("--soupis")}, volby))
+        return -1;
+    if (!volby.count(QStringLiteral("--xlsx")) && !volby.count(QStringLiteral("--csv"))) {
+        ChybnePouziti(QStringLiteral("chybí výstup: --xlsx VÝSTUP.xlsx nebo --csv VÝSTUP.csv"));
+        return -1;
     }
+    QStringList vystupy;
+    for (const QString& volba : {QStringLiteral("--xlsx"), QStringLiteral("--csv")})
+        if (volby.count(volba))
+            vystupy << volby[volba];
+    if (!SmiZapsat({arguments[1]}, vystupy))
+        return 1;
     TPrintingDialogService dialogs(FErr);
     TKalkulaDokument dokument;
     if (!Load(dokument, arguments[1]))
@@ -53,22 +68,34 @@ int TVymenaCommand::Export(const QStringList& arguments)
     const int row = Rozsah(dokument, volby);
     if (row < -1)
         return 2;
+    // Both files or neither: what is reported saved is in place.
+    QStringList varovani, ulozeno;
     try {
-        if (volby.count(QStringLiteral("--xlsx"))) {
-            const QString path = volby[QStringLiteral("--xlsx")];
-            for (const QString& varovani : TExport::Xlsx(dokument, path, row))
-                std::fprintf(FErr, "%s\n", varovani.toUtf8().constData());
-            std::fprintf(FOut, "Sešit XLSX uložen do %s\n", path.toUtf8().constData());
-        }
-        if (volby.count(QStringLiteral("--csv"))) {
-            const QString path = volby[QStringLiteral("--csv")];
-            TExport::Csv(dokument, path, row);
-            std::fprintf(FOut, "Text CSV uložen do %s\n", path.toUtf8().constData());
-        }
+        TVystupy::Zapis([&] {
+            if (volby.count(QStringLiteral("--xlsx"))) {
+                const QString path = volby[QStringLiteral("--xlsx")];
+                varovani = TExport::Xlsx(dokument, path, row);
+                ulozeno << QStringLiteral("Sešit XLSX uložen do %1").arg(path);
+            }
+            if (volby.count(QStringLiteral("--csv"))) {
+                const QString path = volby[QStringLiteral("--csv")];
+                TExport::Csv(dokument, path, row);
+                ulozeno << QStringLiteral("Text CSV uložen do %1").arg(path);
+            }
+        });
     } catch (const EVymena& e) {
         std::fprintf(FErr, "%s\n", e.Zprava().toUtf8().constData());
+        if (!ulozeno.isEmpty())
+            std::fputs("Nic nebylo zapsáno.\n", FErr);
+        return 1;
+    } catch (const EXmlError& e) {
+        std::fprintf(FErr, "%s\nNic dalšího nebylo zapsáno.\n", e.Message().toUtf8().constData());
         return 1;
     }
+    for (const QString& v : varovani)
+        std::fprintf(FErr, "%s\n", v.toUtf8().constData());
+    for (const QString& u : ulozeno)
+        std::fprintf(FOut, "%s\n", u.toUtf8().constData());
     return 0;
 }
 
@@ -79,12 +106,17 @@ int TVymenaCommand::Prices(const QStringList& arguments)
     QStringList argumenty = arguments;
     const bool castecne = argumenty.removeAll(QStringLiteral("--partial")) == 1;
     std::map<QString, QString> volby;
-    if (!Volby(argumenty, {QStringLiteral("--from"), QStringLiteral("-o")}, volby) || volby.size() != 2
-        || arguments.count(QStringLiteral("--partial")) > 1) {
-        Usage();
-        return 2;
+    if (!Volby(argumenty, {QStringLiteral("--from"), QStringLiteral("-o")}, volby)
+        || !Povinna(volby, QStringLiteral("--from"), QStringLiteral("SEŠIT"))
+        || !Povinna(volby, QStringLiteral("-o"), QStringLiteral("VÝSTUP")))
+        return -1;
+    if (arguments.count(QStringLiteral("--partial")) > 1) {
+        ChybnePouziti(QStringLiteral("volba --partial je uvedena dvakrát"));
+        return -1;
     }
     const QString out = volby[QStringLiteral("-o")];
+    if (!SmiZapsat({arguments[1], volby[QStringLiteral("--from")]}, {out}))
+        return 1;
     TPrintingDialogService dialogs(FErr);
     TKalkulaDokument dokument;
     if (!Load(dokument, arguments[1]))
@@ -134,7 +166,7 @@ int TVymenaCommand::Prices(const QStringList& arguments)
             return vysledek;
         }
         const int zapsano = TImportCen::Zapis(dokument, zprava);
-        dokument.Document().SaveToFile(out);
+        TVystupy::Zapis([&] { dokument.Document().SaveToFile(out); });
         // Czech counts: 1 cena, 2-4 ceny, 0 and 5 on cen.
         const char* const veta = zapsano == 1 ? "Zapsána %d cena do %s.\n"
             : zapsano >= 2 && zapsano <= 4    ? "Zapsány %d ceny do %s.\n"
@@ -145,20 +177,20 @@ int TVymenaCommand::Prices(const QStringList& arguments)
         std::fprintf(FErr, "%s\n", e.Zprava().toUtf8().constData());
         return 1;
     } catch (const EXmlError& e) {
-        std::fprintf(FErr, "Soubor %s nelze uložit: %s\n", out.toUtf8().constData(), e.Message().toUtf8().constData());
+        // The save's reason names the file already.
+        std::fprintf(FErr, "%s\n", e.Message().toUtf8().constData());
         return 1;
     }
-    return 0;
 }
 
 int TVymenaCommand::Pdf(const QStringList& arguments)
 {
     std::map<QString, QString> volby;
     if (!Volby(arguments, {QStringLiteral("-o"), QStringLiteral("--soupis")}, volby)
-        || !volby.count(QStringLiteral("-o"))) {
-        Usage();
-        return 2;
-    }
+        || !Povinna(volby, QStringLiteral("-o"), QStringLiteral("VÝSTUP.pdf")))
+        return -1;
+    if (!SmiZapsat({arguments[1]}, {volby[QStringLiteral("-o")]}))
+        return 1;
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         std::fputs("Tisk do PDF potřebuje písma, tedy aplikaci s grafikou (QGuiApplication)\n", FErr);
         return 2;
@@ -171,10 +203,13 @@ int TVymenaCommand::Pdf(const QStringList& arguments)
     if (row < -1)
         return 2;
     try {
-        TTisk::Pdf(volby[QStringLiteral("-o")], dokument, row);
+        TVystupy::Zapis([&] { TTisk::Pdf(volby[QStringLiteral("-o")], dokument, row); });
         std::fprintf(FOut, "PDF uloženo do %s\n", volby[QStringLiteral("-o")].toUtf8().constData());
     } catch (const EVymena& e) {
         std::fprintf(FErr, "%s\n", e.Zprava().toUtf8().constData());
+        return 1;
+    } catch (const EXmlError& e) {
+        std::fprintf(FErr, "%s\n", e.Message().toUtf8().constData());
         return 1;
     }
     return 0;

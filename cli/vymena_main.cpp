@@ -6,6 +6,14 @@
 #include <cstring>
 #include <memory>
 
+namespace {
+/// The toolkit's own warnings (fonts, say) are English and not the user's
+/// business: the commands say in Czech what went wrong.
+void Tichy(QtMsgType, const QMessageLogContext&, const QString&)
+{
+}
+} // namespace
+
 int main(int argc, char* argv[])
 {
     // Hidden: the child that reads a sheet for TSesit::Nacti, without an application object.
@@ -13,6 +21,7 @@ int main(int argc, char* argv[])
         return TCteniSesitu::Run(argc, argv, stdout, stderr);
     // Only the print needs fonts, hence a graphical application; with no
     // window ever shown it needs no display.
+    qInstallMessageHandler(Tichy); // before the application, which warns of its runtime folder
     std::unique_ptr<QCoreApplication> app;
     if (argc > 1 && std::strcmp(argv[1], "pdf") == 0) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -23,5 +32,5 @@ int main(int argc, char* argv[])
     }
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
-    return TVymenaCommand(stdout, stderr).Run(arguments);
+    return TCommand::Bezpecne(stderr, [&] { return TVymenaCommand(stdout, stderr).Run(arguments); });
 }

@@ -1,6 +1,7 @@
 #include "document/TAtomicFile.h"
 
 #include "document/EXmlError.h"
+#include "document/TSkupinaZapisu.h"
 #include "document/SystemErrorText.h"
 
 #include <QFile>
@@ -145,6 +146,13 @@ void TAtomicFile::Commit()
     }
     if (::close(fd) != 0)
         Fail(errno);
+    if (TSkupinaZapisu* skupina = TSkupinaZapisu::Aktivni()) {
+        // Put in place with the group's other files, or removed with them.
+        skupina->Pridej(FTemporary, FTarget);
+        FCommitted = true;
+        FDeferred = true;
+        return;
+    }
     if (InjectedFailure(TStage::Rename) || ::rename(FTemporary.constData(), QFile::encodeName(FTarget).constData()) != 0)
         Fail(errno);
     FCommitted = true;

@@ -22,11 +22,14 @@ public:
 
     void Write(const char* data, size_t size);
     void Write(const QByteArray& bytes) { Write(bytes.constData(), static_cast<size_t>(bytes.size())); }
-    /// Writes what is buffered, flushes it to the disk and replaces the target.
+    /// Writes what is buffered, flushes it to the disk and replaces the target
+    /// (within a TSkupinaZapisu: hands the file to the group, which replaces it).
     void Commit();
 
     /// The path that is written: the target, or the file a link points at.
     QString Target() const { return FTarget; }
+    /// Committed into a TSkupinaZapisu: the target is replaced only when the group is.
+    bool Deferred() const { return FDeferred; }
 
     /// For tests: the stage fails with the error after `passes` successful
     /// calls of it (writes are counted per system call). One failure, then off.
@@ -41,5 +44,6 @@ private:
     QByteArray FTemporary;
     int FFd = -1;
     bool FCommitted = false;
+    bool FDeferred = false;
     QByteArray FBuffer;
 };

@@ -2,6 +2,7 @@
 
 #include "common/EUpozorneniAbort.h"
 #include "common/Messages.h"
+#include "document/EXmlError.h"
 #include "document/NumberText.h"
 #include "document/TRozsahCen.h"
 #include "document/XmlNodeAccess.h"
@@ -105,6 +106,12 @@ void TKalkulaDokument::OtevriSoubor(const QString& path)
     TRecordTable::TReload tree(FTree), pol(FPol), vrn(FVRN), zatrideni(FZatrideni), vv(FVV);
     VymazData();
     FDocument.LoadFromFile(path);
+    try {
+        OverKoren(FDocument);
+    } catch (const EXmlError&) {
+        FDocument.Clear();
+        throw;
+    }
     ProjdiStrom();
 }
 
@@ -113,6 +120,16 @@ void TKalkulaDokument::PrejmenujSoubor(const QString& path)
     FFileName = path;
     if (FView)
         FView->SetStatusPanel(1, QFileInfo(path).fileName());
+}
+
+void TKalkulaDokument::OverKoren(const TXmlDocument& document)
+{
+    const pugi::xml_node root = document.DocumentElement();
+    // In any letter case, as every element name of the file is read.
+    if (root && !NameIs(root, "KALKULA"))
+        throw EXmlError(QStringLiteral("Soubor není ve formátu Kalkula: jeho kořenový element je \"%1\", "
+                                       "ne \"Kalkula\"")
+                            .arg(QString::fromUtf8(root.name())));
 }
 
 void TKalkulaDokument::ZacniOtevirani(const QString& path)
@@ -126,6 +143,7 @@ void TKalkulaDokument::ZacniOtevirani(const QString& path)
 
 void TKalkulaDokument::DokonciOtevirani(TXmlDocument&& loaded)
 {
+    OverKoren(loaded);
     TRecordTable::TReload tree(FTree), pol(FPol), vrn(FVRN), zatrideni(FZatrideni), vv(FVV);
     FDocument = std::move(loaded);
     ProjdiStrom();

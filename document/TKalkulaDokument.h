@@ -31,13 +31,17 @@ public:
     /// The loading part of an open: remembers the path, shows its file name
     /// in panel 1, empties everything, loads the file and walks it from the
     /// root; moves the tree to its first row. Throws EXmlError when the file
-    /// cannot be loaded (the tables are empty then).
+    /// cannot be loaded or its root element is not Kalkula (the tables and
+    /// the document are empty then).
     void OtevriSoubor(const QString& path);
     /// The open in two steps, for a file read on another thread meanwhile:
     /// the first remembers the path and empties everything, the second takes
-    /// the document read and walks it.
+    /// the document read and walks it (refused as by OtevriSoubor).
     void ZacniOtevirani(const QString& path);
     void DokonciOtevirani(TXmlDocument&& loaded);
+    /// Throws EXmlError unless the document's root element is Kalkula: an
+    /// XML file of another kind would show as an empty bill.
+    static void OverKoren(const TXmlDocument& document);
 
     /// Empties the tables, the node list and the filter before a load.
     void VymazData();

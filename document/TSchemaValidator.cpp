@@ -1,6 +1,7 @@
 #include "document/TSchemaValidator.h"
 
 #include "document/EXmlError.h"
+#include "document/SchemaErrorText.h"
 #include "document/TTextEncoding.h"
 
 #include <QFile>
@@ -53,8 +54,9 @@ void Collect(void* context, xmlErrorPtr error)
 {
     if (!error || error->level == XML_ERR_WARNING)
         return;
+    const QString message = Trimmed(error->message);
     static_cast<QList<TSchemaValidator::TError>*>(context)->append(
-        {error->line, Trimmed(error->message), IsSyntaxDomain(error->domain)});
+        {error->line, message, IsSyntaxDomain(error->domain), SchemaErrorText(message)});
 }
 
 /// The file, read in chunks and handed to libxml2 as UTF-8: decoded here in
@@ -162,8 +164,11 @@ TSchemaValidator::TResult TSchemaValidator::Validate(const QString& file, const 
     xmlSchemaSetParserStructuredErrors(parser.get(), Collect, &schemaErrors);
     std::unique_ptr<xmlSchema, TSchemaFree> schema(xmlSchemaParse(parser.get()));
     if (!schema) {
-        *failure = schemaErrors.isEmpty() ? QStringLiteral("Schéma \"%1\" nelze použít").arg(schemaPath)
-                                          : QStringLiteral("%1: %2").arg(schemaPath, Describe(schemaErrors.first()));
+        const QString reason = schemaErrors.isEmpty() ? QString() : Describe(schemaErrors.first());
+        // The path once: some reasons name the file themselves.
+        *failure = reason.isEmpty()            ? QStringLiteral("Schéma \"%1\" nelze použít").arg(schemaPath)
+            : reason.contains(schemaPath) ? QStringLiteral("Schéma nelze použít: %1").arg(reason)
+                                          : QStringLiteral("%1: %2").arg(schemaPath, reason);
         return TResult::ValidatorFailed;
     }
 
@@ -212,5 +217,10 @@ TSchemaValidator::TResult TSchemaValidator::Validate(const QString& file, const 
 
 QString TSchemaValidator::Describe(const TError& error)
 {
-    return error.Line > 0 ? QStringLiteral("Řádek %1: %2").arg(error.Line).arg(error.Message) : error.Message;
+    return error.Line > 0 ? QStringLiteral("Řádek %1: %2").arg(error.Line).arg(Text(error)) : Text(error);
+}
+
+QString TSchemaValidator::Text(const TError& error)
+{
+    return error.Cesky.isEmpty() ? error.Message : error.Cesky;
 }

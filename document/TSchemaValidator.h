@@ -20,6 +20,8 @@ public:
         /// The file is not well-formed XML (or cannot be read), rather than
         /// breaking the schema.
         bool NotWellFormed = false;
+        /// The text in Czech (SchemaErrorText) when Message is libxml2's.
+        QString Cesky;
     };
 
     /// Valid, Invalid (errors lists every fault, well-formedness included, in
@@ -30,6 +32,8 @@ public:
     static TResult Validate(const QString& file, const QString& schema, QList<TError>* errors, QString* failure,
                             std::atomic<qint64>* bytesRead = nullptr);
 
-    /// "Řádek N: text" (the text alone without a line).
+    /// "Řádek N: text" (the text alone without a line), in Czech.
     static QString Describe(const TError& error);
+    /// The error's text as the user reads it: in Czech.
+    static QString Text(const TError& error);
 };

@@ -790,6 +790,9 @@ void TXmlDocument::SaveToFile(const QString& path)
         std::map<size_t, TRewritten> rewritten;
         const bool layout = Write(sink, &rewritten);
         file.Commit();
+        // Not in place before its group is: the next save starts where this one did.
+        if (file.Deferred())
+            return;
         // The file written is where the next save starts from.
         FChanged.clear();
         FRewritten = std::move(rewritten);

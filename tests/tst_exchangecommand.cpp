@@ -54,6 +54,12 @@ private Q_SLOTS:
     void pricesWithoutChangeWritesNothing();
     void pdfOfABill();
     void handedOverThroughALink();
+    void outputThatIsAnInput_data();
+    void outputThatIsAnInput();
+    void severalOutputsAllOrNone_data();
+    void severalOutputsAllOrNone();
+    void foreignRoot_data();
+    void foreignRoot();
 };
 
 void TstExchangeCommand::wrongUse_data()
@@ -63,9 +69,15 @@ void TstExchangeCommand::wrongUse_data()
     QTest::addColumn<QString>("message");
     const QString sample = Sample();
     QTest::newRow("export without an output") << QStringList{"export", sample} << 2 << "Použití";
+    QTest::newRow("export without an output, named") << QStringList{"export", sample} << 2 << "chybí výstup";
     QTest::newRow("export with an unknown option") << QStringList{"export", sample, "--ods", "OUT"} << 2 << "Použití";
+    QTest::newRow("export with an unknown option, named")
+        << QStringList{"export", sample, "--ods", "OUT"} << 2 << "neznámá volba --ods";
     QTest::newRow("export with an option twice")
         << QStringList{"export", sample, "--csv", "OUT", "--csv", "OUT"} << 2 << "Použití";
+    QTest::newRow("export with an option twice, named")
+        << QStringList{"export", sample, "--csv", "OUT", "--csv", "OUT"} << 2 << "volba --csv je uvedena dvakrát";
+    QTest::newRow("export without its file") << QStringList{"export", "--csv", "OUT"} << 2 << "chybí SOUBOR";
     QTest::newRow("export of a missing file") << QStringList{"export", "chybi.Kalkula", "--csv", "OUT"} << 1 << "chybi";
     QTest::newRow("export of a key that is no bill")
         << QStringList{"export", sample, "--xlsx", "OUT", "--soupis", "STAVBA"} << 2 << "není klíčem soupisu";
@@ -74,6 +86,11 @@ void TstExchangeCommand::wrongUse_data()
     QTest::newRow("prices without an output") << QStringList{"prices", sample, "--from", "OUT"} << 2 << "Použití";
     QTest::newRow("prices with --partial twice")
         << QStringList{"prices", sample, "--from", "OUT", "-o", "OUT", "--partial", "--partial"} << 2 << "Použití";
+    QTest::newRow("prices with --partial twice, named")
+        << QStringList{"prices", sample, "--from", "OUT", "-o", "OUT", "--partial", "--partial"} << 2
+        << "volba --partial je uvedena dvakrát";
+    QTest::newRow("prices, an option without its value")
+        << QStringList{"prices", sample, "-o", "OUT", "--from"} << 2 << "volbě --from chybí hodnota";
     QTest::newRow("prices from a missing sheet")
         << QStringList{"prices", sample, "--from", "OUT/chybi.xlsx", "-o", "OUT"} << 1 << "neexistuje";
     QTest::newRow("pdf without an output") << QStringList{"pdf", sample} << 2 << "Použití";
@@ -223,6 +240,106 @@ void TstExchangeCommand::handedOverThroughALink()
     QCOMPARE(run.Err, QString());
     QCOMPARE(run.ExitCode, 0);
     QVERIFY(TTestFiles::ReadFile(csv).startsWith("\xEF\xBB\xBFObjekt;"));
+}
+
+void TstExchangeCommand::outputThatIsAnInput_data()
+{
+    // IN: a copy of the sample; LINK: a symbolic link to it; SHEET: a price sheet; OUT: a new file.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("export CSV over the bill") << QStringList{"export", "IN", "--csv", "IN"};
+    QTest::newRow("export XLSX over the bill") << QStringList{"export", "IN", "--xlsx", "IN"};
+    QTest::newRow("export through a link") << QStringList{"export", "IN", "--csv", "LINK"};
+    QTest::newRow("export, the second output the bill") << QStringList{"export", "IN", "--xlsx", "OUT", "--csv", "IN"};
+    QTest::newRow("export twice to one file") << QStringList{"export", "IN", "--xlsx", "OUT", "--csv", "OUT"};
+    QTest::newRow("pdf over the bill") << QStringList{"pdf", "IN", "-o", "IN"};
+    QTest::newRow("pdf through a link") << QStringList{"pdf", "LINK", "-o", "IN"};
+    QTest::newRow("prices over the bill") << QStringList{"prices", "IN", "--from", "SHEET", "-o", "IN"};
+    QTest::newRow("prices over the sheet") << QStringList{"prices", "IN", "--from", "SHEET", "-o", "SHEET"};
+}
+
+void TstExchangeCommand::outputThatIsAnInput()
+{
+    QFETCH(QStringList, arguments);
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("skola.Kalkula"));
+    const QString sheet = dir.filePath(QStringLiteral("ceny.csv"));
+    QVERIFY(QFile::copy(Sample(), in));
+    QVERIFY(QFile::link(in, dir.filePath(QStringLiteral("odkaz.Kalkula"))));
+    QVERIFY(TTestFiles::WriteFile(sheet, "\xEF\xBB\xBFUID;JCena\r\nP1009;120\r\n"));
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (QString& a : arguments)
+        a = a == u"IN"      ? in
+            : a == u"LINK"  ? dir.filePath(QStringLiteral("odkaz.Kalkula"))
+            : a == u"SHEET" ? sheet
+            : a == u"OUT"   ? dir.filePath(QStringLiteral("vystup"))
+                            : a;
+    const TTestFiles::TRun run = Kalkula(arguments);
+    QCOMPARE(run.ExitCode, 1);
+    QVERIFY2(run.Err.contains(QStringLiteral("Nic nebylo zapsáno")), qPrintable(run.Err));
+    QVERIFY(run.Out.isEmpty());
+    QCOMPARE(TTestFiles::ReadFile(in), TTestFiles::ReadFile(Sample()));
+    QCOMPARE(TTestFiles::ReadFile(sheet), QByteArray("\xEF\xBB\xBFUID;JCena\r\nP1009;120\r\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+}
+
+void TstExchangeCommand::severalOutputsAllOrNone_data()
+{
+    QTest::addColumn<QStringList>("outputs"); // the options; OK: a good path, BAD: one that cannot be written
+    QTest::addColumn<bool>("okThereBefore");
+    QTest::newRow("the second in a missing folder") << QStringList{"--xlsx", "OK", "--csv", "BAD"} << false;
+    QTest::newRow("the first in a missing folder") << QStringList{"--xlsx", "BAD", "--csv", "OK"} << false;
+    QTest::newRow("an existing file stays as it was") << QStringList{"--csv", "OK", "--xlsx", "BAD"} << true;
+}
+
+void TstExchangeCommand::severalOutputsAllOrNone()
+{
+    QFETCH(QStringList, outputs);
+    QFETCH(bool, okThereBefore);
+    QTemporaryDir dir;
+    const QString ok = dir.filePath(QStringLiteral("ok"));
+    const QString bad = dir.filePath(QStringLiteral("chybi/x"));
+    if (okThereBefore)
+        QVERIFY(TTestFiles::WriteFile(ok, "the user's file"));
+    QStringList arguments{QStringLiteral("export"), Sample()};
+    for (const QString& o : outputs)
+        arguments << (o == u"OK" ? ok : o == u"BAD" ? bad : o);
+    const TTestFiles::TRun run = Kalkula(arguments);
+    QCOMPARE(run.ExitCode, 1);
+    QVERIFY2(run.Err.contains(QStringLiteral("chybi/x")), qPrintable(run.Err));
+    QVERIFY(run.Out.isEmpty()); // nothing said to be saved
+    // No output and no temporary file left behind; the existing file whole.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             okThereBefore ? QStringList{QStringLiteral("ok")} : QStringList());
+    if (okThereBefore)
+        QCOMPARE(TTestFiles::ReadFile(ok), QByteArray("the user's file"));
+}
+
+void TstExchangeCommand::foreignRoot_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("export") << QStringList{"export", "IN", "--xlsx", "OUT.xlsx", "--csv", "OUT.csv"};
+    QTest::newRow("pdf") << QStringList{"pdf", "IN", "-o", "OUT.pdf"};
+    QTest::newRow("prices") << QStringList{"prices", "IN", "--from", "SHEET", "-o", "OUT.Kalkula"};
+}
+
+void TstExchangeCommand::foreignRoot()
+{
+    QFETCH(QStringList, arguments);
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("jiny.xml"));
+    const QString sheet = dir.filePath(QStringLiteral("ceny.csv"));
+    QVERIFY(TTestFiles::WriteFile(in, "<Rozpocet><STAVBA/></Rozpocet>"));
+    QVERIFY(TTestFiles::WriteFile(sheet, "UID;JCena\nP1;1\n"));
+    for (QString& a : arguments) {
+        a.replace(QStringLiteral("OUT"), dir.filePath(QStringLiteral("vystup")));
+        a = a == u"IN" ? in : a == u"SHEET" ? sheet : a;
+    }
+    const TTestFiles::TRun run = Kalkula(arguments);
+    QCOMPARE(run.ExitCode, 1);
+    QCOMPARE(run.Err, QStringLiteral("Soubor není ve formátu Kalkula: jeho kořenový element je \"Rozpocet\", ne \"Kalkula\"\n"));
+    QVERIFY(run.Out.isEmpty());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{QStringLiteral("ceny.csv"), QStringLiteral("jiny.xml")}));
 }
 
 QTEST_MAIN(TstExchangeCommand)

@@ -1,9 +1,13 @@
 #include "TTestFiles.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <unistd.h>
 
 namespace {
 
@@ -53,6 +57,18 @@ private Q_SLOTS:
     void unpricedItems();
     void exitCodes_data();
     void exitCodes();
+    void outputThatIsAnInput_data();
+    void outputThatIsAnInput();
+    void foreignRoot_data();
+    void foreignRoot();
+    void usageErrorNamesTheFault_data();
+    void usageErrorNamesTheFault();
+    void helpOfOneCommand_data();
+    void helpOfOneCommand();
+    void everyDocumentListsEveryCommand();
+    void saveErrorSaidOnce();
+    void fillWithAPriceTheFileRefuses_data();
+    void fillWithAPriceTheFileRefuses();
 };
 
 void TstKalkulaCommand::samplesAreValid_data()
@@ -209,6 +225,263 @@ void TstKalkulaCommand::exitCodes()
     QCOMPARE(run.ExitCode, exitCode);
     QVERIFY2(out.isEmpty() ? run.Out.isEmpty() : run.Out.startsWith(out), qPrintable(run.Out));
     QVERIFY2(err.isEmpty() ? run.Err.isEmpty() : run.Err.contains(err), qPrintable(run.Err));
+}
+
+void TstKalkulaCommand::outputThatIsAnInput_data()
+{
+    // IN: the bill; OLD: a second bill; LINK: a symbolic link to IN; HARD: a
+    // second name of IN; SAME: IN through the folder's "." ; BOOK: a book.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("markup over its input") << QStringList{"markup", "IN", "--percent", "5", "-o", "IN"};
+    QTest::newRow("markup through a link") << QStringList{"markup", "IN", "--percent", "5", "-o", "LINK"};
+    QTest::newRow("markup to a second name") << QStringList{"markup", "IN", "--percent", "5", "-o", "HARD"};
+    QTest::newRow("markup by another path") << QStringList{"markup", "IN", "--percent", "5", "-o", "SAME"};
+    QTest::newRow("markup read through the link") << QStringList{"markup", "LINK", "--percent", "5", "-o", "IN"};
+    QTest::newRow("carry over the new version") << QStringList{"carry", "OLD", "IN", "-o", "IN"};
+    QTest::newRow("carry over the old version") << QStringList{"carry", "IN", "OLD", "-o", "LINK"};
+    QTest::newRow("fill over its input") << QStringList{"pricebook", "fill", "IN", "-o", "IN", "--book", "BOOK"};
+    QTest::newRow("fill through a link") << QStringList{"pricebook", "fill", "IN", "-o", "LINK", "--book", "BOOK"};
+    QTest::newRow("fill over the book") << QStringList{"pricebook", "fill", "OLD", "-o", "BOOK", "--book", "BOOK"};
+}
+
+void TstKalkulaCommand::outputThatIsAnInput()
+{
+    QFETCH(QStringList, arguments);
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("skola.Kalkula"));
+    const QString old = dir.filePath(QStringLiteral("stara.Kalkula"));
+    const QString book = dir.filePath(QStringLiteral("cenik.sqlite"));
+    QVERIFY(TTestFiles::WriteFile(in, Unpriced));
+    QVERIFY(TTestFiles::WriteFile(old, Priced));
+    QVERIFY(TTestFiles::WriteFile(book, "not a database, yet an input"));
+    QVERIFY(QFile::link(in, dir.filePath(QStringLiteral("odkaz.Kalkula"))));
+    QVERIFY(::link(QFile::encodeName(in).constData(), QFile::encodeName(dir.filePath(QStringLiteral("druhe.Kalkula"))).constData()) == 0);
+    const QByteArray bytes = TTestFiles::ReadFile(in);
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (QString& a : arguments) {
+        if (a == u"IN")
+            a = in;
+        else if (a == u"OLD")
+            a = old;
+        else if (a == u"BOOK")
+            a = book;
+        else if (a == u"LINK")
+            a = dir.filePath(QStringLiteral("odkaz.Kalkula"));
+        else if (a == u"HARD")
+            a = dir.filePath(QStringLiteral("druhe.Kalkula"));
+        else if (a == u"SAME")
+            a = dir.path() + QStringLiteral("/./skola.Kalkula");
+    }
+    const TTestFiles::TRun run = Kalkula(arguments);
+    QCOMPARE(run.ExitCode, 1);
+    QVERIFY2(run.Err.contains(QStringLiteral("je vstupní soubor")) && run.Err.contains(QStringLiteral("Nic nebylo zapsáno")),
+             qPrintable(run.Err));
+    QCOMPARE(TTestFiles::ReadFile(in), bytes);
+    QCOMPARE(TTestFiles::ReadFile(old), QByteArray(Priced));
+    QCOMPARE(TTestFiles::ReadFile(book), QByteArray("not a database, yet an input"));
+    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("odkaz.Kalkula"))).isSymLink());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+}
+
+void TstKalkulaCommand::foreignRoot_data()
+{
+    // IN: an XML file of another kind; GOOD: a bill; OUT: a file not there yet.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("tree") << QStringList{"tree", "IN"} << 1;
+    QTest::newRow("items") << QStringList{"items", "IN"} << 1;
+    QTest::newRow("totals") << QStringList{"totals", "IN"} << 1;
+    QTest::newRow("unpriced") << QStringList{"unpriced", "IN"} << 1;
+    QTest::newRow("check") << QStringList{"check", "IN"} << 1;
+    QTest::newRow("handover") << QStringList{"handover", "IN"} << 1;
+    QTest::newRow("handover without the schema") << QStringList{"handover", "IN", "--no-schema"} << 1;
+    QTest::newRow("markup") << QStringList{"markup", "IN", "--percent", "5", "-o", "OUT"} << 1;
+    QTest::newRow("carry from it") << QStringList{"carry", "IN", "GOOD", "-o", "OUT"} << 1;
+    QTest::newRow("carry into it") << QStringList{"carry", "GOOD", "IN", "-o", "OUT"} << 1;
+    QTest::newRow("compare, unreadable as documented") << QStringList{"compare", "GOOD", "IN"} << 2;
+    QTest::newRow("pricebook learn") << QStringList{"pricebook", "learn", "IN", "--book", "BOOK"} << 1;
+    QTest::newRow("pricebook fill") << QStringList{"pricebook", "fill", "IN", "-o", "OUT", "--book", "BOOK"} << 1;
+}
+
+void TstKalkulaCommand::foreignRoot()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("jiny.xml"));
+    QVERIFY(TTestFiles::WriteFile(in, "<?xml version=\"1.0\"?>\n<Rozpocet><STAVBA Cislo=\"S\"><OBJEKT/></STAVBA></Rozpocet>\n"));
+    const QString good = dir.filePath(QStringLiteral("dobry.Kalkula"));
+    QVERIFY(TTestFiles::WriteFile(good, Priced));
+    const QString out = dir.filePath(QStringLiteral("vystup.Kalkula"));
+    const QString book = dir.filePath(QStringLiteral("cenik.sqlite"));
+    for (QString& a : arguments)
+        a = a == u"IN" ? in : a == u"GOOD" ? good : a == u"OUT" ? out : a == u"BOOK" ? book : a;
+    const TTestFiles::TRun run = Kalkula(arguments);
+    QCOMPARE(run.ExitCode, exitCode);
+    // One message, in Czech, naming what the file is not; check prints it as its report.
+    const QString said = run.Err + run.Out;
+    QCOMPARE(said.count(QStringLiteral("Soubor není ve formátu Kalkula: jeho kořenový element je \"Rozpocet\"")), 1);
+    QCOMPARE(said.trimmed().count(u'\n'), 0);
+    QVERIFY(!QFileInfo::exists(out));
+    QVERIFY(!QFileInfo::exists(book));
+}
+
+void TstKalkulaCommand::usageErrorNamesTheFault_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("unknown command") << QStringList{"strom", "x"} << "Neznámý příkaz: strom";
+    QTest::newRow("no command") << QStringList{} << "Chybí příkaz.";
+    QTest::newRow("help of an unknown command") << QStringList{"--help", "strom"} << "Neznámý příkaz: strom";
+    QTest::newRow("unknown option") << QStringList{"markup", "F", "--procenta", "5", "-o", "X"}
+                                    << "kalkula markup: neznámá volba --procenta";
+    QTest::newRow("missing value") << QStringList{"markup", "F", "-o", "X", "--percent"}
+                                   << "kalkula markup: volbě --percent chybí hodnota";
+    QTest::newRow("option twice") << QStringList{"markup", "F", "--percent", "5", "-o", "X", "-o", "Y"}
+                                  << "kalkula markup: volba -o je uvedena dvakrát";
+    QTest::newRow("markup without -o") << QStringList{"markup", "F", "--percent", "5"}
+                                       << "kalkula markup: chybí volba -o VÝSTUP";
+    QTest::newRow("carry without -o") << QStringList{"carry", "A", "B"} << "kalkula carry: chybí volba -o VÝSTUP";
+    QTest::newRow("carry with one file") << QStringList{"carry", "A", "-o", "X"} << "kalkula carry: chybí NOVÝ";
+    QTest::newRow("fill without -o") << QStringList{"pricebook", "fill", "F"} << "kalkula pricebook: chybí volba -o VÝSTUP";
+    QTest::newRow("unknown book command") << QStringList{"pricebook", "teach", "F"}
+                                          << "kalkula pricebook: neznámý příkaz ceníku teach";
+    QTest::newRow("extra argument") << QStringList{"tree", "A", "B"} << "kalkula tree: nadbytečný argument B";
+    QTest::newRow("extra option") << QStringList{"totals", "A", "--soupis", "R1"} << "kalkula totals: neznámá volba --soupis";
+    QTest::newRow("missing file") << QStringList{"items"} << "kalkula items: chybí SOUBOR";
+    QTest::newRow("compare with one file") << QStringList{"compare", "A"} << "kalkula compare: chybí NOVÝ";
+    QTest::newRow("check with a stray argument") << QStringList{"check", "A", "B"} << "kalkula check: nadbytečný argument B";
+    QTest::newRow("handover with both schema options")
+        << QStringList{"handover", "A", "--schema", "X", "--no-schema"}
+        << "kalkula handover: volby --schema a --no-schema se vylučují";
+    QTest::newRow("export without an output") << QStringList{"export", "F"} << "kalkula export: chybí výstup";
+    QTest::newRow("export with an unknown option") << QStringList{"export", "F", "--ods", "X"}
+                                                   << "kalkula export: neznámá volba --ods";
+    QTest::newRow("prices without a sheet") << QStringList{"prices", "F", "-o", "X"}
+                                            << "kalkula prices: chybí volba --from SEŠIT";
+    QTest::newRow("pdf without -o") << QStringList{"pdf", "F"} << "kalkula pdf: chybí volba -o VÝSTUP.pdf";
+}
+
+void TstKalkulaCommand::usageErrorNamesTheFault()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, fault);
+    const TTestFiles::TRun run = Kalkula(arguments);
+    QCOMPARE(run.ExitCode, 2);
+    QVERIFY(run.Out.isEmpty());
+    QVERIFY2(run.Err.startsWith(fault), qPrintable(run.Err));
+    QVERIFY2(run.Err.contains(QStringLiteral("Nápověda: kalkula --help")), qPrintable(run.Err));
+    // The command's usage, not the whole help.
+    QVERIFY2(!run.Err.contains(QStringLiteral("Návratový kód")), qPrintable(run.Err));
+}
+
+void TstKalkulaCommand::helpOfOneCommand_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("usage");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("--help tree") << QStringList{"--help", "tree"} << "Použití: kalkula tree SOUBOR\n"
+                                 << "navigačního stromu";
+    QTest::newRow("tree --help") << QStringList{"tree", "--help"} << "Použití: kalkula tree SOUBOR\n"
+                                 << "navigačního stromu";
+    QTest::newRow("-h markup") << QStringList{"-h", "markup"} << "Použití: kalkula markup SOUBOR --percent P"
+                               << "přirážka";
+    QTest::newRow("pricebook --help") << QStringList{"pricebook", "--help"} << "Použití: kalkula pricebook learn"
+                                      << "vlastní ceník";
+    QTest::newRow("--help export") << QStringList{"--help", "export"} << "Použití: kalkula export SOUBOR"
+                                   << "sešitu XLSX";
+    QTest::newRow("pdf --help") << QStringList{"pdf", "--help"} << "Použití: kalkula pdf SOUBOR -o VÝSTUP.pdf"
+                                << "do PDF";
+}
+
+void TstKalkulaCommand::helpOfOneCommand()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, usage);
+    QFETCH(QString, description);
+    const TTestFiles::TRun run = Kalkula(arguments);
+    QCOMPARE(run.ExitCode, 0);
+    QCOMPARE(run.Err, QString());
+    QVERIFY2(run.Out.startsWith(usage), qPrintable(run.Out));
+    QVERIFY2(run.Out.contains(description), qPrintable(run.Out));
+    QCOMPARE(run.Out.count(QStringLiteral("Použití:")), 1); // that command only
+}
+
+void TstKalkulaCommand::everyDocumentListsEveryCommand()
+{
+    // The commands the usage lists, each with its help; the README, the manual page and the help name each.
+    const TTestFiles::TRun run = Kalkula({QStringLiteral("--help")});
+    QCOMPARE(run.ExitCode, 0);
+    QStringList commands;
+    for (const QString& line : run.Out.split(u'\n')) {
+        const QRegularExpressionMatch m
+            = QRegularExpression(QStringLiteral("^(?:Použití:)?\\s+kalkula ([a-z]+) ")).match(line);
+        if (m.hasMatch())
+            commands << m.captured(1);
+    }
+    QCOMPARE(commands.size(), 13);
+    const QString readme = QString::fromUtf8(TTestFiles::ReadFile(QStringLiteral(KALKULA_SOURCE_DIR "/README.md")));
+    const QString manual = QString::fromUtf8(TTestFiles::ReadFile(QStringLiteral(KALKULA_SOURCE_DIR "/cli/kalkula.1.in")));
+    const QString help = QString::fromUtf8(TTestFiles::ReadFile(QStringLiteral(KALKULA_SOURCE_DIR "/help/Kalkula.html")));
+    for (const QString& command : commands) {
+        QVERIFY2(Kalkula({command, QStringLiteral("--help")}).ExitCode == 0, qPrintable(command));
+        QVERIFY2(readme.contains(QStringLiteral("| `kalkula %1 ").arg(command)), qPrintable(command));
+        QVERIFY2(manual.contains(QStringLiteral(".B kalkula %1\n").arg(command))
+                     || manual.contains(QStringLiteral(".B kalkula %1 ").arg(command)),
+                 qPrintable(command));
+        QVERIFY2(help.contains(QStringLiteral("<tr><td><code>%1</code></td>").arg(command)), qPrintable(command));
+    }
+}
+
+void TstKalkulaCommand::saveErrorSaidOnce()
+{
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("skola.Kalkula"));
+    QVERIFY(TTestFiles::WriteFile(in, Unpriced));
+    const QString out = dir.filePath(QStringLiteral("chybi/vystup.Kalkula"));
+    const TTestFiles::TRun run = Kalkula({QStringLiteral("markup"), in, QStringLiteral("--percent"), QStringLiteral("5"),
+                                          QStringLiteral("-o"), out});
+    QCOMPARE(run.ExitCode, 1);
+    QCOMPARE(run.Err.count(QStringLiteral("nelze uložit")), 1);
+    QVERIFY2(run.Err.startsWith(QStringLiteral("Soubor \"%1\" nelze uložit: ").arg(out)), qPrintable(run.Err));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("skola.Kalkula")});
+}
+
+void TstKalkulaCommand::fillWithAPriceTheFileRefuses_data()
+{
+    QTest::addColumn<QByteArray>("price");
+    QTest::newRow("thirteen decimals") << QByteArray("0.1234567890123");
+    QTest::newRow("beyond 10^15") << QByteArray("1000000000000000");
+}
+
+void TstKalkulaCommand::fillWithAPriceTheFileRefuses()
+{
+    // The book keeps what it learnt; the bill cannot hold it: a message, not an abort.
+    QFETCH(QByteArray, price);
+    QTemporaryDir dir;
+    const QString priced = dir.filePath(QStringLiteral("ocenena.Kalkula"));
+    const QString unpriced = dir.filePath(QStringLiteral("neocenena.Kalkula"));
+    const QString book = dir.filePath(QStringLiteral("cenik.sqlite"));
+    const QString out = dir.filePath(QStringLiteral("vystup.Kalkula"));
+    QVERIFY(TTestFiles::WriteFile(priced, "<Kalkula><STAVBA><OBJEKT><SOUPIS><DIL><POLOZKA PoradoveCislo=\"1\" "
+                                          "Cislo=\"131\" MJ=\"m3\" Nazev=\"Výkop\" Mnozstvi=\"1\" JCena=\""
+                                              + price + "\"/></DIL></SOUPIS></OBJEKT></STAVBA></Kalkula>"));
+    QVERIFY(TTestFiles::WriteFile(unpriced, "<Kalkula><STAVBA><OBJEKT><SOUPIS><DIL><POLOZKA PoradoveCislo=\"1\" "
+                                            "Cislo=\"131\" MJ=\"m3\" Nazev=\"Výkop\" Mnozstvi=\"1\"/>"
+                                            "</DIL></SOUPIS></OBJEKT></STAVBA></Kalkula>"));
+    const TTestFiles::TRun learn = Kalkula({QStringLiteral("pricebook"), QStringLiteral("learn"), priced,
+                                            QStringLiteral("--book"), book});
+    QCOMPARE(learn.ExitCode, 0);
+    QVERIFY2(learn.Out.contains(QStringLiteral("nových cen v ceníku 1")), qPrintable(learn.Out));
+    const QByteArray before = TTestFiles::ReadFile(unpriced);
+    const TTestFiles::TRun fill = Kalkula({QStringLiteral("pricebook"), QStringLiteral("fill"), unpriced,
+                                           QStringLiteral("-o"), out, QStringLiteral("--book"), book});
+    QCOMPARE(fill.ExitCode, 1);
+    QVERIFY2(fill.Err.contains(QStringLiteral("nelze zapsat")), qPrintable(fill.Err));
+    QVERIFY2(fill.Err.contains(QStringLiteral("Nic nebylo zapsáno")), qPrintable(fill.Err));
+    QVERIFY(!QFileInfo::exists(out));
+    QCOMPARE(TTestFiles::ReadFile(unpriced), before);
 }
 
 QTEST_GUILESS_MAIN(TstKalkulaCommand)

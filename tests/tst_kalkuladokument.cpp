@@ -297,10 +297,12 @@ void TstKalkulaDokument::statusPanelsOnlyFromTheKalkulaRoot()
     QCOMPARE(view.Panels.value(3), QStringLiteral("Verze: 1.3"));
     QCOMPARE(view.Panels.value(4), QStringLiteral("Zdroj: Test"));
 
+    // Another root is refused whole: no panel of its, no row, no document to save over it.
     view.Panels.clear();
-    Open(dokument, "<Rozpocet Mena='EUR'><STAVBA Cislo='S'/></Rozpocet>");
-    QCOMPARE(view.Panels.keys(), QList<int>({1, 5}));
-    QCOMPARE(dokument.Tree().RecordCount(), 1);
+    QVERIFY_THROWS_EXCEPTION(EXmlError, Open(dokument, "<Rozpocet Mena='EUR'><STAVBA Cislo='S'/></Rozpocet>"));
+    QCOMPARE(view.Panels.keys(), QList<int>({1, 5})); // the name and the cleared change mark
+    QCOMPARE(dokument.Tree().RecordCount(), 0);
+    QVERIFY(!dokument.Document().DocumentElement());
 }
 
 void TstKalkulaDokument::billBeforeAnyObjectIsTopLevel()

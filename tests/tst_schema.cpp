@@ -63,6 +63,9 @@ private Q_SLOTS:
     void numbers();
     void obchNazevAN_data();
     void obchNazevAN();
+    void czechTexts_data();
+    void czechTexts();
+    void notASchema();
 
 private:
     TSchemaValidator::TResult Validate(const QByteArray& xml, QList<TSchemaValidator::TError>* errors);
@@ -429,6 +432,89 @@ void TstSchema::obchNazevAN()
         QVERIFY2(errors.first().Message.contains(QStringLiteral("attribute 'ObchNazevAN': [facet 'pattern']")),
             qPrintable(Listed(errors)));
     }
+}
+
+
+void TstSchema::czechTexts_data()
+{
+    // What libxml2 says of a fault, as the user reads it: in Czech, the names
+    // and values kept. Faults the format's schema cannot have (it takes any
+    // attribute) against a small one of their own.
+    const QByteArray small = "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'>"
+                             "<xs:element name='K'><xs:complexType><xs:sequence><xs:element name='A'>"
+                             "<xs:complexType><xs:attribute name='Druh'><xs:simpleType><xs:restriction base='xs:string'>"
+                             "<xs:enumeration value='X'/><xs:enumeration value='Y'/></xs:restriction></xs:simpleType>"
+                             "</xs:attribute><xs:attribute name='Kod'><xs:simpleType><xs:restriction base='xs:string'>"
+                             "<xs:maxLength value='3'/></xs:restriction></xs:simpleType></xs:attribute></xs:complexType>"
+                             "</xs:element></xs:sequence></xs:complexType></xs:element></xs:schema>";
+    QTest::addColumn<QByteArray>("schema"); // empty: the format's
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("element not expected") << QByteArray() << QByteArray("<Kalkula><STAVBA><NEZNAMY/></STAVBA></Kalkula>")
+                                          << "Element \"NEZNAMY\": Element zde nemá být; očekává se jeden z: ";
+    QTest::newRow("attribute missing") << QByteArray() << ItemWith("Cislo='1'")
+                                       << "Element \"POLOZKA\": Chybí povinný atribut \"PoradoveCislo\".";
+    QTest::newRow("pattern") << QByteArray() << ItemWith("PoradoveCislo='1' Mnozstvi='1 250'")
+                             << "Element \"POLOZKA\", atribut \"Mnozstvi\": Hodnota \"1 250\" neodpovídá vzoru ";
+    QTest::newRow("maximum") << QByteArray() << ItemWith("PoradoveCislo='99999999999'")
+                             << "Element \"POLOZKA\", atribut \"PoradoveCislo\": Hodnota \"99999999999\" je větší než "
+                                "největší povolená (2147483647).";
+    QTest::newRow("value of a type") << QByteArray() << ItemWith("PoradoveCislo='1.5'")
+                                     << "Element \"POLOZKA\", atribut \"PoradoveCislo\": Hodnota \"1.5\" není platná "
+                                        "hodnota typu \"tCeleCislo\".";
+    QTest::newRow("unknown root") << QByteArray() << QByteArray("<Jiny/>")
+                                  << "Element \"Jiny\": Schéma tento kořenový element nezná.";
+    QTest::newRow("text among elements") << QByteArray() << QByteArray("<Kalkula>text<STAVBA/></Kalkula>")
+                                         << "Element \"Kalkula\": Element smí obsahovat jen vnořené elementy, ne text.";
+    QTest::newRow("premature end") << QByteArray() << QByteArray("<Kalkula>\n<STAVBA>")
+                                   << "Soubor končí předčasně uvnitř elementu \"STAVBA\" z řádku 2.";
+    QTest::newRow("tags mismatch") << QByteArray() << QByteArray("<Kalkula>\n<STAVBA>\n</Kalkula>")
+                                   << "Element \"STAVBA\" z řádku 2 je ukončen značkou \"Kalkula\".";
+    QTest::newRow("not UTF-8") << QByteArray() << QByteArray("<Kalkula><STAVBA Nazev='\xff\xfe'/></Kalkula>")
+                               << "Text není platné UTF-8 a deklarace kódování neuvádí jiné (bajty 0xFF 0xFE";
+    QTest::newRow("attribute not allowed") << small << QByteArray("<K><A Cizi='1'/></K>")
+                                           << "Element \"A\", atribut \"Cizi\": Atribut \"Cizi\" zde není povolen.";
+    QTest::newRow("enumeration") << small << QByteArray("<K><A Druh='Z'/></K>")
+                                 << "Element \"A\", atribut \"Druh\": Hodnota \"Z\" není žádná z povolených: 'X', 'Y'.";
+    QTest::newRow("maximal length") << small << QByteArray("<K><A Kod='ABCD'/></K>")
+                                    << "Element \"A\", atribut \"Kod\": Hodnota \"ABCD\" má délku 4, nejvýše povolená je 3.";
+    QTest::newRow("missing child") << small << QByteArray("<K></K>")
+                                   << "Element \"K\": Chybí vnořený element A.";
+}
+
+void TstSchema::czechTexts()
+{
+    QFETCH(QByteArray, schema);
+    QFETCH(QByteArray, xml);
+    QFETCH(QString, text);
+    QList<TSchemaValidator::TError> errors;
+    if (schema.isEmpty()) {
+        QCOMPARE(Validate(xml, &errors), TSchemaValidator::TResult::Invalid);
+    } else {
+        const QString xsd = FDir.filePath(QStringLiteral("maly.xsd"));
+        const QString path = FDir.filePath(QStringLiteral("maly.xml"));
+        QVERIFY(TTestFiles::WriteFile(xsd, schema));
+        QVERIFY(TTestFiles::WriteFile(path, xml));
+        QString failure;
+        QCOMPARE(TSchemaValidator::Validate(path, xsd, &errors, &failure), TSchemaValidator::TResult::Invalid);
+    }
+    QVERIFY(!errors.isEmpty());
+    const QString czech = TSchemaValidator::Text(errors.first());
+    QVERIFY2(czech.startsWith(text), qPrintable(czech + u'|' + errors.first().Message));
+    QVERIFY2(!czech.contains(QStringLiteral("anglicky")), qPrintable(czech));
+    QVERIFY(TSchemaValidator::Describe(errors.first()).endsWith(czech));
+}
+
+void TstSchema::notASchema()
+{
+    const QString xsd = FDir.filePath(QStringLiteral("neni.xsd"));
+    QVERIFY(TTestFiles::WriteFile(xsd, "<a/>"));
+    QList<TSchemaValidator::TError> errors;
+    QString failure;
+    QCOMPARE(TSchemaValidator::Validate(QStringLiteral(KALKULA_SOURCE_DIR "/samples/MaterskaSkola.Kalkula"), xsd,
+                                        &errors, &failure),
+             TSchemaValidator::TResult::ValidatorFailed);
+    QCOMPARE(failure, QStringLiteral("Schéma nelze použít: Dokument \"%1\" není schéma XSD.").arg(xsd));
 }
 
 QTEST_GUILESS_MAIN(TstSchema)

@@ -42,6 +42,7 @@ private Q_SLOTS:
     void theFileOnDiskIsChecked();
     void afterSaveAsTheOpenedFileIsChecked();
     void fileThatDoesNotParse();
+    void fileOfAnotherKind();
     void missingSchemaKeepsEditing();
     void checkWithoutTheWindow_data();
     void checkWithoutTheWindow();
@@ -92,8 +93,8 @@ void TstStructureCheck::invalidFileReportedAfterOpenAndOnEveryRun()
     TFrmMain window{QString()};
     window.SetSchemaPath(Schema);
     window.OtevriSoubor(Write("neznamy.Kalkula", Unknown));
-    const QString reason = QStringLiteral("Řádek 3: Element 'NEZNAMY': This element is not expected. "
-                                          "Expected is one of ( SPOPIS, SUBJEKT, OBJEKT ).");
+    const QString reason = QStringLiteral("Řádek 3: Element \"NEZNAMY\": Element zde nemá být; očekává se jeden z: "
+                                          "SPOPIS, SUBJEKT, OBJEKT.");
     QCOMPARE(dialogs.Boxes.size(), 1);
     QCOMPARE(dialogs.Boxes[0].Caption, QStringLiteral("Chyba ve formátu Kalkula"));
     QCOMPARE(dialogs.Boxes[0].Text, reason);
@@ -163,6 +164,23 @@ void TstStructureCheck::fileThatDoesNotParse()
     QCOMPARE(dialogs.Boxes.size(), 2);
     QCOMPARE(dialogs.Boxes[0].Caption, QStringLiteral("Soubor nelze otevřít"));
     QCOMPARE(dialogs.Boxes[1].Text, QStringLiteral("Nenalezen soubor \"Kalkula.xsd\" popisující formát \"Kalkula\""));
+}
+
+void TstStructureCheck::fileOfAnotherKind()
+{
+    // Well-formed XML with another root: refused as the commands refuse it,
+    // not shown as an empty bill that a save would write over.
+    TRecordingDialogService dialogs;
+    TFrmMain window{QString()};
+    window.SetSchemaPath(Schema);
+    const QString path = Write("jiny.xml", "<Rozpocet>\n<STAVBA Cislo='1'/>\n</Rozpocet>\n");
+    QVERIFY_THROWS_EXCEPTION(std::exception, window.OtevriSoubor(path));
+    QCOMPARE(dialogs.Boxes.size(), 1);
+    QCOMPARE(dialogs.Boxes[0].Caption, QStringLiteral("Soubor nelze otevřít"));
+    QCOMPARE(dialogs.Boxes[0].Text,
+             QStringLiteral("Soubor není ve formátu Kalkula: jeho kořenový element je \"Rozpocet\", ne \"Kalkula\""));
+    QCOMPARE(window.Dokument().Tree().RecordCount(), 0);
+    QVERIFY(!window.Dokument().Document().DocumentElement());
 }
 
 void TstStructureCheck::checkWithoutTheWindow_data()
@@ -290,10 +308,10 @@ void TstStructureCheck::commandListsEveryError()
     const TTestFiles::TRun run = Check({broken});
     QCOMPARE(run.ExitCode, 1);
     QCOMPARE(run.Out.split(u'\n', Qt::SkipEmptyParts),
-             QStringList({broken + ":2: Element 'NEZNAMY': This element is not expected. Expected is one of "
-                                   "( SPOPIS, SUBJEKT, OBJEKT ).",
-                          broken + ":4: Element 'NEZNAMY': This element is not expected. Expected is one of "
-                                   "( SUBJEKT, OBJEKT )."}));
+             QStringList({broken + ":2: Element \"NEZNAMY\": Element zde nemá být; očekává se jeden z: "
+                                   "SPOPIS, SUBJEKT, OBJEKT.",
+                          broken + ":4: Element \"NEZNAMY\": Element zde nemá být; očekává se jeden z: "
+                                   "SUBJEKT, OBJEKT."}));
     QCOMPARE(run.Err, QString()); // nothing of libxml2's own output
 
     // A file the viewer would not open is reported as the viewer reports it.

@@ -1,11 +1,13 @@
 #include "document/EXmlError.h"
 #include "document/TAtomicFile.h"
+#include "document/TSkupinaZapisu.h"
 #include "document/TXmlDocument.h"
 #include "document/XmlNodeAccess.h"
 #include "TTestFiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QStringEncoder>
@@ -82,6 +84,8 @@ private Q_SLOTS:
     void elementText_data();
     void elementText();
     void rootElementIsCreatedOnlyWhenMissing();
+    void groupOfSavesAllOrNone_data();
+    void groupOfSavesAllOrNone();
 
 private:
     QTemporaryDir FDir;
@@ -778,6 +782,52 @@ void TstXmlDocument::rootElementIsCreatedOnlyWhenMissing()
     document.Clear();
     QCOMPARE(QByteArray(GetRootElement(document, QStringLiteral("Kalkula")).name()), QByteArray("Kalkula"));
     QCOMPARE(QByteArray(document.DocumentElement().name()), QByteArray("Kalkula"));
+}
+
+void TstXmlDocument::groupOfSavesAllOrNone_data()
+{
+    QTest::addColumn<int>("failingSave"); // 0: none, 1 or 2: that save fails while written
+    QTest::newRow("both written") << 0;
+    QTest::newRow("the first fails") << 1;
+    QTest::newRow("the second fails") << 2;
+}
+
+void TstXmlDocument::groupOfSavesAllOrNone()
+{
+    QFETCH(int, failingSave);
+    const QString folder = FDir.filePath(QStringLiteral("skupina%1").arg(failingSave));
+    QVERIFY(QDir().mkpath(folder));
+    const QString first = folder + QStringLiteral("/a.Kalkula");
+    const QString second = folder + QStringLiteral("/b.Kalkula");
+    QVERIFY(WriteFile(first, "<Kalkula/>\n"));
+    TXmlDocument document;
+    document.LoadFromData("<Kalkula Verze='2'/>\n");
+    {
+        TSkupinaZapisu skupina;
+        try {
+            for (int save = 1; save <= 2; ++save) {
+                if (save == failingSave)
+                    TAtomicFile::InjectFailure(TAtomicFile::TStage::Write, ENOSPC);
+                document.SaveToFile(save == 1 ? first : second);
+                // Complete, yet not in place before the group is confirmed.
+                QCOMPARE(ReadFile(first), QByteArray("<Kalkula/>\n"));
+                QVERIFY(!QFileInfo::exists(second));
+            }
+            QCOMPARE(failingSave, 0);
+            skupina.Potvrd();
+        } catch (const EXmlError& e) {
+            QVERIFY2(e.Message().contains(QStringLiteral("Na disku není dost místa")), qPrintable(e.Message()));
+        }
+    }
+    if (failingSave == 0) {
+        QCOMPARE(ReadFile(first), QByteArray("<Kalkula Verze='2'/>\n"));
+        QCOMPARE(ReadFile(second), QByteArray("<Kalkula Verze='2'/>\n"));
+    } else {
+        QCOMPARE(ReadFile(first), QByteArray("<Kalkula/>\n"));
+    }
+    // No temporary file stays behind either way.
+    QCOMPARE(FilesIn(folder), failingSave == 0 ? QStringList({QStringLiteral("a.Kalkula"), QStringLiteral("b.Kalkula")})
+                                               : QStringList{QStringLiteral("a.Kalkula")});
 }
 
 QTEST_GUILESS_MAIN(TstXmlDocument)
