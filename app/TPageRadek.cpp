@@ -20,6 +20,8 @@ TPageRadek::TPageRadek(const QString& objectName, const QStringList& extraFields
         const QString caption = field == u"eMisto"      ? QStringLiteral("Místo:")
             : field == u"eCisloJKSO"                     ? QStringLiteral("Číslo JKSO:")
             : field == u"eNazevJKSO"                     ? QStringLiteral("JKSO:")
+            : field == u"eCharakteristika"               ? QStringLiteral("Charakteristika:")
+            : field == u"eDruhStavebniAkce"              ? QStringLiteral("Druh stavební akce:")
                                                          : QString();
         form->addRow(caption, ReadOnlyField(field, this));
     }

@@ -416,6 +416,7 @@ private Q_SLOTS:
     void headerDoubleClickIgnored();
     void autoWidth_data();
     void autoWidth();
+    void clickKeepsTheHierarchyInView();
     void viewDefinition_data();
     void viewDefinition();
     void keysWithOneColumn_data();
@@ -879,6 +880,28 @@ void TstTreeList::autoWidth()
     QVERIFY(width > cislo + 248);
     // On: the last column takes what Číslo leaves; off: its own width.
     QCOMPARE(tree.Header()->sectionSize(1), on ? width - cislo : 248);
+}
+
+void TstTreeList::clickKeepsTheHierarchyInView()
+{
+    // Columns wider than a narrow tree: a click on a name must not scroll
+    // the indentation out of view, so that the tree would look flat.
+    TTreeSetup setup;
+    setup.Options.ColumnAutoWidth = false;
+    setup.Size = QSize(200, 300);
+    TTree tree(setup);
+    tree.Header()->resizeSection(1, 600);
+    QScrollBar* sideways = tree.View->horizontalScrollBar();
+    QVERIFY(sideways->maximum() > 0);
+    QCOMPARE(sideways->value(), 0);
+    const QModelIndex name = tree.Node(QStringLiteral("D3"), 1);
+    QVERIFY(name.isValid());
+    QTest::mouseClick(tree.View->viewport(), Qt::LeftButton, {}, tree.View->visualRect(name).topLeft() + QPoint(150, 4));
+    QCOMPARE(tree.CurrentKey(), QStringLiteral("D3"));
+    QCOMPARE(sideways->value(), 0);
+    // The keys move down the rows, still without a sideways jump.
+    QTest::keyClick(tree.View, Qt::Key_Down);
+    QCOMPARE(sideways->value(), 0);
 }
 
 void TstTreeList::viewDefinition_data()

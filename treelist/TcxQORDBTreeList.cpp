@@ -166,6 +166,15 @@ void TcxQORDBTreeList::SortClickedColumn(Qt::SortOrder order)
 
 // Columns sized to the control's width: the last visible column takes what
 // the others leave, and gets its own width back when this is switched off.
+void TcxQORDBTreeList::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    // Sideways to a clicked cell would push the indentation out of a narrow
+    // tree and it would look flat: only the rows are brought into view.
+    const int sideways = horizontalScrollBar()->value();
+    QTreeView::scrollTo(index, hint);
+    horizontalScrollBar()->setValue(sideways);
+}
+
 bool TcxQORDBTreeList::ColumnAutoWidth() const
 {
     return FAutoWidth;

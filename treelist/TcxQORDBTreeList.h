@@ -102,6 +102,8 @@ public:
 
     void keyboardSearch(const QString& search) override;
     void reset() override;
+    /// Brings a row into view, never scrolling sideways for it.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
 protected:
     /// A right click on the header of AColumn at (X, Y) in the tree list's
