@@ -620,8 +620,8 @@ void TstExportZobrazeni::sheetNames_data()
     QTest::newRow("as it is") << "Položky – 1 Zemní práce" << "Položky – 1 Zemní práce";
     QTest::newRow("forbidden characters") << "Položky – 1/2 [A]: *?\\" << "Položky – 1 2 A";
     QTest::newRow("31 characters") << "Položky – 001 Zemní práce a přípravná opatření"
-                                   << "Položky – 001 Zemní práce a př";
-    QTest::newRow("characters, not UTF-16 units") << QString(40, QChar(0x10D)) << QString(31, QChar(0x10D));
+                                   << "Položky – 001 Zemní práce a pří";
+    QTest::newRow("characters, not UTF-16 units") << QStringLiteral("😀").repeated(40) << QStringLiteral("😀").repeated(31);
     QTest::newRow("apostrophes at the ends") << "'Náklady'" << "Náklady";
     QTest::newRow("nothing left") << " []: " << "Zobrazení";
     QTest::newRow("a name Excel keeps") << "history" << "Zobrazení";
