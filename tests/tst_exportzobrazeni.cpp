@@ -575,7 +575,8 @@ void TstExportZobrazeni::codesStayTexts()
     case TFormat::Csv:
         QVERIFY2(data.contains(";=\"030001000\""), data.constData());
         // A number stays a number, a text of letters unmarked.
-        QVERIFY(data.contains(";1234567,5;"));
+        QVERIFY(data.contains("1234567,5"));
+        QVERIFY(!data.contains("=\"1234567"));
         QVERIFY(!data.contains("=\"Žluťoučký"));
         return;
     case TFormat::Text:

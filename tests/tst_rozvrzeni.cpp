@@ -155,9 +155,14 @@ std::unique_ptr<TUlozisteRozvrzeni> TstRozvrzeni::Uloziste(const QString& druh, 
     // On the server a user is a role of its own (the store goes by the role
     // logged in), one that may create the table as the first user does.
     const QString role = QStringLiteral("rozvrzeni_") + uzivatel;
+    // The company's book as its administrator sets it up: made, and open to
+    // every estimator; the layouts' table is left to the first user.
+    TCenik(FCenik, TCenik::TVolby());
     {
         QSqlDatabase db = Spojeni(FKniha.Server(), QStringLiteral("kalkula"));
         QSqlQuery q(db);
+        q.exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO PUBLIC"));
+        q.exec(QStringLiteral("GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA public TO PUBLIC"));
         q.exec(QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '%1') THEN "
                               "CREATE ROLE %1 LOGIN; END IF; END $$")
                    .arg(role));
@@ -482,7 +487,7 @@ void TstRozvrzeni::manyColumnsRoundTrip()
 {
     // Correctness at a width that a search per column made take minutes;
     // the time is measured in bench/, not here.
-    constexpr int Pocet = 80000;
+    static constexpr int Pocet = 80000;
     auto mrizka = [] {
         auto model = std::make_unique<QStandardItemModel>(1, Pocet);
         QStringList jmena;
