@@ -8,6 +8,7 @@
 #include "exchange/TSesit.h"
 #include "treelist/TExportPohledu.h"
 #include "treelist/TRecordTableModel.h"
+#include "treelist/TTreeTableModel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -324,6 +325,7 @@ private Q_SLOTS:
     void longTextsWhole_data();
     void longTextsWhole();
     void htmlNumbersCarryTheirValue();
+    void treeListNamesWhole();
 };
 
 void TstExportZobrazeni::gridReadsBackAsShown_data()
@@ -698,6 +700,36 @@ void TstExportZobrazeni::htmlNumbersCarryTheirValue()
         QCOMPARE(hodnoty[i].toDouble(), ocekavano[i]);
     }
     QCOMPARE(zobrazene.first(), TRecordTableModel::FormatNumber(1234567.5, 2));
+}
+
+void TstExportZobrazeni::treeListNamesWhole()
+{
+    // The navigation tree keeps 30 characters of a name here; the document more.
+    TRecordTable tabulka{QStringLiteral("STROM"),
+                         {{QStringLiteral("Klic"), TFieldType::String, 10},
+                          {QStringLiteral("Rodic"), TFieldType::String, 10},
+                          {QStringLiteral("Nazev"), TFieldType::String, 30}}};
+    const QString dlouhy = QStringLiteral("Mateřská škola, ") + QString(60, u'ř');
+    for (const auto& [klic, rodic, nazev] : QList<std::tuple<QString, QString, QString>>{
+             {"S", "", dlouhy}, {"O1", "S", "Pavilon"}}) {
+        tabulka.Append();
+        tabulka.SetValue(0, klic);
+        tabulka.SetValue(1, rodic);
+        tabulka.SetValue(2, nazev);
+    }
+    tabulka.SetWholeText([&](int row, int field) { return row == 0 && field == 2 ? dlouhy : QString(); });
+    TTreeTableModel model(tabulka, QStringLiteral("Klic"), QStringLiteral("Rodic"),
+                          {{QStringLiteral("Nazev"), QStringLiteral("Název")}});
+    QTreeView view;
+    view.setModel(&model);
+    auto* export_ = TExportPohledu::Instaluj(&view);
+    QTemporaryDir slozka;
+    const QString path = slozka.filePath(QStringLiteral("strom.utf8.txt"));
+    export_->Exportuj(path);
+    const TTabulka precteno = Precti(path, TFormat::Utf8, {});
+    QCOMPARE(precteno.size(), 3);
+    QCOMPARE(precteno[1][1].Text, dlouhy);
+    QCOMPARE(precteno[2][1].Text.trimmed(), QStringLiteral("Pavilon"));
 }
 
 KALKULA_GUI_TEST_MAIN(TstExportZobrazeni)
