@@ -125,6 +125,7 @@ private Q_SLOTS:
     void newerVersionUsedAndKept_data();
     void newerVersionUsedAndKept();
     void rowsBelongToTheirRole();
+    void anEarlierTableGetsThePolicyFromItsOwner();
     void companyBookAsksForThePasswordOnce();
 
 private:
@@ -593,6 +594,46 @@ void TstRozvrzeni::rowsBelongToTheirRole()
     QSqlDatabase::removeDatabase(QStringLiteral("rucne_rozvrzeni_petr"));
     QCOMPARE(Uloziste("databaze", "jana")->Nacti(QStringLiteral("Polozky")).value_or(TRozvrzeni()), jany);
     QVERIFY(!Uloziste("databaze", "jana")->Nacti(QStringLiteral("Naklady")));
+    QCOMPARE(Uloziste("databaze", "petr")->Nacti(QStringLiteral("Polozky")).value_or(TRozvrzeni()), petrovo);
+}
+
+void TstRozvrzeni::anEarlierTableGetsThePolicyFromItsOwner()
+{
+    if (!JenDatabaze())
+        QSKIP("rows of database roles are the server's");
+    FCenik = FKniha.Nova();
+    Uloziste("databaze", "petr");
+    Uloziste("databaze", "jana");
+    {
+        // The table as an earlier program made it: open to every role, Jana's.
+        QSqlDatabase db = Spojeni(FKniha.Server(), QStringLiteral("kalkula"));
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("DROP TABLE rozvrzeni")));
+        QVERIFY(q.exec(QStringLiteral("CREATE TABLE rozvrzeni (uzivatel TEXT NOT NULL, komponenta TEXT NOT NULL, "
+                                      "dokument BYTEA NOT NULL, PRIMARY KEY (uzivatel, komponenta))")));
+        QVERIFY(q.exec(QStringLiteral("GRANT ALL ON rozvrzeni TO PUBLIC")));
+        QVERIFY(q.exec(QStringLiteral("ALTER TABLE rozvrzeni OWNER TO rozvrzeni_jana")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("rucne_kalkula"));
+    // Petr's program (not the owner) keeps to his rows, and leaves the table be.
+    TRozvrzeni petrovo;
+    petrovo.Sloupce = {{"B", true, 0, 90}};
+    QVERIFY(Uloziste("databaze", "petr")->Uloz(QStringLiteral("Polozky"), petrovo));
+    // Jana's adds the policy.
+    QVERIFY(Uloziste("databaze", "jana")->Dostupne());
+    {
+        QSqlDatabase db = Spojeni(FKniha.Server(), QStringLiteral("rozvrzeni_petr"));
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("INSERT INTO rozvrzeni (uzivatel, komponenta, dokument) VALUES (?, ?, ?)"));
+        q.addBindValue(QStringLiteral("rozvrzeni_jana"));
+        q.addBindValue(QStringLiteral("Polozky"));
+        q.addBindValue(petrovo.Dokument());
+        QVERIFY(!q.exec());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("rucne_rozvrzeni_petr"));
+    QVERIFY(!Uloziste("databaze", "jana")->Nacti(QStringLiteral("Polozky")));
     QCOMPARE(Uloziste("databaze", "petr")->Nacti(QStringLiteral("Polozky")).value_or(TRozvrzeni()), petrovo);
 }
 
