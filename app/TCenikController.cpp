@@ -18,7 +18,6 @@
 
 #include <QLineEdit>
 #include <QSettings>
-#include <QUrl>
 #include <QWidget>
 #include <memory>
 
