@@ -74,6 +74,8 @@ TNavigace::TNavigace(TKalkulaDokument& dokument, TEditaceController& editace,
     pojmenuj(FTvPol, QStringLiteral("Položky"), false);
     pojmenuj(FTvVRN, QStringLiteral("Náklady"), false);
     pojmenuj(FTvVV, QStringLiteral("Výkaz výměr"), false);
+    if (auto* deti = FPageRekapitulace->findChild<QTableView*>(QStringLiteral("tblDeti")))
+        pojmenuj(deti, QStringLiteral("Rekapitulace"), false);
     setStretchFactor(0, 0);
     setStretchFactor(1, 1);
     setSizes({260, 939 - 260 - 8});

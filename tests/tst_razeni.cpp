@@ -282,6 +282,8 @@ void TstRazeni::sortStaysAcrossPartsExportAndRestart()
         QCOMPARE(TvPol(window)->findChild<TExportPohledu*>()->Nazev(), QStringLiteral("Položky – 1 Zemní práce"));
         FocusDil(window, "2");
         QCOMPARE(TvPol(window)->findChild<TExportPohledu*>()->Nazev(), QStringLiteral("Položky – 2 Izolace"));
+        QCOMPARE(Prvek<QTableView>(window, "tblDeti")->findChild<TExportPohledu*>()->Nazev(),
+                 QStringLiteral("Rekapitulace – 2 Izolace"));
         QCOMPARE(window.Tree()->findChild<TExportPohledu*>()->Nazev(),
                  QStringLiteral("Struktura – ") + QFileInfo(soubor).fileName());
         Zavri(window);
