@@ -60,7 +60,7 @@ void TUlozisteRozvrzeni::VytvorTabulku()
                        "komponenta TEXT NOT NULL, dokument BYTEA NOT NULL, PRIMARY KEY (uzivatel, komponenta))"),
         QStringLiteral(
             "DO $$ BEGIN "
-            "IF NOT EXISTS (SELECT 1 FROM pg_policies WHERE tablename = 'rozvrzeni' "
+            "IF NOT EXISTS (SELECT 1 FROM pg_policies WHERE schemaname = current_schema() AND tablename = 'rozvrzeni' "
             "AND policyname = 'rozvrzeni_vlastni') THEN "
             "ALTER TABLE rozvrzeni ALTER COLUMN uzivatel SET DEFAULT current_user; "
             "ALTER TABLE rozvrzeni ENABLE ROW LEVEL SECURITY; "
