@@ -43,7 +43,8 @@ QHash<QString, int> SloupcePodleJmena(const QAbstractItemView* pohled)
     QHash<QString, int> sloupce;
     const int pocet = Hlavicka(pohled)->count();
     sloupce.reserve(pocet);
-    for (int sloupec = 0; sloupec < pocet; ++sloupec)
+    // The first of a name, as a search from the left finds it.
+    for (int sloupec = pocet - 1; sloupec >= 0; --sloupec)
         sloupce.insert(Jmeno(pohled, sloupec), sloupec);
     return sloupce;
 }
@@ -82,10 +83,11 @@ void TRozvrzeniPohledu::VytvorMenu(QHeaderView* hlavicka)
     FMenu = new QMenu(hlavicka);
     FMenu->setObjectName(QStringLiteral("HeaderMenu"));
     QList<QAction*> sloupce;
+    const QHash<QString, int> podleJmena = SloupcePodleJmena(FPohled);
     for (const TRozvrzeni::TSloupec& s : std::as_const(FVychozi.Sloupce)) {
         if (!s.Viditelny)
             continue;
-        const int sloupec = Sloupec(FPohled, s.Jmeno);
+        const int sloupec = podleJmena.value(s.Jmeno, -1);
         QAction* a = FMenu->addAction(FPohled->model()->headerData(sloupec, Qt::Horizontal).toString());
         a->setObjectName(QStringLiteral("actSloupec") + s.Jmeno);
         a->setData(sloupec);
