@@ -9,16 +9,15 @@
 #include "app/TNastaveni.h"
 #include "common/Messages.h"
 #include "common/TDialogService.h"
+#include "common/THeslaKnih.h"
 #include "document/TKalkulaDokument.h"
 #include "document/TRozsahyPolozek.h"
 #include "pricebook/ECenik.h"
 #include "pricebook/TCenik.h"
 #include "pricebook/TCenikDokumentu.h"
 
-#include <QHash>
 #include <QLineEdit>
 #include <QSettings>
-#include <QUrl>
 #include <QWidget>
 #include <memory>
 
@@ -32,17 +31,6 @@ TCenikController::TCenikController(TKalkulaDokument& dokument, TEditaceControlle
     , FOkno(okno)
 {
 }
-
-namespace {
-
-/// The passwords of this session, by book: in memory only.
-QHash<QString, QString>& Hesla()
-{
-    static QHash<QString, QString> hesla;
-    return hesla;
-}
-
-} // namespace
 
 std::unique_ptr<TCenik> TCenikController::Otevri()
 {
@@ -60,7 +48,7 @@ std::unique_ptr<TCenik> TCenikController::Otevri()
                 ShowWarning(e.Zprava() + u'.');
                 return nullptr;
             }
-            Hesla().remove(kniha);
+            THeslaKnih::Zapomen(kniha);
             volby.Heslo = ZeptejSeNaHeslo(kniha, chybne);
             if (volby.Heslo.isEmpty())
                 return nullptr;
@@ -70,31 +58,24 @@ std::unique_ptr<TCenik> TCenikController::Otevri()
 
 QString TCenikController::ZeptejSeNaHeslo(const QString& kniha, bool odmitnuto)
 {
-    QUrl adresa(kniha);
-    adresa.setPassword(QString());
-    return TDialogService::Instance().AskPassword(
-        QStringLiteral("Sdílený ceník"),
-        (odmitnuto ? QStringLiteral("Server heslo odmítl. ") : QString()) +
-            QStringLiteral("Heslo uživatele %1 k ceníku %2:")
-                .arg(adresa.userName(), adresa.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)));
+    return THeslaKnih::ZeptejSe(kniha, odmitnuto);
 }
 
 void TCenikController::ZapamatujHeslo(const QString& kniha, const QString& heslo)
 {
-    if (!heslo.isEmpty())
-        Hesla().insert(kniha, heslo);
+    THeslaKnih::Zapamatuj(kniha, heslo);
 }
 
 TCenik::TVolby TCenikController::Volby(const QString& kniha)
 {
     TCenik::TVolby volby;
-    volby.Heslo = Hesla().value(kniha);
+    volby.Heslo = THeslaKnih::Heslo(kniha);
     return volby;
 }
 
 void TCenikController::ZapomenHesla()
 {
-    Hesla().clear();
+    THeslaKnih::ZapomenVse();
 }
 
 QString TCenikController::Kniha()

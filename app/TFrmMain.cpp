@@ -386,6 +386,13 @@ void TFrmMain::CreateMenuBar()
     bar->addAction(FActTisk);
     bar->addAction(FActPdf);
     bar->addSeparator();
+    // The lists' design layouts, also where a list without a header could not offer it.
+    QAction* rozvrzeni = bar->addAction(QStringLiteral("Obnovit výchozí rozvržení"), this, [this] {
+        for (TRozvrzeniPohledu* pohled : FNavigace->findChildren<TRozvrzeniPohledu*>())
+            pohled->ObnovVychozi();
+    });
+    rozvrzeni->setObjectName(QStringLiteral("actObnovitRozvrzeniOkna"));
+    rozvrzeni->setToolTip(QStringLiteral("Sloupce všech seznamů okna tak, jak je program nastavil"));
     bar->addAction(FActOAplikaci);
     // Short captions on the bar; the menu and the tooltip keep the whole ones.
     FActOdevzdani->setIconText(QStringLiteral("Odevzdání"));
@@ -545,7 +552,13 @@ void TFrmMain::NactiNastaveni()
 {
     auto settings = TNastaveni::Otevri();
     restoreGeometry(settings->value(QStringLiteral("Okno/Geometrie")).toByteArray());
-    FNavigace->ObnovRozlozeni(*settings, *TRozvrzeniPohledu::UlozisteUzivatele());
+    const auto uloziste = TRozvrzeniPohledu::UlozisteUzivatele();
+    FNavigace->ObnovRozlozeni(*settings, *uloziste);
+    if (!uloziste->Poznamka().isEmpty()) {
+        auto* poznamka = new QLabel(uloziste->Poznamka(), this);
+        poznamka->setObjectName(QStringLiteral("StatusRozvrzeni"));
+        statusBar()->addPermanentWidget(poznamka);
+    }
     FNedavne->Nacti(*settings);
 }
 

@@ -15,11 +15,13 @@
 #include "common/TKeyState.h"
 #include "document/TKalkulaDokument.h"
 #include "document/XmlNodeAccess.h"
+#include "treelist/TExportPohledu.h"
 #include "treelist/TRecordTableModel.h"
 #include "treelist/TTreeTableModel.h"
 #include "treelist/TcxQORDBTreeList.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,6 +56,26 @@ TNavigace::TNavigace(TKalkulaDokument& dokument, TEditaceController& editace,
                                                                           {FTvVV, "Vymery"}})
         FRozvrzeni.emplace_back(new TRozvrzeniPohledu(pohled, QLatin1String(komponenta)),
                                 QStringLiteral("Okno/") + QLatin1String(komponenta));
+    // An export names the list and what it shows: the trees the file, the
+    // grids the part focused in the tree ("Položky – 1 Zemní práce").
+    const auto pojmenuj = [this](QAbstractItemView* pohled, const QString& seznam, bool soubor) {
+        if (auto* vystup = pohled->findChild<TExportPohledu*>(QString(), Qt::FindDirectChildrenOnly))
+            vystup->NastavNazev([this, seznam, soubor] {
+                const QString cast = soubor ? QFileInfo(FDokument.FileName()).fileName()
+                                            : QStringList{FDokument.Tree().Value(QStringLiteral("Cislo")).toString(),
+                                                          FDokument.Tree().Value(QStringLiteral("Nazev")).toString()}
+                                                  .join(u' ')
+                                                  .simplified();
+                return cast.isEmpty() ? seznam : seznam + QStringLiteral(" – ") + cast;
+            });
+    };
+    pojmenuj(FTree, QStringLiteral("Struktura"), true);
+    pojmenuj(FTreeZatrideni, QStringLiteral("Zatřídění"), false);
+    pojmenuj(FTvPol, QStringLiteral("Položky"), false);
+    pojmenuj(FTvVRN, QStringLiteral("Náklady"), false);
+    pojmenuj(FTvVV, QStringLiteral("Výkaz výměr"), false);
+    if (auto* deti = FPageRekapitulace->findChild<QTableView*>(QStringLiteral("tblDeti")))
+        pojmenuj(deti, QStringLiteral("Rekapitulace"), false);
     setStretchFactor(0, 0);
     setStretchFactor(1, 1);
     setSizes({260, 939 - 260 - 8});

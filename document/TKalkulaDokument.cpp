@@ -95,6 +95,17 @@ TKalkulaDokument::TKalkulaDokument(TKalkulaView* view)
     FZatrideni.SetFilter([this](const TRecordTable& table, int row) {
         return FZatrideniAccepted.contains(table.Value(row, 0).toString());
     });
+    // The records keep a name up to their field's size; an export writes it
+    // whole, from the record's element, whose attribute the field is named after.
+    for (TRecordTable* table : {&FTree, &FPol, &FVRN})
+        table->SetWholeText([this, table](int row, int field) {
+            if ((table == &FPol && !FPolLinksValid) || (table == &FVRN && !FVRNLinksValid))
+                return QString();
+            const QVariant link = table->Value(row, table->NodeField());
+            const pugi::xml_node element = link.isNull() ? pugi::xml_node() : FNodeList.At(link.toInt());
+            return element ? GetAttributeText(element, table->Fields()[static_cast<size_t>(field)].Name.toUtf8().constData())
+                           : QString();
+        });
 }
 
 void TKalkulaDokument::OtevriSoubor(const QString& path)

@@ -153,6 +153,20 @@ QVariant TRecordTable::Value(int row, int field) const
     return FValues[static_cast<size_t>(row) * FFields.size() + static_cast<size_t>(field)];
 }
 
+QString TRecordTable::WholeText(int row, int field) const
+{
+    const QString text = Value(row, field).toString();
+    if (!FWholeText || field < 0 || field >= static_cast<int>(FFields.size()))
+        return text;
+    const TFieldDef& def = FFields[static_cast<size_t>(field)];
+    // Fewer units than the size: fewer code points too, nothing was cut.
+    if (def.Type != TFieldType::String || text.size() < def.Size)
+        return text;
+    // A link gone stale leads to another element: its text is not this one's.
+    const QString whole = FWholeText(row, field);
+    return whole.startsWith(text) ? whole : text;
+}
+
 void TRecordTable::SetValue(int field, const QVariant& value)
 {
     SetValue(FRecNo, field, value);

@@ -103,6 +103,12 @@ public:
     void SetText(int field, QString text);
 
     void SetFilter(std::function<bool(const TRecordTable&, int)> filter) { FFilter = std::move(filter); }
+    /// Where a string longer than its field's size is read whole (the
+    /// document's element of the record); none: the record's text is all.
+    void SetWholeText(std::function<QString(int row, int field)> wholeText) { FWholeText = std::move(wholeText); }
+    /// The field's text as the document has it, not cut to the field's size
+    /// (an export writes it so); the record's text when it was not cut.
+    QString WholeText(int row, int field) const;
     void SetFiltered(bool filtered);
 
 private:
@@ -121,6 +127,7 @@ private:
     int FCount = 0;
     int FRecNo = -1;
     std::function<bool(const TRecordTable&, int)> FFilter;
+    std::function<QString(int row, int field)> FWholeText;
     bool FFiltered = false;
 };
 

@@ -3,6 +3,7 @@
 #include "document/EXmlError.h"
 #include "document/TAtomicFile.h"
 #include "document/TCsv.h"
+#include "document/TRecordTable.h"
 #include "exchange/EVymena.h"
 #include "exchange/TCiselnaLokalizaceC.h"
 
@@ -28,6 +29,28 @@ QString BezOddelovacu(QString text)
         if (c == u'\t' || c == u'\n' || c == u'\r')
             c = u' ';
     return text;
+}
+
+/// A text an office suite would take for a number or a date ("030001000"
+/// losing its zero, "1.2" becoming a date): digits with signs, points,
+/// commas, slashes, colons or spaces only. It is marked as a text.
+bool VypadaJakoCislo(const QString& text)
+{
+    bool cislice = false;
+    for (const QChar c : text) {
+        if (c.isDigit() && c.unicode() < 0x80)
+            cislice = true;
+        else if (!QStringView(u" \u00A0.,-+/:%eE").contains(c))
+            return false;
+    }
+    return cislice;
+}
+
+/// The marker that the office suites honour in a CSV or a tab-separated
+/// text: a formula giving the text, so that its zeros stay.
+QString JakoText(const QString& text)
+{
+    return QStringLiteral("=\"") + text + u'"';
 }
 
 struct TUvolneniSesitu {
@@ -114,7 +137,7 @@ QStringList TExportZobrazeni::Hlavicky() const
     return FStrom ? QStringList{Uroven} + FSloupce : FSloupce;
 }
 
-QStringList TExportZobrazeni::Texty(const TRadek& radek, bool odsadit) const
+QStringList TExportZobrazeni::Texty(const TRadek& radek, bool odsadit, bool oznacit) const
 {
     QStringList texty;
     texty.reserve(radek.Bunky.size() + 1);
@@ -124,9 +147,30 @@ QStringList TExportZobrazeni::Texty(const TRadek& radek, bool odsadit) const
         QString text = BezOddelovacu(radek.Bunky[i].Text);
         if (odsadit && FStrom && i == 0)
             text.prepend(QString(2 * radek.Uroven, u' '));
+        if (oznacit && radek.Bunky[i].Cislo.isEmpty() && VypadaJakoCislo(text))
+            text = JakoText(text);
         texty << text;
     }
     return texty;
+}
+
+QString TExportZobrazeni::NazevListu(const QString& nazev)
+{
+    // A sheet's name holds no []:*?/\, neither starts nor ends with an
+    // apostrophe, has at most 31 characters, and is not "History".
+    QString list = nazev;
+    for (QChar& c : list)
+        if (QStringView(u"[]:*?/\\").contains(c) || c.category() == QChar::Other_Control)
+            c = u' ';
+    list = list.simplified();
+    while (list.startsWith(u'\''))
+        list.remove(0, 1);
+    list = CutToCodePoints(list, 31).trimmed();
+    while (list.endsWith(u'\''))
+        list.chop(1);
+    if (list.isEmpty() || list.compare(QLatin1String("History"), Qt::CaseInsensitive) == 0)
+        list = QStringLiteral("Zobrazení");
+    return list;
 }
 
 void TExportZobrazeni::ZapisText(const QString& path, TFormat format, const TDalsiRadek& dalsi) const
@@ -145,6 +189,11 @@ void TExportZobrazeni::ZapisText(const QString& path, TFormat format, const TDal
             const qsizetype b = FStrom ? i - 1 : i;
             if (bunky && b >= 0 && !(*bunky)[b].Cislo.isEmpty()) {
                 radek += (*bunky)[b].Cislo.toLatin1().replace('.', ',');
+                continue;
+            }
+            if (bunky && b >= 0 && VypadaJakoCislo(texty[i])) {
+                // Of the few characters VypadaJakoCislo lets through none needs quoting.
+                radek += JakoText(texty[i]).toUtf8();
                 continue;
             }
             const QByteArray text = texty[i].toUtf8();
@@ -174,9 +223,9 @@ void TExportZobrazeni::ZapisText(const QString& path, TFormat format, const TDal
             HtmlRadek(html, radek);
             vystup.Zapis(html);
         } else if (format == TFormat::Csv) {
-            csv(Texty(radek, false), &radek.Bunky);
+            csv(Texty(radek, false, false), &radek.Bunky);
         } else {
-            zapis(Texty(radek, true).join(u'\t') + QStringLiteral("\r\n"));
+            zapis(Texty(radek, true, true).join(u'\t') + QStringLiteral("\r\n"));
         }
     }
     if (format == TFormat::Html)
@@ -203,10 +252,22 @@ void TExportZobrazeni::HtmlRadek(QByteArray& out, const TRadek& radek) const
     for (qsizetype i = 0; i < radek.Bunky.size(); ++i) {
         const TBunka& bunka = radek.Bunky[i];
         out += "<td";
-        if (!bunka.Cislo.isEmpty())
-            out += " style=\"text-align:right\"";
-        else if (FStrom && i == 0 && radek.Uroven > 0)
-            out += " style=\"padding-left:" + QByteArray::number(radek.Uroven) + "em\"";
+        if (!bunka.Cislo.isEmpty()) {
+            // The plain value beside the shown text, for whoever reads the page on.
+            out += " style=\"text-align:right\" data-value=\"" + bunka.Cislo.toLatin1() + '"';
+        } else {
+            QByteArray styl;
+            if (FStrom && i == 0 && radek.Uroven > 0)
+                styl += "padding-left:" + QByteArray::number(radek.Uroven) + "em";
+            if (VypadaJakoCislo(bunka.Text)) {
+                // A text to the office suites that open a page: Excel by
+                // its number format, LibreOffice by sdnum.
+                styl += QByteArray(styl.isEmpty() ? "" : ";") + "mso-number-format:'\\@'";
+                out += " sdnum=\"1029;0;@\"";
+            }
+            if (!styl.isEmpty())
+                out += " style=\"" + styl + '"';
+        }
         out += '>';
         out += bunka.Text.toHtmlEscaped().toUtf8();
         out += "</td>";
@@ -218,7 +279,7 @@ QString TExportZobrazeni::Text(const QList<TRadek>& radky) const
 {
     QString text;
     for (const TRadek& radek : radky)
-        text += Texty(radek, true).join(u'\t') + u'\n';
+        text += Texty(radek, true, false).join(u'\t') + u'\n';
     return text;
 }
 
@@ -260,14 +321,7 @@ void TExportZobrazeni::ZapisXlsx(const QString& path, const TDalsiRadek& dalsi) 
     if (!sesit)
         selhani(LXW_ERROR_MEMORY_MALLOC_FAILED);
     lxw_workbook* wb = sesit.get();
-    // A sheet's name holds no []:*?/\ and at most 31 characters.
-    QString nazevListu = FNazev;
-    for (QChar& c : nazevListu)
-        if (QStringLiteral("[]:*?/\\").contains(c))
-            c = u' ';
-    nazevListu = nazevListu.trimmed().left(31);
-    lxw_worksheet* list = workbook_add_worksheet(
-        wb, nazevListu.isEmpty() ? "Zobrazení" : nazevListu.toUtf8().constData());
+    lxw_worksheet* list = workbook_add_worksheet(wb, NazevListu(FNazev).toUtf8().constData());
     if (!list)
         selhani(LXW_ERROR_MEMORY_MALLOC_FAILED);
 

@@ -11,7 +11,12 @@
 /// Rows come one at a time from the caller and go out at once, so that a
 /// view of any size costs the memory of a row and the file's buffers.
 /// Files are written whole or not at all: a failure throws EVymena with the
-/// reason in Czech and leaves the target as it was.
+/// reason in Czech and leaves the target as it was. The sheet and the page
+/// are titled by the name given (the list and its part). A text an office
+/// suite would read as a number ("030001000") stays a text in every
+/// format: a formula giving the text in CSV and the tab-separated texts, a
+/// string cell in XLSX, a text format in HTML; a number cell of the HTML
+/// carries its plain value in data-value beside the shown text.
 class TExportZobrazeni final {
 public:
     enum class TFormat { Xlsx, Html, Text, Csv, Utf16, Utf8 };
@@ -38,6 +43,9 @@ public:
     /// The format a file name's suffix asks for; a name of no known suffix
     /// is tab-separated UTF-8 text.
     static TFormat FormatSouboru(const QString& path);
+    /// The name as a sheet may be named: no []:*?/\, no apostrophe at
+    /// either end, at most 31 characters; "Zobrazení" for nothing left.
+    static QString NazevListu(const QString& nazev);
 
     void Zapis(const QString& path, TFormat format, const TDalsiRadek& dalsi) const;
 
@@ -51,7 +59,8 @@ private:
     void ZapisXlsx(const QString& path, const TDalsiRadek& dalsi) const;
     void ZapisText(const QString& path, TFormat format, const TDalsiRadek& dalsi) const;
     QStringList Hlavicky() const;
-    QStringList Texty(const TRadek& radek, bool odsadit) const;
+    /// oznacit: a text that looks like a number gets the text marker.
+    QStringList Texty(const TRadek& radek, bool odsadit, bool oznacit) const;
     void HtmlZacatek(QByteArray& out) const;
     void HtmlRadek(QByteArray& out, const TRadek& radek) const;
 

@@ -8,6 +8,7 @@
 #include "exchange/TSesit.h"
 #include "treelist/TExportPohledu.h"
 #include "treelist/TRecordTableModel.h"
+#include "treelist/TTreeTableModel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QIcon>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
@@ -137,7 +139,15 @@ QByteArray Obsah(const QString& path)
     return soubor.open(QIODevice::ReadOnly) ? soubor.readAll() : QByteArray();
 }
 
-TTabulka Radky(const QString& text)
+/// A cell as an office suite reads it: the formula ="…" that marks a text
+/// gives the text.
+QString BezZnacky(const QString& text)
+{
+    return text.startsWith(QLatin1String("=\"")) && text.endsWith(u'"') && text.size() >= 3 ? text.mid(2, text.size() - 3)
+                                                                                          : text;
+}
+
+TTabulka Radky(const QString& text, bool znacky = false)
 {
     TTabulka tabulka;
     QStringList radky = text.split(QStringLiteral("\r\n"));
@@ -146,7 +156,7 @@ TTabulka Radky(const QString& text)
     for (const QString& radek : std::as_const(radky)) {
         QList<TCteno> bunky;
         for (const QString& text : radek.split(u'\t'))
-            bunky << TCteno{text, {}};
+            bunky << TCteno{znacky ? BezZnacky(text) : text, {}};
         tabulka << bunky;
     }
     return tabulka;
@@ -189,7 +199,7 @@ TTabulka CsvTabulka(QByteArray data, const QList<bool>& ciselne)
             if (!tabulka.isEmpty() && ciselne.value(static_cast<qsizetype>(i)))
                 radek << TCteno{{}, QString::fromUtf8(text.data(), qsizetype(text.size())).replace(u',', u'.').toDouble()};
             else
-                radek << TCteno{QString::fromUtf8(text.data(), qsizetype(text.size())), {}};
+                radek << TCteno{BezZnacky(QString::fromUtf8(text.data(), qsizetype(text.size()))), {}};
         }
         tabulka << radek;
     }
@@ -224,12 +234,12 @@ TTabulka Precti(const QString& path, TFormat format, const QList<bool>& ciselne)
         if (!data.startsWith("\xFF\xFE"))
             return {};
         QStringDecoder utf16(QStringDecoder::Utf16LE);
-        return Radky(QString(utf16.decode(data.mid(2))));
+        return Radky(QString(utf16.decode(data.mid(2))), true);
     }
     case TFormat::Utf8:
-        return data.startsWith("\xEF\xBB\xBF") ? Radky(QString::fromUtf8(data.mid(3))) : TTabulka();
+        return data.startsWith("\xEF\xBB\xBF") ? Radky(QString::fromUtf8(data.mid(3)), true) : TTabulka();
     case TFormat::Text:
-        return data.startsWith("\xEF\xBB\xBF") ? TTabulka() : Radky(QString::fromUtf8(data));
+        return data.startsWith("\xEF\xBB\xBF") ? TTabulka() : Radky(QString::fromUtf8(data), true);
     }
     return {};
 }
@@ -306,6 +316,16 @@ private Q_SLOTS:
     void failedWriteReportedAndLeavesNothing();
     void menusOfferTheExport();
     void theDialogStartsWhereTheUserWorks();
+    void codesStayTexts_data();
+    void codesStayTexts();
+    void namedAfterTheListAndPart_data();
+    void namedAfterTheListAndPart();
+    void sheetNames_data();
+    void sheetNames();
+    void longTextsWhole_data();
+    void longTextsWhole();
+    void htmlNumbersCarryTheirValue();
+    void treeListNamesWhole();
 };
 
 void TstExportZobrazeni::gridReadsBackAsShown_data()
@@ -511,6 +531,205 @@ void TstExportZobrazeni::menusOfferTheExport()
     auto* stromovy = TExportPohledu::Instaluj(&strom.View, &hlavicka);
     QCOMPARE(hlavicka.actions().last(), stromovy->AkceExport());
     QCOMPARE(strom.View.header()->contextMenuPolicy(), Qt::DefaultContextMenu);
+}
+
+void TstExportZobrazeni::codesStayTexts_data()
+{
+    gridReadsBackAsShown_data();
+}
+
+void TstExportZobrazeni::codesStayTexts()
+{
+    QFETCH(QString, jmeno);
+    QFETCH(TFormat, format);
+    TMrizka mrizka;
+    mrizka.Tabulka.SetValue(0, TMrizka::Kod, QStringLiteral("030001000"));
+    QTemporaryDir slozka;
+    const QString path = slozka.filePath(jmeno);
+    mrizka.View.findChild<TExportPohledu*>()->Exportuj(path);
+    const QByteArray data = Obsah(path);
+    switch (format) {
+    case TFormat::Xlsx: {
+        // A string cell: no number of thirty million.
+        const TSesit sesit = TSesit::Nacti(path);
+        bool nalezen = false;
+        for (const TTestSheets::TRow& row : TTestSheets::Grid(sesit, sesit.Listy().at(0)))
+            for (const TTestSheets::TCell& cell : row)
+                if (cell.Kind == TTestSheets::TCell::TKind::Text && cell.Text == u"030001000")
+                    nalezen = true;
+        QVERIFY(nalezen);
+        return;
+    }
+    case TFormat::Html: {
+        // The cell's format is a text to the office suites.
+        const qsizetype bunka = data.indexOf(">030001000</td>");
+        QVERIFY(bunka > 0);
+        const QByteArray td = data.mid(data.lastIndexOf("<td", bunka), bunka - data.lastIndexOf("<td", bunka));
+        QVERIFY2(td.contains("mso-number-format:'\\@'"), td.constData());
+        QVERIFY2(td.contains("sdnum=\"1029;0;@\""), td.constData());
+        return;
+    }
+    case TFormat::Utf16: {
+        QStringDecoder utf16(QStringDecoder::Utf16LE);
+        QVERIFY(QString(utf16.decode(data.mid(2))).contains(QStringLiteral("\t=\"030001000\"")));
+        return;
+    }
+    case TFormat::Csv:
+        QVERIFY2(data.contains(";=\"030001000\""), data.constData());
+        // A number stays a number, a text of letters unmarked.
+        QVERIFY(data.contains("1234567,5"));
+        QVERIFY(!data.contains("=\"1234567"));
+        QVERIFY(!data.contains("=\"Žluťoučký"));
+        return;
+    case TFormat::Text:
+    case TFormat::Utf8:
+        QVERIFY2(data.contains("\t=\"030001000\""), data.constData());
+        QVERIFY(!data.contains("=\"Žluťoučký"));
+        return;
+    }
+}
+
+void TstExportZobrazeni::namedAfterTheListAndPart_data()
+{
+    QTest::addColumn<QString>("jmeno");
+    QTest::newRow("XLSX") << "pohled.xlsx";
+    QTest::newRow("HTML") << "pohled.html";
+}
+
+void TstExportZobrazeni::namedAfterTheListAndPart()
+{
+    QFETCH(QString, jmeno);
+    TMrizka mrizka;
+    mrizka.View.setWindowTitle(QStringLiteral("Prohlížeč souborů formátu \"Kalkula\""));
+    auto* export_ = mrizka.View.findChild<TExportPohledu*>();
+    QString cast = QStringLiteral("1 Zemní práce");
+    export_->NastavNazev([&cast] { return QStringLiteral("Položky – ") + cast; });
+    // Asked when exported: the part focused then.
+    cast = QStringLiteral("2 Základy");
+    QTemporaryDir slozka;
+    const QString path = slozka.filePath(jmeno);
+    export_->Exportuj(path);
+    if (jmeno.endsWith(u"xlsx")) {
+        QCOMPARE(TSesit::Nacti(path).Listy().at(0).Nazev, QStringLiteral("Položky – 2 Základy"));
+    } else {
+        QVERIFY(Obsah(path).contains("<title>Položky – 2 Základy</title>"));
+    }
+}
+
+void TstExportZobrazeni::sheetNames_data()
+{
+    QTest::addColumn<QString>("nazev");
+    QTest::addColumn<QString>("list");
+    QTest::newRow("as it is") << "Položky – 1 Zemní práce" << "Položky – 1 Zemní práce";
+    QTest::newRow("forbidden characters") << "Položky – 1/2 [A]: *?\\" << "Položky – 1 2 A";
+    QTest::newRow("31 characters") << "Položky – 001 Zemní práce a přípravná opatření"
+                                   << "Položky – 001 Zemní práce a pří";
+    QTest::newRow("characters, not UTF-16 units") << QStringLiteral("😀").repeated(40) << QStringLiteral("😀").repeated(31);
+    QTest::newRow("apostrophes at the ends") << "'Náklady'" << "Náklady";
+    QTest::newRow("nothing left") << " []: " << "Zobrazení";
+    QTest::newRow("a name Excel keeps") << "history" << "Zobrazení";
+}
+
+void TstExportZobrazeni::sheetNames()
+{
+    QFETCH(QString, nazev);
+    QFETCH(QString, list);
+    QCOMPARE(TExportZobrazeni::NazevListu(nazev), list);
+    QVERIFY(list.toUcs4().size() <= 31);
+}
+
+void TstExportZobrazeni::longTextsWhole_data()
+{
+    gridReadsBackAsShown_data();
+}
+
+void TstExportZobrazeni::longTextsWhole()
+{
+    QFETCH(QString, jmeno);
+    QFETCH(TFormat, format);
+    TMrizka mrizka;
+    // The record keeps 200 characters of the name; the document has 1,000.
+    const QString cely = QStringLiteral("Výkop jámy ") + QString(989, u'ž');
+    mrizka.Tabulka.SetValue(0, TMrizka::Popis, cely);
+    QCOMPARE(mrizka.Tabulka.Value(0, TMrizka::Popis).toString(), cely.left(200));
+    mrizka.Tabulka.SetWholeText([&cely](int row, int field) {
+        return row == 0 && field == TMrizka::Popis ? cely : QString();
+    });
+    QTemporaryDir slozka;
+    const QString path = slozka.filePath(jmeno);
+    mrizka.View.findChild<TExportPohledu*>()->Exportuj(path);
+    QList<bool> ciselne;
+    for (const int s : mrizka.Sloupce())
+        ciselne << TMrizka::Ciselny(s);
+    TTabulka ocekavano = mrizka.Ocekavano(format == TFormat::Xlsx || format == TFormat::Csv);
+    bool nahrazeno = false;
+    for (QList<TCteno>& radek : ocekavano)
+        for (TCteno& bunka : radek)
+            if (bunka.Text == cely.left(200)) {
+                bunka.Text = cely;
+                nahrazeno = true;
+            }
+    QVERIFY(nahrazeno);
+    Porovnej(Precti(path, format, ciselne), ocekavano);
+}
+
+void TstExportZobrazeni::htmlNumbersCarryTheirValue()
+{
+    TMrizka mrizka;
+    QTemporaryDir slozka;
+    const QString path = slozka.filePath(QStringLiteral("cisla.html"));
+    mrizka.View.findChild<TExportPohledu*>()->Exportuj(path);
+    QXmlStreamReader xml(Obsah(path));
+    QStringList hodnoty;
+    QStringList zobrazene;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"td"
+            && xml.attributes().hasAttribute(QLatin1String("data-value"))) {
+            hodnoty << xml.attributes().value(QLatin1String("data-value")).toString();
+            zobrazene << xml.readElementText();
+        }
+    }
+    QVERIFY(!xml.hasError());
+    // J. cena first (moved there), then the quantity; rows by the price,
+    // the filtered one left out. Plain: a point, no grouping, whatever the locale.
+    const QList<double> ocekavano{1234567.5, 12.5, 12.1, 1000, 0, 0.125, -250.25, 3};
+    QCOMPARE(hodnoty.size(), ocekavano.size());
+    static const QRegularExpression prosta(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+    for (qsizetype i = 0; i < hodnoty.size(); ++i) {
+        QVERIFY2(prosta.match(hodnoty[i]).hasMatch(), qPrintable(hodnoty[i]));
+        QCOMPARE(hodnoty[i].toDouble(), ocekavano[i]);
+    }
+    QCOMPARE(zobrazene.first(), TRecordTableModel::FormatNumber(1234567.5, 2));
+}
+
+void TstExportZobrazeni::treeListNamesWhole()
+{
+    // The navigation tree keeps 30 characters of a name here; the document more.
+    TRecordTable tabulka{QStringLiteral("STROM"),
+                         {{QStringLiteral("Klic"), TFieldType::String, 10},
+                          {QStringLiteral("Rodic"), TFieldType::String, 10},
+                          {QStringLiteral("Nazev"), TFieldType::String, 30}}};
+    const QString dlouhy = QStringLiteral("Mateřská škola, ") + QString(60, u'ř');
+    for (const auto& [klic, rodic, nazev] : QList<std::tuple<QString, QString, QString>>{
+             {"S", "", dlouhy}, {"O1", "S", "Pavilon"}}) {
+        tabulka.Append();
+        tabulka.SetValue(0, klic);
+        tabulka.SetValue(1, rodic);
+        tabulka.SetValue(2, nazev);
+    }
+    tabulka.SetWholeText([&](int row, int field) { return row == 0 && field == 2 ? dlouhy : QString(); });
+    TTreeTableModel model(tabulka, QStringLiteral("Klic"), QStringLiteral("Rodic"),
+                          {{QStringLiteral("Nazev"), QStringLiteral("Název")}});
+    QTreeView view;
+    view.setModel(&model);
+    auto* export_ = TExportPohledu::Instaluj(&view);
+    QTemporaryDir slozka;
+    const QString path = slozka.filePath(QStringLiteral("strom.utf8.txt"));
+    export_->Exportuj(path);
+    const TTabulka precteno = Precti(path, TFormat::Utf8, {});
+    QCOMPARE(precteno.size(), 3);
+    QCOMPARE(precteno[1][1].Text, dlouhy);
+    QCOMPARE(precteno[2][1].Text.trimmed(), QStringLiteral("Pavilon"));
 }
 
 KALKULA_GUI_TEST_MAIN(TstExportZobrazeni)

@@ -397,6 +397,9 @@ void TstKalkulaDokument::longTextsAreCutInTheRecordsOnly()
     QCOMPARE(dokument.Pol().Value(0, 4).toString(), name.left(300));
     QCOMPARE(dokument.Pol().Value(0, 3).toString(), QStringLiteral("N"));
     QCOMPARE(GetAttributeText(dokument.NodeList().GetNode(0), "Nazev"), name);
+    // Whole from the element, for an export.
+    QCOMPARE(dokument.Tree().WholeText(0, 5), name);
+    QCOMPARE(dokument.Pol().WholeText(0, 4), name);
 
     // Code points, not UTF-16 units: a character outside the BMP counts once.
     const QString wide = QString(10, u'a') + QStringLiteral("😀").repeated(300);

@@ -278,6 +278,14 @@ void TstRazeni::sortStaysAcrossPartsExportAndRestart()
         for (qsizetype i = 1; i < radky.size(); ++i)
             nazvy << radky[i].split(u'\t').value(sloupec);
         QCOMPARE(nazvy, QStringList({"chodník", "hrubá výplň", "Čištění", "cihly", "Beton", "Beton"}));
+        // Named after the list and the part it shows, not the window.
+        QCOMPARE(TvPol(window)->findChild<TExportPohledu*>()->Nazev(), QStringLiteral("Položky – 1 Zemní práce"));
+        FocusDil(window, "2");
+        QCOMPARE(TvPol(window)->findChild<TExportPohledu*>()->Nazev(), QStringLiteral("Položky – 2 Izolace"));
+        QCOMPARE(Prvek<QTableView>(window, "tblDeti")->findChild<TExportPohledu*>()->Nazev(),
+                 QStringLiteral("Rekapitulace – 2 Izolace"));
+        QCOMPARE(window.Tree()->findChild<TExportPohledu*>()->Nazev(),
+                 QStringLiteral("Struktura – ") + QFileInfo(soubor).fileName());
         Zavri(window);
     }
     TFrmMain window{QString()};

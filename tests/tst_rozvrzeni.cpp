@@ -5,6 +5,7 @@
 #include "app/TFrmMain.h"
 #include "app/TNastaveni.h"
 #include "app/TRozvrzeniPohledu.h"
+#include "common/THeslaKnih.h"
 #include "layouts/TUlozisteRozvrzeni.h"
 
 #include <QCloseEvent>
@@ -12,6 +13,11 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QApplication>
+#include <QLabel>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtEndian>
 #include <QMenu>
 #include <QTimer>
 #include <QRegularExpression>
@@ -68,6 +74,27 @@ TRozvrzeniPohledu* RozvrzeniOkna(const TFrmMain& window, const char* komponenta)
     return Prvek<TRozvrzeniPohledu>(window, QByteArray("Rozvrzeni").append(komponenta).constData());
 }
 
+/// A connection to the test's server as that role (kalkula: its superuser).
+QSqlDatabase Spojeni(const QString& server, const QString& role, const QString& databaze = QStringLiteral("kalkula"))
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("rucne_") + role);
+    db.setHostName(server);
+    db.setPort(5433);
+    db.setUserName(role);
+    db.setDatabaseName(databaze);
+    if (!db.open())
+        qFatal("the test server does not answer: %s", qPrintable(db.lastError().text()));
+    return db;
+}
+
+/// A qCompress document of that XML whose stated size is another.
+QByteArray SUdanouDelkou(const QByteArray& xml, quint32 udano)
+{
+    QByteArray dokument = qCompress(xml);
+    qToBigEndian(udano, dokument.data());
+    return dokument;
+}
+
 void Zavri(TFrmMain& window)
 {
     QCloseEvent event;
@@ -92,6 +119,14 @@ private Q_SLOTS:
     void windowRestartKeepsItemsGrid();
     void oldSettingsReadOnce();
     void aServerThatDoesNotAnswerIsAskedOnce();
+    void allColumnsHiddenRepaired_data();
+    void allColumnsHiddenRepaired();
+    void manyColumnsRoundTrip();
+    void newerVersionUsedAndKept_data();
+    void newerVersionUsedAndKept();
+    void rowsBelongToTheirRole();
+    void anEarlierTableGetsThePolicyFromItsOwner();
+    void companyBookAsksForThePasswordOnce();
 
 private:
     void Backends();
@@ -116,7 +151,29 @@ std::unique_ptr<TUlozisteRozvrzeni> TstRozvrzeni::Uloziste(const QString& druh, 
 {
     if (druh == u"slozka")
         return std::make_unique<TUlozisteRozvrzeni>(FKniha.Soubor(QStringLiteral("rozvrzeni")));
-    return std::make_unique<TUlozisteRozvrzeni>(FCenik, TCenik::TVolby(), uzivatel);
+    if (!JenDatabaze())
+        return std::make_unique<TUlozisteRozvrzeni>(FCenik, TCenik::TVolby(), uzivatel);
+    // On the server a user is a role of its own (the store goes by the role
+    // logged in), one that may create the table as the first user does.
+    const QString role = QStringLiteral("rozvrzeni_") + uzivatel;
+    // The company's book as its administrator sets it up: made, and open to
+    // every estimator; the layouts' table is left to the first user.
+    TCenik(FCenik, TCenik::TVolby());
+    {
+        QSqlDatabase db = Spojeni(FKniha.Server(), QStringLiteral("kalkula"));
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO PUBLIC"));
+        q.exec(QStringLiteral("GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA public TO PUBLIC"));
+        q.exec(QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '%1') THEN "
+                              "CREATE ROLE %1 LOGIN; END IF; END $$")
+                   .arg(role));
+        q.exec(QStringLiteral("GRANT CREATE ON SCHEMA public TO %1").arg(role));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("rucne_kalkula"));
+    return std::make_unique<TUlozisteRozvrzeni>(
+        QStringLiteral("postgresql://%1@localhost:5433/kalkula?host=%2").arg(role, FKniha.Server()), TCenik::TVolby(),
+        QStringLiteral("kdokoli"));
 }
 
 void TstRozvrzeni::roundTrip_data()
@@ -198,6 +255,13 @@ void TstRozvrzeni::damagedLayoutIgnored_data()
         {"useknuty", TRozvrzeni().Dokument().left(12)},
         {"spatne XML", qCompress("<rozvrzeni><sloupec jmeno=\"A\" viditelny=\"0\"></rozvrzeni>")},
         {"jiny dokument", qCompress("<?xml version=\"1.0\"?><cenik/>")},
+        // 20 MB of XML in some 20 kB: more than a layout may be, not inflated.
+        {"bomba", qCompress("<rozvrzeni verze=\"1\">" + QByteArray(20 << 20, ' ') + "</rozvrzeni>")},
+        // The same claiming a kilobyte: inflated no further than that.
+        {"bomba s lzivou delkou",
+         SUdanouDelkou("<rozvrzeni verze=\"1\">" + QByteArray(20 << 20, ' ') + "</rozvrzeni>", 1024)},
+        {"udanych 4 GB", SUdanouDelkou("<rozvrzeni/>", 0xFFFFFFFFu)},
+        {"udano nic", SUdanouDelkou("<rozvrzeni/>", 0)},
     };
     for (const char* druh : {"slozka", "databaze"}) {
         if (JenDatabaze() && druh == QLatin1String("slozka"))
@@ -219,6 +283,9 @@ void TstRozvrzeni::damagedLayoutIgnored()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Rozvržení sloupců Polozky bylo vynecháno")));
     QVERIFY(!pohled->Obnov(*Uloziste(druh)));
     QCOMPARE(TRozvrzeniPohledu::Zjisti(&mrizka.Pohled), pohled->Vychozi());
+    QString chyba;
+    QVERIFY(!TRozvrzeni::ZDokumentu(dokument, &chyba));
+    QVERIFY(!chyba.isEmpty());
 }
 
 void TstRozvrzeni::restoreDefault_data()
@@ -281,6 +348,15 @@ void TstRozvrzeni::restoreDefault()
     QVERIFY(vychozi);
     QCOMPARE(vychozi->text(), QStringLiteral("Obnovit výchozí rozvržení"));
     vychozi->trigger();
+    QCOMPARE(TRozvrzeniPohledu::Zjisti(mrizka), rozvrzeni->Vychozi());
+
+    // The window's own entry, which needs no header to reach.
+    h->moveSection(h->visualIndex(sloupce.last()->data().toInt()), 0);
+    mrizka->setColumnHidden(sloupce[1]->data().toInt(), true);
+    QAction* okna = window.findChild<QAction*>(QStringLiteral("actObnovitRozvrzeniOkna"));
+    QVERIFY(okna);
+    QCOMPARE(okna->text(), QStringLiteral("Obnovit výchozí rozvržení"));
+    okna->trigger();
     QCOMPARE(TRozvrzeniPohledu::Zjisti(mrizka), rozvrzeni->Vychozi());
 }
 
@@ -351,15 +427,287 @@ void TstRozvrzeni::aServerThatDoesNotAnswerIsAskedOnce()
     QTemporaryDir nikde;
     const QString kniha = QStringLiteral("postgresql://kalkula@localhost:5433/kalkula?host=%1").arg(nikde.path());
     TNastaveni::Otevri()->setValue(QStringLiteral("Cenik/Kniha"), kniha);
+    SmazRozvrzeniOkna();
     auto prvni = TRozvrzeniPohledu::UlozisteUzivatele();
-    QVERIFY(!prvni->Dostupne());
-    QCOMPARE(prvni->Selhani(), std::optional(ECenik::TDruh::Obecna));
-    // Not waited for again: the close of the window saves nowhere at once.
+    // The folder keeps the layouts meanwhile, and the window says so.
+    QVERIFY(prvni->Dostupne());
+    QVERIFY2(prvni->Poznamka().contains(QStringLiteral("neodpovídá")), qPrintable(prvni->Poznamka()));
+    QCOMPARE(prvni->Selhani(), std::nullopt);
+    // Not waited for again: the close of the window saves to the folder at once.
     auto druhe = TRozvrzeniPohledu::UlozisteUzivatele();
-    QVERIFY(!druhe->Dostupne());
-    QCOMPARE(druhe->Selhani(), std::nullopt);
-    QVERIFY(!druhe->Uloz(QStringLiteral("polozky"), TRozvrzeni()));
+    QCOMPARE(druhe->Poznamka(), prvni->Poznamka());
+    TRozvrzeni rozvrzeni;
+    rozvrzeni.Sloupce = {{"A", true, 0, 80}};
+    QVERIFY(druhe->Uloz(QStringLiteral("polozky"), rozvrzeni));
+    QCOMPARE(TUlozisteRozvrzeni(QFileInfo(TNastaveni::Otevri()->fileName()).dir().filePath(QStringLiteral("rozvrzeni")))
+                 .Nacti(QStringLiteral("polozky"))
+                 .value_or(TRozvrzeni()),
+             rozvrzeni);
     TNastaveni::Otevri()->remove(QStringLiteral("Cenik/Kniha"));
+}
+
+void TstRozvrzeni::allColumnsHiddenRepaired_data()
+{
+    Backends();
+}
+
+void TstRozvrzeni::allColumnsHiddenRepaired()
+{
+    QFETCH(QString, druh);
+    FCenik = FKniha.Nova();
+    QDir(FKniha.Soubor(QStringLiteral("rozvrzeni"))).removeRecursively();
+    TRozvrzeni nic;
+    nic.Sloupce = {{"A", false, 0, 0}, {"B", false, 1, 0}, {"C", false, 2, 0}, {"D", false, 3, 0}};
+    QVERIFY(Uloziste(druh)->Uloz(QStringLiteral("Polozky"), nic));
+    TMrizkaTestu mrizka;
+    mrizka.Pohled.setColumnHidden(2, true); // a key: the design hides it
+    auto* pohled = new TRozvrzeniPohledu(&mrizka.Pohled, QStringLiteral("Polozky"));
+    pohled->Obnov(*Uloziste(druh));
+    // The design's shown columns come back; the key stays hidden.
+    QCOMPARE(mrizka.Poradi(), QStringList({"A", "B", "C-", "D"}));
+
+    // The menu hides the columns down to the last one, which stays.
+    QMenu* menu = pohled->Menu();
+    QList<QAction*> sloupce;
+    for (QAction* a : menu->actions())
+        if (a->isCheckable())
+            sloupce << a;
+    QCOMPARE(sloupce.size(), 3);
+    Q_EMIT menu->aboutToShow();
+    sloupce[0]->trigger();
+    Q_EMIT menu->aboutToShow();
+    sloupce[2]->trigger();
+    Q_EMIT menu->aboutToShow();
+    QVERIFY(!sloupce[1]->isEnabled());
+    sloupce[1]->setChecked(false); // whoever asks, not only the menu
+    QVERIFY(sloupce[1]->isChecked());
+    QCOMPARE(mrizka.Poradi(), QStringList({"A-", "B", "C-", "D-"}));
+}
+
+void TstRozvrzeni::manyColumnsRoundTrip()
+{
+    // Correctness at a width that a search per column made take minutes;
+    // the time is measured in bench/, not here.
+    static constexpr int Pocet = 80000;
+    auto mrizka = [] {
+        auto model = std::make_unique<QStandardItemModel>(1, Pocet);
+        QStringList jmena;
+        jmena.reserve(Pocet);
+        for (int i = 0; i < Pocet; ++i)
+            jmena << QStringLiteral("S%1").arg(i);
+        model->setHorizontalHeaderLabels(jmena);
+        return model;
+    };
+    auto model = mrizka();
+    QTableView puvodni;
+    puvodni.setModel(model.get());
+    QHeaderView* h = puvodni.horizontalHeader();
+    for (int i = 7; i < Pocet; i += 1000)
+        h->setSectionHidden(i, true);
+    h->resizeSection(5, 77);
+    h->moveSection(Pocet - 1, 0);
+    h->moveSection(10, 40000);
+    const TRozvrzeni ulozene = TRozvrzeniPohledu::Zjisti(&puvodni);
+    QByteArray dokument = ulozene.Dokument();
+    const std::optional<TRozvrzeni> nactene = TRozvrzeni::ZDokumentu(dokument);
+    QVERIFY(nactene);
+    QCOMPARE(*nactene, ulozene);
+
+    auto model2 = mrizka();
+    QTableView nova;
+    nova.setModel(model2.get());
+    TRozvrzeniPohledu::Pouzij(&nova, *nactene);
+    QCOMPARE(TRozvrzeniPohledu::Zjisti(&nova), ulozene);
+    QCOMPARE(nova.horizontalHeader()->logicalIndex(0), Pocet - 1);
+    QVERIFY(nova.isColumnHidden(1007));
+}
+
+void TstRozvrzeni::newerVersionUsedAndKept_data()
+{
+    Backends();
+}
+
+void TstRozvrzeni::newerVersionUsedAndKept()
+{
+    QFETCH(QString, druh);
+    FCenik = FKniha.Nova();
+    QDir(FKniha.Soubor(QStringLiteral("rozvrzeni"))).removeRecursively();
+    // A later program's layout: more attributes and elements than this one
+    // knows, and the key column B (which this design hides) shown.
+    const QByteArray novejsi = qCompress(
+        "<?xml version=\"1.0\"?><rozvrzeni verze=\"2\" autoSirka=\"0\" motiv=\"tmavy\">"
+        "<sloupec jmeno=\"D\" viditelny=\"1\" pozice=\"0\" sirka=\"95\" zarovnani=\"vpravo\"/>"
+        "<sloupec jmeno=\"B\" viditelny=\"1\" pozice=\"1\" sirka=\"50\"/>"
+        "<skupina jmeno=\"ceny\"><sloupec jmeno=\"A\" viditelny=\"1\" pozice=\"9\"/></skupina>"
+        "<sloupec jmeno=\"A\" viditelny=\"0\" pozice=\"2\" sirka=\"0\"/>"
+        "<sloupec jmeno=\"C\" viditelny=\"1\" pozice=\"3\" sirka=\"66\"/>"
+        "</rozvrzeni>");
+    QVERIFY(Uloziste(druh)->UlozDokument(QStringLiteral("Polozky"), novejsi));
+    TMrizkaTestu mrizka;
+    mrizka.Pohled.setColumnHidden(1, true);
+    auto* pohled = new TRozvrzeniPohledu(&mrizka.Pohled, QStringLiteral("Polozky"));
+    QVERIFY(!pohled->Obnov(*Uloziste(druh)));
+    QCOMPARE(mrizka.Poradi(), QStringList({"D", "B-", "A-", "C"}));
+    QCOMPARE(mrizka.Pohled.columnWidth(3), 95);
+    QCOMPARE(mrizka.Pohled.columnWidth(2), 66);
+
+    // Changed here and closed: the later program's document stays as it wrote it.
+    mrizka.Pohled.setColumnWidth(2, 120);
+    QVERIFY(pohled->Uloz(*Uloziste(druh)));
+    QCOMPARE(Uloziste(druh)->Dokument(QStringLiteral("Polozky")), novejsi);
+    // Nor does the store write over it for anyone else.
+    QVERIFY(Uloziste(druh)->Uloz(QStringLiteral("Polozky"), TRozvrzeniPohledu::Zjisti(&mrizka.Pohled)));
+    QCOMPARE(Uloziste(druh)->Dokument(QStringLiteral("Polozky")), novejsi);
+}
+
+void TstRozvrzeni::rowsBelongToTheirRole()
+{
+    if (!JenDatabaze())
+        QSKIP("rows of database roles are the server's");
+    FCenik = FKniha.Nova();
+    TRozvrzeni jany;
+    jany.Sloupce = {{"A", true, 0, 80}};
+    TRozvrzeni petrovo;
+    petrovo.Sloupce = {{"A", false, 0, 0}, {"B", true, 1, 90}};
+    QVERIFY(Uloziste("databaze", "jana")->Uloz(QStringLiteral("Polozky"), jany));
+    QVERIFY(Uloziste("databaze", "petr")->Uloz(QStringLiteral("Polozky"), petrovo));
+    {
+        // Petr at the database with a client of his own.
+        QSqlDatabase db = Spojeni(FKniha.Server(), QStringLiteral("rozvrzeni_petr"));
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT uzivatel FROM rozvrzeni")));
+        QStringList radky;
+        while (q.next())
+            radky << q.value(0).toString();
+        QCOMPARE(radky, QStringList({"rozvrzeni_petr"}));
+        // He plants no layout for Jana, and changes none of hers.
+        q.prepare(QStringLiteral("INSERT INTO rozvrzeni (uzivatel, komponenta, dokument) VALUES (?, ?, ?)"));
+        q.addBindValue(QStringLiteral("rozvrzeni_jana"));
+        q.addBindValue(QStringLiteral("Naklady"));
+        q.addBindValue(petrovo.Dokument());
+        QVERIFY(!q.exec());
+        QVERIFY(!q.exec(QStringLiteral("UPDATE rozvrzeni SET uzivatel = 'rozvrzeni_jana' WHERE komponenta = 'Polozky'")));
+        QVERIFY(q.exec(QStringLiteral("DELETE FROM rozvrzeni WHERE uzivatel = 'rozvrzeni_jana'")));
+        QCOMPARE(q.numRowsAffected(), 0);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("rucne_rozvrzeni_petr"));
+    QCOMPARE(Uloziste("databaze", "jana")->Nacti(QStringLiteral("Polozky")).value_or(TRozvrzeni()), jany);
+    QVERIFY(!Uloziste("databaze", "jana")->Nacti(QStringLiteral("Naklady")));
+    QCOMPARE(Uloziste("databaze", "petr")->Nacti(QStringLiteral("Polozky")).value_or(TRozvrzeni()), petrovo);
+}
+
+void TstRozvrzeni::anEarlierTableGetsThePolicyFromItsOwner()
+{
+    if (!JenDatabaze())
+        QSKIP("rows of database roles are the server's");
+    FCenik = FKniha.Nova();
+    Uloziste("databaze", "petr");
+    Uloziste("databaze", "jana");
+    {
+        // The table as an earlier program made it: open to every role, Jana's.
+        QSqlDatabase db = Spojeni(FKniha.Server(), QStringLiteral("kalkula"));
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("DROP TABLE rozvrzeni")));
+        QVERIFY(q.exec(QStringLiteral("CREATE TABLE rozvrzeni (uzivatel TEXT NOT NULL, komponenta TEXT NOT NULL, "
+                                      "dokument BYTEA NOT NULL, PRIMARY KEY (uzivatel, komponenta))")));
+        QVERIFY(q.exec(QStringLiteral("GRANT ALL ON rozvrzeni TO PUBLIC")));
+        QVERIFY(q.exec(QStringLiteral("ALTER TABLE rozvrzeni OWNER TO rozvrzeni_jana")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("rucne_kalkula"));
+    // Petr's program (not the owner) keeps to his rows, and leaves the table be.
+    TRozvrzeni petrovo;
+    petrovo.Sloupce = {{"B", true, 0, 90}};
+    QVERIFY(Uloziste("databaze", "petr")->Uloz(QStringLiteral("Polozky"), petrovo));
+    // Jana's adds the policy.
+    QVERIFY(Uloziste("databaze", "jana")->Dostupne());
+    {
+        QSqlDatabase db = Spojeni(FKniha.Server(), QStringLiteral("rozvrzeni_petr"));
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("INSERT INTO rozvrzeni (uzivatel, komponenta, dokument) VALUES (?, ?, ?)"));
+        q.addBindValue(QStringLiteral("rozvrzeni_jana"));
+        q.addBindValue(QStringLiteral("Polozky"));
+        q.addBindValue(petrovo.Dokument());
+        QVERIFY(!q.exec());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("rucne_rozvrzeni_petr"));
+    QVERIFY(!Uloziste("databaze", "jana")->Nacti(QStringLiteral("Polozky")));
+    QCOMPARE(Uloziste("databaze", "petr")->Nacti(QStringLiteral("Polozky")).value_or(TRozvrzeni()), petrovo);
+}
+
+void TstRozvrzeni::companyBookAsksForThePasswordOnce()
+{
+    if (!JenDatabaze())
+        QSKIP("a password is the server's");
+    {
+        QSqlDatabase db = Spojeni(FKniha.Server(), QStringLiteral("kalkula"));
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("DROP DATABASE IF EXISTS kalkula_heslo"));
+        q.exec(QStringLiteral("DROP ROLE IF EXISTS kalkula_heslo"));
+        QVERIFY(q.exec(QStringLiteral("CREATE ROLE kalkula_heslo LOGIN PASSWORD 'tajné heslo'")));
+        QVERIFY(q.exec(QStringLiteral("CREATE DATABASE kalkula_heslo OWNER kalkula_heslo")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("rucne_kalkula"));
+    qputenv("PGPASSFILE", FKniha.Soubor(QStringLiteral("zadny-pgpass")).toUtf8()); // no password file here
+    const QString kniha =
+        QStringLiteral("postgresql://kalkula_heslo@localhost:5433/kalkula_heslo?host=%1").arg(FKniha.Server());
+    TNastaveni::Otevri()->setValue(QStringLiteral("Cenik/Kniha"), kniha);
+    THeslaKnih::ZapomenVse();
+    SmazRozvrzeniOkna();
+    TRecordingDialogService dialogs;
+    TRozvrzeni rozvrzeni;
+    rozvrzeni.Sloupce = {{"A", true, 0, 80}};
+
+    // Asked at the start, once: the close and the book take the same answer.
+    dialogs.PasswordAnswers = {QStringLiteral("tajné heslo")};
+    {
+        auto prvni = TRozvrzeniPohledu::UlozisteUzivatele();
+        QCOMPARE(dialogs.Passwords.size(), 1);
+        QVERIFY(dialogs.Passwords[0].second.contains(QStringLiteral("kalkula_heslo")));
+        QVERIFY(prvni->Dostupne());
+        QCOMPARE(prvni->Poznamka(), QString());
+        QVERIFY(prvni->Uloz(QStringLiteral("Polozky"), rozvrzeni));
+    }
+    QCOMPARE(THeslaKnih::Heslo(kniha), QStringLiteral("tajné heslo"));
+    QCOMPARE(TRozvrzeniPohledu::UlozisteUzivatele()->Nacti(QStringLiteral("Polozky")).value_or(TRozvrzeni()),
+             rozvrzeni);
+    QCOMPARE(dialogs.Passwords.size(), 1);
+
+    // Not given: the layouts are kept in the folder meanwhile, the window's
+    // status bar says so, and nobody is asked again this session.
+    THeslaKnih::ZapomenVse();
+    TRozvrzeni mistni;
+    mistni.Sloupce = {{"B", true, 0, 60}};
+    {
+        auto druhe = TRozvrzeniPohledu::UlozisteUzivatele();
+        QCOMPARE(dialogs.Passwords.size(), 2);
+        QVERIFY(druhe->Dostupne());
+        QVERIFY2(druhe->Poznamka().contains(QStringLiteral("heslo")), qPrintable(druhe->Poznamka()));
+        QVERIFY(druhe->Uloz(QStringLiteral("Naklady"), mistni));
+    }
+    {
+        TFrmMain window(Sample);
+        auto* stav = window.findChild<QLabel*>(QStringLiteral("StatusRozvrzeni"));
+        QVERIFY(stav);
+        QVERIFY(stav->text().contains(QStringLiteral("jen v tomto počítači")));
+    }
+    QCOMPARE(dialogs.Passwords.size(), 2);
+
+    // Once the book is reached, it takes the folder's layout over.
+    TCenik::TVolby volby;
+    volby.Heslo = QStringLiteral("tajné heslo");
+    TUlozisteRozvrzeni uloziste(kniha, volby, QString());
+    const QString slozka = QFileInfo(TNastaveni::Otevri()->fileName()).dir().filePath(QStringLiteral("rozvrzeni"));
+    uloziste.NastavMistni(slozka);
+    QCOMPARE(uloziste.Nacti(QStringLiteral("Naklady")).value_or(TRozvrzeni()), mistni);
+    QVERIFY(uloziste.Uloz(QStringLiteral("Naklady"), mistni));
+    QVERIFY(!QFile::exists(QDir(slozka).filePath(QStringLiteral("Naklady.rozvrzeni"))));
+    QCOMPARE(uloziste.Nacti(QStringLiteral("Naklady")).value_or(TRozvrzeni()), mistni);
+    TNastaveni::Otevri()->remove(QStringLiteral("Cenik/Kniha"));
+    THeslaKnih::ZapomenVse();
 }
 
 KALKULA_GUI_TEST_MAIN(TstRozvrzeni)

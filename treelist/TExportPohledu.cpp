@@ -157,10 +157,15 @@ TExportZobrazeni TExportPohledu::Zobrazeni() const
     QStringList titulky;
     for (const int sloupec : Sloupce())
         titulky << FView->model()->headerData(sloupec, Qt::Horizontal).toString();
-    QString nazev = FView->window()->windowTitle();
-    if (nazev.isEmpty())
+    return TExportZobrazeni(Nazev(), titulky, Strom());
+}
+
+QString TExportPohledu::Nazev() const
+{
+    QString nazev = FNazev ? FNazev() : FView->window()->windowTitle();
+    if (nazev.trimmed().isEmpty())
         nazev = QStringLiteral("Zobrazení");
-    return TExportZobrazeni(nazev, titulky, Strom());
+    return nazev;
 }
 
 TExportZobrazeni::TBunka TExportPohledu::Bunka(const QModelIndex& index)
@@ -173,6 +178,9 @@ TExportZobrazeni::TBunka TExportPohledu::Bunka(const QModelIndex& index)
         bunka.Text = delegat.displayText(zobrazeno, QLocale::system());
     } else {
         bunka.Text = zobrazeno.toString();
+        // The grid shows a long name cut; the file gets it whole.
+        if (const QVariant cely = index.data(TRecordTableModel::WholeTextRole); cely.isValid())
+            bunka.Text = cely.toString();
     }
     if (bunka.Text.isEmpty()) {
         // What the view draws instead of a text: a picture of a letter (the

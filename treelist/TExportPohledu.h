@@ -5,6 +5,7 @@
 #include <QModelIndex>
 #include <QObject>
 #include <QPointer>
+#include <functional>
 
 class QAbstractItemView;
 class QAction;
@@ -28,7 +29,13 @@ public:
     /// the folder of the last export.
     static void NastavSlozku(const QString& slozka);
 
-    /// The view's snapshot: its captions and whether it is a tree.
+    /// What the file names the view (the sheet, the page's title): the list
+    /// and the file or part it shows, "Položky – 1 Zemní práce", asked at
+    /// each export; without it the window's title.
+    void NastavNazev(std::function<QString()> nazev) { FNazev = std::move(nazev); }
+    QString Nazev() const;
+
+    /// The view's snapshot: its name, its captions and whether it is a tree.
     TExportZobrazeni Zobrazeni() const;
     /// The view's rows one after another, each as shown.
     TExportZobrazeni::TDalsiRadek Radky() const;
@@ -45,7 +52,7 @@ public:
 
     /// A cell as shown, with its number when it is one: the model's exact
     /// decimal text where it offers one, else the shown text read in the
-    /// system's number format.
+    /// system's number format. A text is whole where the model keeps it cut.
     static TExportZobrazeni::TBunka Bunka(const QModelIndex& index);
 
 private:
@@ -62,4 +69,5 @@ private:
     QMenu* FMenu = nullptr;
     QAction* FExport = nullptr;
     QAction* FKopirovat = nullptr;
+    std::function<QString()> FNazev;
 };

@@ -180,6 +180,10 @@ QVariant TRecordTableModel::data(const QModelIndex& index, int role) const
     case Qt::EditRole:
     case ValueRole:
         return value;
+    case WholeTextRole:
+        if (column.DisplayText || column.Image || value.typeId() != QMetaType::QString)
+            return {};
+        return FTable.WholeText(record, FFields[index.column()]);
     case Qt::CheckStateRole:
         if (value.typeId() == QMetaType::Bool)
             return value.toBool() ? Qt::Checked : Qt::Unchecked;

@@ -30,6 +30,9 @@ public:
     /// What a computed column sorts by, when its ValueRole is no number it
     /// should compare as (a price kept as its text).
     static constexpr int SortRole = Qt::UserRole + 2;
+    /// A text field's text whole, as the document has it: the shown one is
+    /// cut to the field's size. None for other columns.
+    static constexpr int WholeTextRole = Qt::UserRole + 3;
 
     struct TColumn {
         QString Name;    ///< the column's own name (tvPolJCena)

@@ -2,6 +2,7 @@
 
 #include "document/TRecordTable.h"
 #include "layouts/TRozvrzeni.h"
+#include "treelist/TRecordTableModel.h"
 
 #include <QHash>
 
@@ -150,6 +151,11 @@ QVariant TTreeTableModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case Qt::EditRole:
         return FTable.Value(record, FFieldOfColumn[static_cast<size_t>(index.column())]);
+    case TRecordTableModel::WholeTextRole:
+        // A name the tree shows cut, whole for an export.
+        if (FTable.Value(record, FFieldOfColumn[static_cast<size_t>(index.column())]).typeId() != QMetaType::QString)
+            return {};
+        return FTable.WholeText(record, FFieldOfColumn[static_cast<size_t>(index.column())]);
     case Qt::DecorationRole:
         if (index.column() == FImageColumn && FImages) {
             const QIcon icon = FImages(FTable, record);
