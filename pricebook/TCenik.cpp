@@ -461,7 +461,7 @@ void TCenik::OverSoubor(const QString& cesta, bool zalozit)
     const QByteArray nazev = jenCteni ? "file:" + QUrl::toPercentEncoding(soubor.absoluteFilePath(), "/") + "?immutable=1"
                                       : QFile::encodeName(soubor.absoluteFilePath());
     const auto zavri = qScopeGuard([&db] { sqlite3_close_v2(db); });
-    const QString co = QStringLiteral("Ceník %1 nelze přečíst").arg(cesta);
+    const QString co = QStringLiteral("Ceník nelze přečíst");
     if (sqlite3_open_v2(nazev.constData(), &db, SQLITE_OPEN_READONLY | (jenCteni ? SQLITE_OPEN_URI : 0), nullptr)
         != SQLITE_OK)
         Selhalo(co, ChybaSqlite(db), false);
