@@ -793,13 +793,22 @@ int TCenik::Pridej(const std::vector<TZaznam>& zaznamy)
                 novych += sqlite3_changes(sqlite);
                 sqlite3_reset(cena.get());
             }
-            TPrikaz nazev = PripravSqlite(sqlite, nazvy + QStringLiteral("VALUES (?) ON CONFLICT DO NOTHING"), co);
+            // The names in one statement: the index of letter triples writes
+            // what it holds at every statement's end, and a statement per
+            // name made a hundred thousand little pieces of it.
+            QString json(u'[');
             for (const QString& n : noveNazvy) {
-                VazText(nazev.get(), 1, n);
-                if (sqlite3_step(nazev.get()) != SQLITE_DONE)
-                    Selhalo(co, ChybaSqlite(sqlite), false);
-                sqlite3_reset(nazev.get());
+                if (json.size() > 1)
+                    json += u',';
+                PridejJson(json, n);
             }
+            json += u']';
+            TPrikaz nazev = PripravSqlite(sqlite, nazvy + QStringLiteral("SELECT value FROM json_each(?) WHERE true "
+                                                                         "ON CONFLICT DO NOTHING"),
+                                          co);
+            VazText(nazev.get(), 1, json);
+            if (sqlite3_step(nazev.get()) != SQLITE_DONE)
+                Selhalo(co, ChybaSqlite(sqlite), false);
         } else {
             // Many rows to a statement, and all of them one value: a server
             // answers each statement over the network, the driver takes its
@@ -904,9 +913,23 @@ std::vector<TCenik::TZaznam> TCenik::Hledej(const QString& text, int limit) cons
     // The names that contain the text, found among the names by the index
     // of their letter triples where there is one; a number by its prefix's
     // range.
+    // One or two letters are in most names of a big book: they find the
+    // names that start with them, by the names' own index (SQLite's GLOB
+    // on its binary index, the server's letter triples, which keep a
+    // name's start), as the help says.
+    const bool kratky = slozeny.size() < NejkratsiCast;
     QString nazvy;
     QVariant vzor;
-    if (FTrigramy && slozeny.size() >= 3) {
+    if (kratky && !FPostgres) {
+        nazvy = QStringLiteral("nazvy n WHERE n.slozeny GLOB ?");
+        QString glob;
+        for (const QChar c : slozeny)
+            glob += c == u'*' || c == u'?' || c == u'[' ? QStringLiteral("[%1]").arg(c) : QString(c);
+        vzor = glob + u'*';
+    } else if (kratky) {
+        nazvy = QStringLiteral("nazvy n WHERE n.slozeny LIKE ? ESCAPE '\\'");
+        vzor = BezZastupnych(slozeny) + u'%';
+    } else if (FTrigramy) {
         nazvy = QStringLiteral("nazvy_fts n WHERE n.slozeny MATCH ?");
         QString fraze = slozeny;
         vzor = u'"' + fraze.replace(u'"', QStringLiteral("\"\"")) + u'"';
@@ -914,7 +937,7 @@ std::vector<TCenik::TZaznam> TCenik::Hledej(const QString& text, int limit) cons
         nazvy = QStringLiteral("nazvy n WHERE n.slozeny LIKE ? ESCAPE '\\'");
         vzor = u'%' + BezZastupnych(slozeny) + u'%';
     }
-    const QVariant vzorLike = u'%' + BezZastupnych(slozeny) + u'%';
+    const QVariant vzorLike = (kratky ? QString() : QStringLiteral("%")) + BezZastupnych(slozeny) + u'%';
     const QString predpona = ZaPredponou(hledane);
 
     // A text few records have is found by the indexes and sorted; one that

@@ -40,6 +40,9 @@ public:
         QString Klic;
     };
 
+    /// The shortest text a name is searched to contain; a shorter one is
+    /// its start.
+    static constexpr int NejkratsiCast = 3;
     /// The book's schema version this program writes.
     static constexpr int Verze = 2;
 
@@ -90,7 +93,8 @@ public:
     TPosledni Posledni() const;
 
     /// Records whose number starts with the text or whose folded name
-    /// contains it, newest first, at most limit.
+    /// contains it (a text shorter than NejkratsiCast: starts with it),
+    /// newest first, at most limit.
     std::vector<TZaznam> Hledej(const QString& text, int limit = 200) const;
     /// Every price the book has for the record's item (the same number and
     /// unit; without a number, the same folded name and unit), newest first.

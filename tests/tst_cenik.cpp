@@ -236,6 +236,13 @@ void TstCenik::findByNumberOrFoldedName()
     // The search's text is a value, never SQL or a pattern.
     QCOMPARE(cisla(QStringLiteral("%")), QStringList{});
     QCOMPARE(cisla(QStringLiteral("' OR 1=1 --")), QStringList{});
+    QCOMPARE(cisla(QStringLiteral("*")), QStringList{});
+    QCOMPARE(cisla(QStringLiteral("[h")), QStringList{});
+    // One or two letters: the names that start with them (and numbers).
+    QCOMPARE(cisla(QStringLiteral("ZD")), QStringList{"311231116"});
+    QCOMPARE(cisla(QStringLiteral("p")), QStringList{"Příčka z tvárnic  Ytong"});
+    QCOMPARE(cisla(QStringLiteral("ka")), QStringList{});
+    QCOMPARE(cisla(QStringLiteral("13")), (QStringList{"131201101", "132201201"}));
 }
 
 void TstCenik::aWordManyRecordsHaveGivesTheNewest()
