@@ -22,7 +22,6 @@
 #include <fcntl.h>
 #include <set>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -38,10 +37,14 @@ struct TBeh {
 };
 
 /// Runs a program to its end, stdin from a file (or none), stdout and
-/// stderr to /dev/null; its own peak memory from wait4.
+/// stderr to /dev/null; its own peak memory through time(1): a child's
+/// own figure from wait4 starts at this process's peak, which holds the
+/// bill three times.
 TBeh Spust(const QStringList& argumenty, const QString& vstup = QString())
 {
-    std::vector<QByteArray> texty;
+    QTemporaryDir dir;
+    const QString pamet = dir.filePath(QStringLiteral("pamet"));
+    std::vector<QByteArray> texty{"/usr/bin/time", "-f", "%M", "-o", QFile::encodeName(pamet)};
     for (const QString& a : argumenty)
         texty.push_back(QFile::encodeName(a));
     std::vector<char*> argv;
@@ -64,10 +67,11 @@ TBeh Spust(const QStringList& argumenty, const QString& vstup = QString())
     }
     posix_spawn_file_actions_destroy(&akce);
     int stav = 0;
-    rusage vyuziti{};
-    wait4(pid, &stav, 0, &vyuziti);
+    waitpid(pid, &stav, 0);
     beh.Sekund = hodiny.nsecsElapsed() / 1e9;
-    beh.PametMb = vyuziti.ru_maxrss / 1024.0;
+    QFile zprava(pamet);
+    if (zprava.open(QIODevice::ReadOnly))
+        beh.PametMb = zprava.readAll().trimmed().split('\n').last().toDouble() / 1024.0;
     beh.Kod = WIFEXITED(stav) ? WEXITSTATUS(stav) : -1;
     return beh;
 }
@@ -195,7 +199,9 @@ int main(int argc, char* argv[])
     const double s = Median(shell);
     std::printf("%s (%.1f MB), %zu priced items, %zu different names, median of %d runs\n",
                 qPrintable(QFileInfo(path).fileName()), souborMb, zaznamy.size(), nazvy.size(), runs);
-    std::printf("  the file's open in a process         %7.3f s\n", Median(otevreni));
+    const TBeh otevreniPrikazem = Spust({kalkula, QStringLiteral("totals"), path});
+    std::printf("  the file's open in a process          %7.3f s (kalkula totals: %.3f s, peak %.0f MB = %.2f x file)\n",
+                Median(otevreni), otevreniPrikazem.Sekund, otevreniPrikazem.PametMb, otevreniPrikazem.PametMb / souborMb);
     std::printf("  sqlite3 shell import, same schema     %7.3f s (exit %d)\n", s, kodShell);
     std::printf("  kalkula pricebook learn               %7.3f s = %.2f x shell (target <= 1.5), peak %.0f MB = %.2f x file "
                 "(target <= 3) (exit %d)\n",
