@@ -888,17 +888,24 @@ std::vector<TCenik::TZaznam> TCenik::Vyber(const QString& podminka, const QVaria
 TCenik::TPosledni TCenik::Posledni() const
 {
     TPosledni posledni;
-    TRadky radky(Db(FSpojeni), FPostgres, QLatin1String(::Vyber) + QStringLiteral(" ORDER BY z.datum, c.id"), {},
+    TRadky radky(Db(FSpojeni), FPostgres, QLatin1String(::Vyber) + QStringLiteral(" ORDER BY z.datum DESC, c.id DESC"), {},
                  QStringLiteral("Ceník nelze přečíst"));
-    // Oldest first: a later price of the same key takes the earlier one's place.
+    // Newest first: the first price of a key is its latest, the older
+    // ones are not even copied.
     QString slozeny;
     while (radky.Dalsi()) {
-        const TZaznam z = radky.Zaznam(&slozeny);
-        if (!z.Cislo.isEmpty())
-            posledni.PodleCisla[{z.Cislo, z.MJ}] = z;
-        const std::string nazev = slozeny.toStdString();
-        if (!nazev.empty())
-            posledni.PodleNazvu[{nazev, z.MJ}] = z;
+        TZaznam z = radky.Zaznam(&slozeny);
+        const bool podleCisla = !z.Cislo.isEmpty() && !posledni.PodleCisla.contains({z.Cislo, z.MJ});
+        std::string nazev = slozeny.toStdString();
+        if (!nazev.empty() && !posledni.PodleNazvu.contains({nazev, z.MJ})) {
+            if (podleCisla)
+                posledni.PodleCisla.try_emplace({z.Cislo, z.MJ}, z);
+            const QString mj = z.MJ;
+            posledni.PodleNazvu.try_emplace({std::move(nazev), mj}, std::move(z));
+        } else if (podleCisla) {
+            const std::pair<QString, QString> klic{z.Cislo, z.MJ};
+            posledni.PodleCisla.try_emplace(klic, std::move(z));
+        }
     }
     return posledni;
 }

@@ -6,7 +6,9 @@
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
+#include <QHashFunctions>
 #include <map>
+#include <unordered_map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,15 +49,15 @@ public:
     static constexpr int Verze = 2;
 
     struct TVolby {
-        /// A password for this session only (asked by the window); the
-        /// URI's own, or PostgreSQL's password file, otherwise.
+        /// A password for this session only (asked by the window);
+        /// PostgreSQL's password file otherwise (an address never has one).
         QString Heslo;
         /// How long the open as a whole, and after it each statement,
         /// waits for another program that holds the book (a learn, a
         /// lock), on SQLite and PostgreSQL alike.
         int CekaniMs = 10000;
-        /// A missing book is made (a learn); otherwise (find, fill, the
-        /// column) it is an error, and nothing is created.
+        /// A missing book is made (a learn); otherwise (find, fill) it is
+        /// an error, and nothing is created.
         bool Zalozit = true;
         /// How long a server may take to answer the connection.
         int PripojeniS = 10;
@@ -87,8 +89,16 @@ public:
     /// The latest price of each number and unit, and of each folded name and
     /// unit (TRejstrik::Sloz), for filling a bill: read once.
     struct TPosledni {
-        std::map<std::pair<QString, QString>, TZaznam> PodleCisla;
-        std::map<std::pair<std::string, QString>, TZaznam> PodleNazvu;
+        /// A pair of texts' hash, for the maps of a hundred thousand keys.
+        struct THash {
+            size_t operator()(const std::pair<QString, QString>& k) const { return qHashMulti(0, k.first, k.second); }
+            size_t operator()(const std::pair<std::string, QString>& k) const
+            {
+                return qHashMulti(0, QByteArrayView(k.first.data(), qsizetype(k.first.size())), k.second);
+            }
+        };
+        std::unordered_map<std::pair<QString, QString>, TZaznam, THash> PodleCisla;
+        std::unordered_map<std::pair<std::string, QString>, TZaznam, THash> PodleNazvu;
     };
     TPosledni Posledni() const;
 
