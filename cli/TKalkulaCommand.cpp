@@ -445,18 +445,25 @@ int TKalkulaCommand::Pricebook(const QStringList& arguments)
                           Cell(z.StavbaCislo + u' ' + z.StavbaNazev), Cell(z.Soubor)});
             return 0;
         }
-        TKalkulaDokument dokument;
-        if (!Load(dokument, arguments[1]))
-            return 1;
-        TCenik cenik(kniha, nastaveni);
         if (prikaz == u"learn") {
-            const std::vector<TCenik::TZaznam> zaznamy
-                = TCenikDokumentu::Zaznamy(dokument, dokument.Rekapitulace().PrvkyPolozek());
+            // The records outlive the bill: its memory goes before the book's work.
+            std::vector<TCenik::TZaznam> zaznamy;
+            {
+                TKalkulaDokument dokument;
+                if (!Load(dokument, arguments[1]))
+                    return 1;
+                zaznamy = TCenikDokumentu::Zaznamy(dokument, dokument.Rekapitulace().PrvkyPolozek());
+            }
+            TCenik cenik(kniha, nastaveni);
             const int novych = cenik.Pridej(zaznamy);
             std::fprintf(FOut, "Oceněných položek %zu, nových cen v ceníku %d (%s)\n", zaznamy.size(), novych,
                          adresa.Zobrazeni().toUtf8().constData());
             return 0;
         }
+        TKalkulaDokument dokument;
+        if (!Load(dokument, arguments[1]))
+            return 1;
+        TCenik cenik(kniha, nastaveni);
         TCenikDokumentu::TDoplneni doplneni = TCenikDokumentu::Navrhni(dokument, cenik.Posledni(), prepsat);
         // A book price the bill cannot take (too many places, too large a
         // price) is named and left out; the others are written.
