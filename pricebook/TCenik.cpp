@@ -729,6 +729,19 @@ int TCenik::Pridej(const std::vector<TZaznam>& zaznamy)
         if (!slozene.back().isEmpty())
             noveNazvy.insert(slozene.back());
     }
+    // The names go in in one statement: the index of letter triples writes
+    // what it holds at every statement's end, and a statement per name
+    // made a hundred thousand little pieces of it.
+    QString nazvyJson;
+    if (!FPostgres) {
+        nazvyJson = u'[';
+        for (const QString& n : noveNazvy) {
+            if (nazvyJson.size() > 1)
+                nazvyJson += u',';
+            PridejJson(nazvyJson, n);
+        }
+        nazvyJson += u']';
+    }
     TTransakce transakce(*this, co);
     int novych = 0;
     {
@@ -793,20 +806,10 @@ int TCenik::Pridej(const std::vector<TZaznam>& zaznamy)
                 novych += sqlite3_changes(sqlite);
                 sqlite3_reset(cena.get());
             }
-            // The names in one statement: the index of letter triples writes
-            // what it holds at every statement's end, and a statement per
-            // name made a hundred thousand little pieces of it.
-            QString json(u'[');
-            for (const QString& n : noveNazvy) {
-                if (json.size() > 1)
-                    json += u',';
-                PridejJson(json, n);
-            }
-            json += u']';
             TPrikaz nazev = PripravSqlite(sqlite, nazvy + QStringLiteral("SELECT value FROM json_each(?) WHERE true "
                                                                          "ON CONFLICT DO NOTHING"),
                                           co);
-            VazText(nazev.get(), 1, json);
+            VazText(nazev.get(), 1, nazvyJson);
             if (sqlite3_step(nazev.get()) != SQLITE_DONE)
                 Selhalo(co, ChybaSqlite(sqlite), false);
         } else {
