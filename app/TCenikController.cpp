@@ -80,8 +80,10 @@ void TCenikController::ZapomenHesla()
 
 QString TCenikController::Kniha()
 {
-    const QString kniha = TNastaveni::Otevri()->value(QStringLiteral("Cenik/Kniha")).toString().trimmed();
-    return kniha.isEmpty() ? TCenik::VychoziCesta() : kniha;
+    // As written: an address with spaces around it is refused with the
+    // reason when the book opens, as on the command line.
+    const QString kniha = TNastaveni::Otevri()->value(QStringLiteral("Cenik/Kniha")).toString();
+    return kniha.trimmed().isEmpty() ? TCenik::VychoziCesta() : kniha;
 }
 
 void TCenikController::Uloz()

@@ -7,6 +7,7 @@
 #include "document/TKalkulaDokument.h"
 #include "document/XmlNodeAccess.h"
 #include "pricebook/ECenik.h"
+#include "pricebook/TAdresaCeniku.h"
 #include "pricebook/TCenik.h"
 #include "treelist/TRecordTableModel.h"
 
@@ -16,7 +17,6 @@
 #include <QLocale>
 #include <QSettings>
 #include <QThread>
-#include <QUrl>
 #include <cmath>
 
 namespace {
@@ -151,14 +151,14 @@ qsizetype TCenikSloupec::PocetCen() const
 TCenikSloupec::TVysledek TCenikSloupec::Precti(const QString& kniha, const TCenik::TVolby& volby)
 {
     TVysledek vysledek;
-    const QUrl url(kniha);
-    const bool server = url.scheme() == u"postgresql" || url.scheme() == u"postgres";
-    const QString cesta = kniha.startsWith(QStringLiteral("file://")) ? url.toLocalFile() : kniha;
-    // Nothing learnt yet: an empty column, and no file made for it.
-    if (!server && !QFileInfo::exists(cesta))
-        return vysledek;
     try {
-        const TCenik::TPosledni posledni = TCenik(kniha, volby).Posledni();
+        const TAdresaCeniku adresa(kniha);
+        // Nothing learnt yet: an empty column, and no file made for it.
+        if (!adresa.Server() && !QFileInfo::exists(adresa.Cesta()))
+            return vysledek;
+        TCenik::TVolby cteni = volby;
+        cteni.Zalozit = adresa.Server();
+        const TCenik::TPosledni posledni = TCenik(kniha, cteni).Posledni();
         auto vycet = std::make_shared<TKniha>();
         QHash<QString, QString> stavby; // one text for each construction's many prices
         const auto cena = [&stavby](const TCenik::TZaznam& z) {

@@ -6,6 +6,7 @@
 #include "app/TNastaveni.h"
 #include "common/Messages.h"
 #include "pricebook/ECenik.h"
+#include "pricebook/TAdresaCeniku.h"
 #include "pricebook/TCenik.h"
 
 #include <QButtonGroup>
@@ -19,42 +20,22 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
-#include <QUrl>
-#include <QUrlQuery>
 #include <QVBoxLayout>
 #include <future>
 
 namespace {
 
-const QString Tvar = QStringLiteral("postgresql://uživatel@server:5432/databáze?sslmode=require");
+const QString Tvar = TAdresaCeniku::Tvar();
 
+/// A company's book by the one rule; an address it refuses that still
+/// looks like one stays in the address's field.
 bool JeServer(const QString& kniha)
 {
-    const QString schema = QUrl(kniha).scheme();
-    return schema == u"postgresql" || schema == u"postgres";
-}
-
-/// A password in the address however it is written: after the user name
-/// (user:password@host), or as a parameter (?password=...).
-bool MaHeslo(const QString& adresa)
-{
-    const qsizetype zacatek = adresa.indexOf(QStringLiteral("://"));
-    if (zacatek >= 0) {
-        QStringView autorita = QStringView(adresa).mid(zacatek + 3);
-        for (const QChar konec : {u'/', u'?', u'#'})
-            if (const qsizetype i = autorita.indexOf(konec); i >= 0)
-                autorita = autorita.left(i);
-        const qsizetype zavinac = autorita.lastIndexOf(u'@');
-        if (zavinac >= 0 && autorita.left(zavinac).contains(u':'))
-            return true;
+    try {
+        return TAdresaCeniku(kniha).Server();
+    } catch (const ECenik&) {
+        return kniha.contains(QStringLiteral("://"));
     }
-    const QUrl url(adresa);
-    if (!url.password().isEmpty())
-        return true;
-    for (const auto& [klic, hodnota] : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
-        if (klic.trimmed().compare(u"password", Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
 }
 
 /// The percent as the user reads it: its places, none for a whole number.
@@ -157,25 +138,15 @@ bool TFrmNastaveniCeniku::OverAdresu(const QString& adresa, QString* duvod)
         *duvod = QStringLiteral("Zadejte adresu sdíleného ceníku ve tvaru %1.").arg(Tvar);
         return false;
     }
-    // Before anything repeats the text: a message must not show the password either.
-    if (MaHeslo(text)) {
-        *duvod = QStringLiteral("Adresa sdíleného ceníku obsahuje heslo. Heslo se do nastavení neukládá: zapište ho "
-                                "do souboru hesel PostgreSQL (~/.pgpass, řádek server:port:databáze:uživatel:heslo), "
-                                "nebo ho zadejte, až se na něj program zeptá, a adresu uveďte bez hesla.");
-        return false;
-    }
-    const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || !JeServer(text)) {
-        *duvod = QStringLiteral("\"%1\" není adresa sdíleného ceníku. Adresa má tvar %2.").arg(text, Tvar);
-        return false;
-    }
-    if (url.host().isEmpty() && !QUrlQuery(url).hasQueryItem(QStringLiteral("host"))) {
-        *duvod = QStringLiteral("V adrese sdíleného ceníku chybí server. Adresa má tvar %1.").arg(Tvar);
-        return false;
-    }
-    const QString databaze = url.path().mid(1);
-    if (databaze.isEmpty() || databaze.contains(u'/')) {
-        *duvod = QStringLiteral("V adrese sdíleného ceníku chybí název databáze. Adresa má tvar %1.").arg(Tvar);
+    // The rule the commands and the book itself read an address by; its
+    // reasons never repeat a password.
+    try {
+        if (!TAdresaCeniku(text).Server()) {
+            *duvod = QStringLiteral("\"%1\" není adresa sdíleného ceníku. Adresa má tvar %2.").arg(text, Tvar);
+            return false;
+        }
+    } catch (const ECenik& e) {
+        *duvod = e.Zprava() + u'.';
         return false;
     }
     return true;

@@ -1,5 +1,7 @@
 // Writes a large, deterministic Kalkula file for the benchmark: the first
 // part of the first bill holds --big-part items, every other part --items.
+// Item names repeat in every part, or with --names N run through N names
+// over the whole file (a real bill repeats few names).
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
@@ -11,6 +13,7 @@ namespace {
 
 struct TCounts {
     int Objects = 10, Bills = 4, Parts = 6, Items = 585, BigPart = 10000, Lines = 2, Classes = 200, Costs = 5;
+    int Names = 0; // 0: a part's item numbers
 };
 
 class TGenerator {
@@ -114,7 +117,7 @@ private:
             Out += "     <POLOZKA PoradoveCislo=\"" + std::to_string(i) + "\" UID=\"P" + std::to_string(++Uid)
                 + "\" Cislo=\"" + std::to_string(100000000 + q) + "\" Typ=\"" + "PMJN"[i % 4]
                 + "\" Nazev=\"Hloubení rýh šířky přes 600 do 2000 mm v hornině třídy těžitelnosti I, skupiny 3, č. "
-                + std::to_string(i) + "\" MJ=\"m3\" Mnozstvi=\"" + amount + "\" JHmotnost=\"0.0125\" JDemontazniHmotnost=\"0\""
+                + std::to_string(C.Names > 0 ? ++Item % C.Names + 1 : i) + "\" MJ=\"m3\" Mnozstvi=\"" + amount + "\" JHmotnost=\"0.0125\" JDemontazniHmotnost=\"0\""
                 + " SazbaDPH=\"21\" JCena=\"" + price + "\" Cena=\"" + cena + "\" PolozkaZatrideniUID=\"" + LastClass
                 + "\" ObchNazev=\"\" ObchNazevAN=\"N\" CenovaSoustava=\"CS ÚRS 2026 01\">\n"
                 + "      <PPOPIS>Včetně naložení výkopku a úpravy dna rýhy.</PPOPIS>\n";
@@ -131,6 +134,7 @@ private:
     std::string LastClass = "Z0";
     unsigned Seed = 20261212u;
     long Uid = 0;
+    long Item = 0;
 };
 
 } // namespace
@@ -144,7 +148,8 @@ int main(int argc, char* argv[])
     TCounts c;
     const QList<std::pair<QString, int*>> counts{
         {"objects", &c.Objects}, {"bills", &c.Bills},   {"parts", &c.Parts}, {"items", &c.Items},
-        {"big-part", &c.BigPart}, {"lines", &c.Lines}, {"classes", &c.Classes}, {"costs", &c.Costs}};
+        {"big-part", &c.BigPart}, {"lines", &c.Lines}, {"classes", &c.Classes}, {"costs", &c.Costs},
+        {"names", &c.Names}};
     for (const auto& [name, value] : counts)
         parser.addOption({name, QStringLiteral("count of %1 (default %2)").arg(name).arg(*value), "N"});
     parser.addOption({"encoding", "UTF-8 (default) or windows-1250", "NAME", "UTF-8"});

@@ -3,13 +3,16 @@
 #include "cli/TPrintingDialogService.h"
 #include "cli/TSeznamPrikazu.h"
 #include "cli/TVystupy.h"
+#include "common/EUpozorneniAbort.h"
 #include "document/EXmlError.h"
 #include "document/NumberText.h"
 #include "document/TKalkulaDokument.h"
+#include "document/TRozsahCen.h"
 #include "document/TSchemaValidator.h"
 #include "document/XmlNodeAccess.h"
 #include "pricing/TKontrolaOdevzdani.h"
 #include "pricebook/ECenik.h"
+#include "pricebook/TAdresaCeniku.h"
 #include "pricebook/TCenik.h"
 #include "pricebook/TCenikDokumentu.h"
 #include "pricing/TPrirazka.h"
@@ -495,13 +498,19 @@ int TKalkulaCommand::Pricebook(const QStringList& arguments)
     if ((prikaz != u"learn" && prikaz != u"fill" && prikaz != u"find") || !Volby(volbyText, zname, volby)
         || (prikaz == u"fill" && !volby.count(QStringLiteral("-o"))))
         return -1;
-    const QString kniha = volby.count(QStringLiteral("--book")) ? volby[QStringLiteral("--book")] : TCenik::VychoziCesta();
-    if (prikaz == u"fill" && !SmiZapsat({arguments[1], kniha}, {volby[QStringLiteral("-o")]}))
-        return 1;
     TPrintingDialogService dialogs(FErr);
+    // Nothing thrown leaves a command: whatever goes wrong is a message and exit 1.
     try {
+        const QString kniha = volby.count(QStringLiteral("--book")) ? volby[QStringLiteral("--book")] : TCenik::VychoziCesta();
+        if (prikaz == u"fill" && !SmiZapsat({arguments[1], kniha}, {volby[QStringLiteral("-o")]}))
+            return 1;
+        // The address by the one rule, before anything is read or made.
+        const TAdresaCeniku adresa(kniha);
+        // Only a learn makes a book: a mistyped one to look in is an error.
+        TCenik::TVolby nastaveni;
+        nastaveni.Zalozit = prikaz == u"learn";
         if (prikaz == u"find") {
-            const TCenik cenik(kniha);
+            const TCenik cenik(kniha, nastaveni);
             PrintRow({QStringLiteral("Cislo"), QStringLiteral("MJ"), QStringLiteral("Nazev"), QStringLiteral("JCena"),
                       QStringLiteral("Datum"), QStringLiteral("Stavba"), QStringLiteral("Soubor")});
             for (const TCenik::TZaznam& z : cenik.Hledej(arguments[1]))
@@ -509,23 +518,43 @@ int TKalkulaCommand::Pricebook(const QStringList& arguments)
                           Cell(z.StavbaCislo + u' ' + z.StavbaNazev), Cell(z.Soubor)});
             return 0;
         }
+        if (prikaz == u"learn") {
+            // The records outlive the bill: its memory goes before the book's work.
+            std::vector<TCenik::TZaznam> zaznamy;
+            {
+                TKalkulaDokument dokument;
+                if (!Load(dokument, arguments[1]))
+                    return 1;
+                zaznamy = TCenikDokumentu::Zaznamy(dokument, dokument.Rekapitulace().PrvkyPolozek());
+            }
+            TCenik cenik(kniha, nastaveni);
+            const int novych = cenik.Pridej(zaznamy);
+            std::fprintf(FOut, "Oceněných položek %zu, nových cen v ceníku %d (%s)\n", zaznamy.size(), novych,
+                         adresa.Zobrazeni().toUtf8().constData());
+            return 0;
+        }
         TKalkulaDokument dokument;
         if (!Load(dokument, arguments[1]))
             return 1;
-        TCenik cenik(kniha);
-        if (prikaz == u"learn") {
-            const std::vector<TCenik::TZaznam> zaznamy
-                = TCenikDokumentu::Zaznamy(dokument, dokument.Rekapitulace().PrvkyPolozek());
-            const int novych = cenik.Pridej(zaznamy);
-            // A password in the URI is never printed.
-            const QString nazev = QUrl(kniha).scheme().startsWith(u"postgres")
-                ? QUrl(kniha).toDisplayString(QUrl::RemovePassword)
-                : kniha;
-            std::fprintf(FOut, "Oceněných položek %zu, nových cen v ceníku %d (%s)\n", zaznamy.size(), novych,
-                         nazev.toUtf8().constData());
-            return 0;
-        }
-        const TCenikDokumentu::TDoplneni doplneni = TCenikDokumentu::Navrhni(dokument, cenik.Posledni(), prepsat);
+        TCenik cenik(kniha, nastaveni);
+        TCenikDokumentu::TDoplneni doplneni = TCenikDokumentu::Navrhni(dokument, cenik.Posledni(), prepsat);
+        // A book price the bill cannot take (too many places, too large a
+        // price) is named and left out; the others are written.
+        int odmitnutych = 0;
+        std::erase_if(doplneni.Ceny, [&](const std::pair<pugi::xml_node, double>& c) {
+            const char* mnozstvi = c.first.attribute("Mnozstvi").value();
+            TCastka cena;
+            QString duvod;
+            if (TRozsahCen::CenaPolozky(c.second, mnozstvi, std::strlen(mnozstvi), &cena, &duvod))
+                return false;
+            ++odmitnutych;
+            std::fprintf(FErr, "Položka %s (%s, UID %s): cenu %s z ceníku nelze zapsat: %s; položka zůstává, jak byla\n",
+                         GetAttributeText(c.first, "Cislo").toUtf8().constData(),
+                         GetAttributeText(c.first, "Nazev").toUtf8().constData(),
+                         GetAttributeText(c.first, "UID").toUtf8().constData(),
+                         CisloNaText(c.second).toUtf8().constData(), duvod.toUtf8().constData());
+            return true;
+        });
         PrintRow({QStringLiteral("Shoda"), QStringLiteral("UID"), QStringLiteral("Cislo"), QStringLiteral("MJ"),
                   QStringLiteral("Nazev"), QStringLiteral("JCena"), QStringLiteral("Cenik"), QStringLiteral("Zdroj")});
         for (const TCenikDokumentu::TRadek& r : doplneni.Radky) {
@@ -536,16 +565,21 @@ int TKalkulaCommand::Pricebook(const QStringList& arguments)
                       Cell(GetAttributeText(r.Polozka, "MJ")), Cell(GetAttributeText(r.Polozka, "Nazev")),
                       Cell(r.Puvodni), Cell(r.Nova), Cell(r.Zdroj)});
         }
+        const int zmen = doplneni.Zmen - odmitnutych;
         std::fprintf(FOut, "Podle čísla %d, podle názvu %d, nenalezeno %d; změní se %d cen\n", doplneni.PodleCisla,
-                     doplneni.PodleNazvu, doplneni.Nenalezeno, doplneni.Zmen);
+                     doplneni.PodleNazvu, doplneni.Nenalezeno, zmen);
+        if (odmitnutych > 0)
+            std::fprintf(FOut, "Cen z ceníku, které soubor nepřijme: %d\n", odmitnutych);
         const QString out = volby[QStringLiteral("-o")];
-        if (doplneni.Zmen > 0) {
+        if (zmen > 0) {
             if (!ZapisAUloz(dokument, out, [&] { dokument.ZapisJCenyPolozek(doplneni.Ceny); }))
                 return 1;
             std::fprintf(FOut, "Uloženo do %s\n", out.toUtf8().constData());
         } else {
             std::fprintf(FOut, "Žádná cena se nemění, %s se nezapisuje.\n", out.toUtf8().constData());
         }
+        if (odmitnutych > 0)
+            return 1;
         // Every item priced now: the book covered the bill.
         for (const TRekapitulace::TNalez& n : dokument.Rekapitulace().Kontrola())
             if (n.Neoceneno)
@@ -555,7 +589,13 @@ int TKalkulaCommand::Pricebook(const QStringList& arguments)
         std::fprintf(FErr, "%s\n", e.Zprava().toUtf8().constData());
         return 1;
     } catch (const EXmlError& e) {
-        std::fprintf(FErr, "Soubor nelze uložit: %s\n", e.Message().toUtf8().constData());
+        std::fprintf(FErr, "%s\n", e.Message().toUtf8().constData());
+        return 1;
+    } catch (const EUpozorneniAbort& e) {
+        std::fprintf(FErr, "%s\n", e.Message().toUtf8().constData());
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(FErr, "Příkaz pricebook %s selhal: %s\n", prikaz.toUtf8().constData(), e.what());
         return 1;
     }
 }

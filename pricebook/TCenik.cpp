@@ -2,13 +2,17 @@
 
 #include "document/TRejstrik.h"
 #include "pricebook/ECenik.h"
+#include "pricebook/TAdresaCeniku.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QUrlQuery>
@@ -29,61 +33,82 @@ QSqlDatabase Db(const QString& spojeni)
     return QSqlDatabase::database(spojeni, false);
 }
 
-/// What the database said, in words the user can act on. SQLite gives its
-/// result code, PostgreSQL its SQLSTATE; a failed connect gives neither,
-/// only libpq's text. What has no such words keeps the database's own.
+/// What the database said, in words the user can act on, with the
+/// database's own words after them. SQLite gives its result code,
+/// PostgreSQL its SQLSTATE; a failed connect gives neither, only libpq's
+/// text.
 QString Duvod(const QSqlError& chyba, bool postgres, ECenik::TDruh& druh)
 {
     QString text = chyba.databaseText().trimmed();
     if (text.isEmpty())
         text = chyba.driverText().trimmed();
     const QString kod = chyba.nativeErrorCode();
+    const auto obsahuje = [&text](const char* slova) { return text.contains(QLatin1String(slova), Qt::CaseInsensitive); };
+    const auto sPuvodnim = [&text](const QString& cesky) {
+        return text.isEmpty() ? cesky : QStringLiteral("%1 (databáze: %2)").arg(cesky, text);
+    };
+    const QString zamceno = QStringLiteral("ceník právě používá jiný program a nepustil ho ani po stanovené době čekání; "
+                                           "zkuste to za chvíli znovu");
     if (!postgres) {
         switch (kod.toInt() & 0xff) { // the primary code of an extended one
         case 5: // SQLITE_BUSY
         case 6: // SQLITE_LOCKED
-            return QStringLiteral("ceník právě používá jiný program; zkuste to za chvíli znovu");
+            return sPuvodnim(zamceno);
         case 8: // SQLITE_READONLY
-            return QStringLiteral("soubor ceníku je jen pro čtení");
+            return sPuvodnim(QStringLiteral("soubor ceníku je jen pro čtení"));
         case 10: // SQLITE_IOERR
-            return QStringLiteral("disk ohlásil chybu při čtení nebo zápisu ceníku");
+            return sPuvodnim(QStringLiteral("disk ohlásil chybu při čtení nebo zápisu ceníku"));
         case 11: // SQLITE_CORRUPT
         case 26: // SQLITE_NOTADB
-            return QStringLiteral("soubor ceníku je poškozený nebo to není ceník");
+            return sPuvodnim(QStringLiteral("soubor ceníku je poškozený nebo to není ceník"));
         case 13: // SQLITE_FULL
-            return QStringLiteral("na disku není místo");
+            return sPuvodnim(QStringLiteral("na disku není místo"));
         case 14: // SQLITE_CANTOPEN
-            return QStringLiteral("soubor ceníku nelze otevřít ani vytvořit (chybí složka nebo k ní nemáte přístup)");
+            return sPuvodnim(QStringLiteral("soubor ceníku nelze otevřít ani vytvořit (chybí složka nebo k ní nemáte přístup)"));
         default:
-            return text;
+            break;
         }
+        if (obsahuje("no such table") || obsahuje("no such column"))
+            return sPuvodnim(QStringLiteral("soubor není ceník této podoby (chybí v něm tabulka nebo sloupec)"));
+        if (obsahuje("already exists"))
+            return sPuvodnim(QStringLiteral("ceník právě zakládá jiný program; zkuste to znovu"));
+        return sPuvodnim(QStringLiteral("databáze ceníku ohlásila chybu"));
     }
-    const auto obsahuje = [&text](const char* slova) { return text.contains(QLatin1String(slova), Qt::CaseInsensitive); };
     if (kod.startsWith(QLatin1String("28")) || obsahuje("authentication failed") ||
         (obsahuje("role") && obsahuje("does not exist"))) {
         druh = ECenik::TDruh::ChybneHeslo;
-        return QStringLiteral("server odmítl přihlášení (chybné jméno nebo heslo)");
+        return sPuvodnim(QStringLiteral("server odmítl přihlášení (chybné jméno nebo heslo)"));
     }
     if (obsahuje("no password supplied")) {
         druh = ECenik::TDruh::ChybiHeslo;
         return QStringLiteral("server žádá heslo");
     }
     if (kod == u"3D000" || (obsahuje("database") && obsahuje("does not exist")))
-        return QStringLiteral("databáze ceníku na serveru neexistuje");
+        return sPuvodnim(QStringLiteral("databáze ceníku na serveru neexistuje"));
     if (kod == u"42501")
-        return QStringLiteral("k ceníku nemáte na serveru potřebná práva");
+        return sPuvodnim(QStringLiteral("k ceníku nemáte na serveru potřebná práva"));
     if (kod == u"53100")
-        return QStringLiteral("na disku serveru není místo");
+        return sPuvodnim(QStringLiteral("na disku serveru není místo"));
+    if (kod == u"55P03" || kod == u"40P01")
+        return sPuvodnim(zamceno);
+    if (kod == u"57014")
+        return sPuvodnim(QStringLiteral("server nedokončil práci s ceníkem v stanovené době čekání (ceník nejspíš "
+                                        "zamkl jiný program); zkuste to za chvíli znovu"));
+    if (kod == u"42P01" || kod == u"42703")
+        return sPuvodnim(QStringLiteral("databáze není ceník této podoby (chybí v ní tabulka nebo sloupec)"));
+    if (kod == u"42P07" || kod == u"23505")
+        return sPuvodnim(QStringLiteral("ceník právě zakládá nebo mění jiný program; zkuste to znovu"));
     if (obsahuje("SSL"))
         return QStringLiteral("šifrované spojení, které adresa ceníku žádá (sslmode), se nepodařilo navázat: %1").arg(text);
     if (kod.startsWith(QLatin1String("08")) || kod.startsWith(QLatin1String("57P")) ||
         obsahuje("server closed the connection") || obsahuje("no connection to the server") ||
         obsahuje("terminating connection"))
-        return QStringLiteral("spojení se serverem se přerušilo");
+        return QStringLiteral("spojení se serverem se přerušilo"); // libpq's lines say no more
+
     if (kod.isEmpty() && (obsahuje("connection to server") || obsahuje("could not connect") ||
                           obsahuje("could not translate host name") || obsahuje("timeout expired")))
         return QStringLiteral("server ceníku neodpovídá (není spuštěn, nebo je adresa chybná)");
-    return text;
+    return sPuvodnim(QStringLiteral("server ceníku ohlásil chybu"));
 }
 
 /// Our words first, then why.
@@ -270,46 +295,38 @@ TCenik::TCenik(const QString& uri)
 
 TCenik::TCenik(const QString& uri, const TVolby& volby)
     : FSpojeni(QStringLiteral("cenik-%1").arg(QUuid::createUuid().toString(QUuid::WithoutBraces)))
+    , FCekaniMs(std::max(1, volby.CekaniMs))
 {
-    const QUrl url(uri);
-    FPostgres = url.scheme() == u"postgresql" || url.scheme() == u"postgres";
+    const TAdresaCeniku adresa(uri);
+    FPostgres = adresa.Server();
+    // One wait for the whole open, however many statements it takes.
+    FLhuta = QDeadlineTimer(FCekaniMs);
+    if (!FPostgres)
+        OverSoubor(adresa.Cesta(), volby.Zalozit);
     QSqlDatabase db = QSqlDatabase::addDatabase(FPostgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), FSpojeni);
-    if (!db.isValid())
+    if (!db.isValid()) {
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(FSpojeni);
         throw ECenik(QStringLiteral("Ovladač databáze pro ceník (%1) není nainstalován")
                          .arg(FPostgres ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite")));
+    }
     if (FPostgres) {
-        // The password is never part of what is kept: PostgreSQL's own
+        // The password is never part of the address: PostgreSQL's own
         // password file gives it, or the window for this session.
-        db.setHostName(url.host());
-        if (url.port() > 0)
-            db.setPort(url.port());
-        db.setUserName(url.userName());
-        db.setPassword(volby.Heslo.isEmpty() ? url.password() : volby.Heslo);
-        db.setDatabaseName(url.path().mid(1));
-        const QUrlQuery query(url);
+        db.setHostName(adresa.Hostitel());
+        if (adresa.Port() > 0)
+            db.setPort(adresa.Port());
+        db.setUserName(adresa.Uzivatel());
+        db.setPassword(volby.Heslo);
+        db.setDatabaseName(adresa.Databaze());
         QStringList nastaveni{QStringLiteral("connect_timeout=%1").arg(std::max(2, volby.PripojeniS))};
-        if (query.hasQueryItem(QStringLiteral("sslmode"))) {
-            // One of libpq's words, nothing more: the value goes into the
-            // connection's text, where a space or ";" would set other things.
-            const QString sslmode = query.queryItemValue(QStringLiteral("sslmode"));
-            static const QStringList Povolene{"disable", "allow", "prefer", "require", "verify-ca", "verify-full"};
-            if (!Povolene.contains(sslmode)) {
-                db = QSqlDatabase();
-                QSqlDatabase::removeDatabase(FSpojeni);
-                throw ECenik(QStringLiteral("Adresa sdíleného ceníku má neznámé sslmode „%1“ (známá: %2)")
-                                 .arg(sslmode, Povolene.join(QStringLiteral(", "))));
-            }
-            nastaveni << QStringLiteral("sslmode=%1").arg(sslmode);
-        }
-        if (query.hasQueryItem(QStringLiteral("host"))) // a socket folder, as libpq takes it
-            db.setHostName(query.queryItemValue(QStringLiteral("host")));
+        if (!adresa.Sslmode().isEmpty())
+            nastaveni << QStringLiteral("sslmode=%1").arg(adresa.Sslmode());
         db.setConnectOptions(nastaveni.join(u';'));
     } else {
-        const QString cesta = uri.startsWith(QStringLiteral("file://")) ? url.toLocalFile() : uri;
-        const QFileInfo soubor(cesta);
-        QDir().mkpath(soubor.absolutePath());
-        // Another program learning into the same book waits its turn.
-        QString nastaveni = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(volby.CekaniMs);
+        const QFileInfo soubor(adresa.Cesta());
+        if (volby.Zalozit)
+            QDir().mkpath(soubor.absolutePath());
         FJenCteni = soubor.isFile() && (!soubor.isWritable() || !QFileInfo(soubor.absolutePath()).isWritable());
         if (FJenCteni) {
             // A book the user may only read (a company's copy on a read-only
@@ -317,22 +334,30 @@ TCenik::TCenik(const QString& uri, const TVolby& volby)
             // beside it, so SQLite is told that nobody changes it.
             db.setDatabaseName(QStringLiteral("file:%1?immutable=1")
                                    .arg(QString::fromLatin1(QUrl::toPercentEncoding(soubor.absoluteFilePath(), "/"))));
-            nastaveni += QStringLiteral(";QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY");
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
         } else {
-            db.setDatabaseName(cesta);
+            db.setDatabaseName(adresa.Cesta());
         }
-        db.setConnectOptions(nastaveni);
     }
     if (!db.open()) {
         const QSqlError chyba = db.lastError();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(FSpojeni);
         Selhalo(FPostgres ? QStringLiteral("Ke sdílenému ceníku se nelze připojit")
-                          : QStringLiteral("Ceník %1 nelze otevřít").arg(uri),
+                          : QStringLiteral("Ceník %1 nelze otevřít").arg(adresa.Zobrazeni()),
                 chyba, FPostgres);
     }
     try {
-        Priprav();
+        if (FPostgres) {
+            // The server's chatter (a NOTICE that a table exists) is no
+            // message for the user.
+            QSqlQuery(db).exec(QStringLiteral("SET client_min_messages TO warning"));
+        }
+        Cekej(Zbyva());
+        Priprav(volby.Zalozit);
+        // From now on each wait of a statement is the stated one; a
+        // statement itself may take as long as it needs.
+        Cekej(FCekaniMs, false);
     } catch (...) {
         db.close();
         db = QSqlDatabase();
@@ -367,28 +392,161 @@ std::string TCenik::SlozenyNazev(const QString& nazev)
 
 QString TCenik::VychoziCesta()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("cenik.sqlite"));
+    // The same folder for the window and the commands, whatever each calls
+    // itself, and a name without spaces or quotes.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString cesta = QDir(data).filePath(QStringLiteral("kalkula/cenik.sqlite"));
+    if (QFileInfo::exists(cesta))
+        return cesta;
+    // The window kept its book in a folder named after its title: the book
+    // moves, with its log, or stays where it is in use when it cannot.
+    const QDir stara(QDir(data).filePath(QStringLiteral("Prohlížeč souborů formátu \"Kalkula\"")));
+    const QString stary = stara.filePath(QStringLiteral("cenik.sqlite"));
+    if (!QFileInfo::exists(stary))
+        return cesta;
+    QDir().mkpath(QFileInfo(cesta).absolutePath());
+    if (!QFile::rename(stary, cesta))
+        return stary;
+    for (const char* pripona : {"-wal", "-shm", "-journal"})
+        if (QFileInfo::exists(stary + QLatin1String(pripona)))
+            QFile::rename(stary + QLatin1String(pripona), cesta + QLatin1String(pripona));
+    return cesta;
 }
 
-void TCenik::Priprav()
+int TCenik::Zbyva() const
+{
+    return int(std::max<qint64>(1, FLhuta.remainingTime()));
+}
+
+void TCenik::Cekej(int ms, bool celyPrikaz) const
 {
     QSqlDatabase db = Db(FSpojeni);
-    if (!FPostgres && !FJenCteni) {
-        // Readers and one writer at once; a reader never waits for a learn.
-        QSqlQuery wal(db);
-        wal.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        // With the log, a commit is safe from a crash of the program
-        // without waiting for the disk at every page; a learn of a whole
-        // construction keeps its index pages in memory.
-        wal.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-        wal.exec(QStringLiteral("PRAGMA cache_size=-65536"));
+    if (sqlite3* sqlite = FPostgres ? nullptr : Sqlite(db)) {
+        sqlite3_busy_timeout(sqlite, ms);
+        return;
     }
+    if (!FPostgres)
+        return;
+    // A lock held by another client (LOCK TABLE, another's schema) is
+    // waited for this long; while opening, also the statement as a whole.
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SET lock_timeout = %1").arg(ms));
+    q.exec(QStringLiteral("SET statement_timeout = %1").arg(celyPrikaz ? ms : 0));
+}
+
+void TCenik::OverSoubor(const QString& cesta, bool zalozit)
+{
+    const QFileInfo soubor(cesta);
+    if (!soubor.exists()) {
+        if (!zalozit)
+            throw ECenik(QStringLiteral("Ceník %1 neexistuje (nic se nenaučil, nebo je cesta chybná); ceník založí "
+                                        "příkaz learn nebo okno")
+                             .arg(cesta));
+        return;
+    }
+    if (!soubor.isFile())
+        throw ECenik(QStringLiteral("Ceník %1 není soubor").arg(cesta));
+    if (soubor.size() == 0) {
+        if (!zalozit)
+            throw ECenik(QStringLiteral("Soubor %1 je prázdný, není to ceník").arg(cesta));
+        return;
+    }
+    // The version before anything else, on a connection that cannot write:
+    // a book this program refuses stays byte for byte as it was (even the
+    // journal mode is the writer's business).
+    sqlite3* db = nullptr;
+    // A book in a place the user may not write has no log beside it to
+    // open: read as one nobody changes (as the book itself is then).
+    const bool jenCteni = !soubor.isWritable() || !QFileInfo(soubor.absolutePath()).isWritable();
+    const QByteArray nazev = jenCteni ? "file:" + QUrl::toPercentEncoding(soubor.absoluteFilePath(), "/") + "?immutable=1"
+                                      : QFile::encodeName(soubor.absoluteFilePath());
+    const auto zavri = qScopeGuard([&db] { sqlite3_close_v2(db); });
+    const QString co = QStringLiteral("Ceník nelze přečíst");
+    if (sqlite3_open_v2(nazev.constData(), &db, SQLITE_OPEN_READONLY | (jenCteni ? SQLITE_OPEN_URI : 0), nullptr)
+        != SQLITE_OK)
+        Selhalo(co, ChybaSqlite(db), false);
+    sqlite3_busy_timeout(db, Zbyva());
+    int verze = 0;
+    {
+        TPrikaz tabulka = PripravSqlite(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND "
+                                                           "name = 'cenik_verze'"),
+                                        co);
+        const int krok = sqlite3_step(tabulka.get());
+        if (krok != SQLITE_ROW)
+            Selhalo(co, ChybaSqlite(db), false);
+        if (sqlite3_column_int(tabulka.get(), 0) > 0) {
+            TPrikaz v = PripravSqlite(db, QStringLiteral("SELECT verze FROM cenik_verze"), co);
+            const int radek = sqlite3_step(v.get());
+            if (radek == SQLITE_ROW)
+                verze = sqlite3_column_int(v.get(), 0);
+            else if (radek != SQLITE_DONE)
+                Selhalo(co, ChybaSqlite(db), false);
+        }
+    }
+    ZkontrolujVerzi(verze);
+    if (verze == 0 && !zalozit)
+        throw ECenik(QStringLiteral("Soubor %1 není ceník").arg(cesta));
+}
+
+void TCenik::ZkontrolujVerzi(int verze)
+{
+    if (verze > Verze)
+        throw ECenik(QStringLiteral("Ceník má verzi %1, tento program zná jen verzi %2; nic v něm nebylo změněno. "
+                                    "Použijte novější program.")
+                         .arg(verze)
+                         .arg(Verze));
+}
+
+/// A writing transaction that rolls back unless committed: every way out
+/// of a learn, a delete or a schema step leaves the book as it was.
+class TCenik::TTransakce final {
+public:
+    TTransakce(const TCenik& cenik, const QString& co, bool schema = false)
+        : FCenik(cenik)
+        , FCo(co)
+    {
+        FCenik.Zacni(co, schema);
+        FOtevrena = true;
+    }
+    ~TTransakce()
+    {
+        if (FOtevrena)
+            Db(FCenik.FSpojeni).rollback();
+    }
+    TTransakce(const TTransakce&) = delete;
+    TTransakce& operator=(const TTransakce&) = delete;
+
+    void Potvrd()
+    {
+        QSqlDatabase db = Db(FCenik.FSpojeni);
+        FOtevrena = false;
+        if (!db.commit()) {
+            const QSqlError chyba = db.lastError();
+            db.rollback();
+            Selhalo(FCo, chyba, FCenik.FPostgres);
+        }
+    }
+
+private:
+    const TCenik& FCenik;
+    QString FCo;
+    bool FOtevrena = false;
+};
+
+void TCenik::Priprav(bool zalozit)
+{
+    QSqlDatabase db = Db(FSpojeni);
     QSqlQuery q(db);
     // The version first, outside a transaction: a book at this version
     // needs no writing, and a read-only one still gives its prices.
     auto verze = [&] {
-        // Asked first: the server would tell every open that the table exists.
-        if (!q.exec(FPostgres ? QStringLiteral("SELECT to_regclass('cenik_verze') IS NOT NULL")
+        // Asked first: the server would tell every open that the table
+        // exists. On the server the catalogue is read as a table: its
+        // cache would not see the table another client created while
+        // this one waited for the schema's lock.
+        if (!q.exec(FPostgres ? QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_class c JOIN "
+                                               "pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE "
+                                               "c.relname = 'cenik_verze' AND n.nspname = current_schema())")
                               : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND "
                                                "name = 'cenik_verze'")))
             Selhalo(QStringLiteral("Ceník nelze přečíst"), q.lastError(), FPostgres);
@@ -405,32 +563,47 @@ void TCenik::Priprav()
         q.finish();
         return v;
     };
-    auto zkontroluj = [](int v) {
-        if (v > Verze)
-            throw ECenik(QStringLiteral("Ceník má verzi %1, tento program zná jen verzi %2; nic v něm nebylo změněno. "
-                                        "Použijte novější program.")
-                             .arg(v)
-                             .arg(Verze));
-    };
     int v = verze();
-    zkontroluj(v);
+    ZkontrolujVerzi(v);
+    if (v == 0 && !zalozit)
+        throw ECenik(QStringLiteral("Databáze na serveru ještě nemá ceník (nic se nenaučila); ceník založí příkaz learn "
+                                    "nebo okno"));
+    if (!FPostgres && !FJenCteni) {
+        // Only now, the version known to be ours. Readers and one writer at
+        // once; a reader never waits for a learn.
+        QSqlQuery wal(db);
+        wal.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        // With the log, a commit is safe from a crash of the program
+        // without waiting for the disk at every page; a learn of a whole
+        // construction keeps its index pages in memory.
+        wal.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        wal.exec(QStringLiteral("PRAGMA cache_size=-65536"));
+    }
     if (v < Verze) {
         // Another program may be creating or raising the same book: asked
-        // again once this one may write.
-        Zacni(QStringLiteral("Ceník nelze připravit"));
-        try {
-            v = verze();
-            zkontroluj(v);
-            if (v == 0)
-                Vytvor(q);
-            else if (v == 1)
-                PovysZVerze1(q);
-        } catch (...) {
-            db.rollback();
-            throw;
+        // again once this one may write (on a server, under a lock of its
+        // own, as two creating the same tables at once collide).
+        TTransakce transakce(*this, QStringLiteral("Ceník nelze připravit"), true);
+        v = verze();
+        ZkontrolujVerzi(v);
+        if (v == 0) {
+            VytvorVerzi2(q);
+            v = 2;
         }
-        if (!db.commit())
-            Selhalo(QStringLiteral("Ceník nelze připravit"), db.lastError(), FPostgres);
+        // The numbered steps, each from its version to the next.
+        using TKrok = void (TCenik::*)(QSqlQuery&);
+        static const std::map<int, TKrok> Kroky{{1, &TCenik::PovysZVerze1}};
+        for (; v < Verze; ++v) {
+            const auto krok = Kroky.find(v);
+            if (krok == Kroky.end())
+                throw ECenik(QStringLiteral("Ceník verze %1 neumí tento program převést").arg(v));
+            (this->*krok->second)(q);
+        }
+        for (const QString& prikaz : {QStringLiteral("DELETE FROM cenik_verze"),
+                                      QStringLiteral("INSERT INTO cenik_verze (verze) VALUES (%1)").arg(Verze)})
+            if (!q.exec(prikaz))
+                Selhalo(QStringLiteral("Ceník nelze připravit"), q.lastError(), FPostgres);
+        transakce.Potvrd();
     }
     if (!FPostgres) {
         if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'nazvy_fts'")))
@@ -440,7 +613,7 @@ void TCenik::Priprav()
     }
 }
 
-void TCenik::Zacni(const QString& co)
+void TCenik::Zacni(const QString& co, bool schema) const
 {
     if (FJenCteni)
         throw ECenik(co + QStringLiteral(": soubor ceníku je jen pro čtení"));
@@ -448,6 +621,17 @@ void TCenik::Zacni(const QString& co)
     if (FPostgres) {
         if (!db.transaction())
             Selhalo(co, db.lastError(), FPostgres);
+        if (!schema)
+            return;
+        // Creating or raising the schema one client at a time: the
+        // server's catalogue takes two creating the same table at once as
+        // a duplicate. Held to the transaction's end.
+        QSqlQuery zamek(db);
+        if (!zamek.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(ZamekSchematu))) {
+            const QSqlError chyba = zamek.lastError();
+            db.rollback();
+            Selhalo(co, chyba, FPostgres);
+        }
         return;
     }
     // SQLite's reading transaction that then writes fails at once when
@@ -457,7 +641,7 @@ void TCenik::Zacni(const QString& co)
         Selhalo(co, q.lastError(), FPostgres);
 }
 
-void TCenik::Vytvor(QSqlQuery& q)
+void TCenik::VytvorVerzi2(QSqlQuery& q)
 {
     const QString id = FPostgres ? QStringLiteral("id BIGSERIAL PRIMARY KEY") : QStringLiteral("id INTEGER PRIMARY KEY");
     // Numbers compare by code point on both, so that a prefix is a range
@@ -482,8 +666,6 @@ void TCenik::Vytvor(QSqlQuery& q)
         // The names once each: a search looks among them, not among every
         // price a name was ever given.
         QStringLiteral("CREATE TABLE nazvy (%1, slozeny TEXT NOT NULL UNIQUE)").arg(id),
-        QStringLiteral("DELETE FROM cenik_verze"),
-        QStringLiteral("INSERT INTO cenik_verze (verze) VALUES (%1)").arg(Verze),
     };
     for (const QString& prikaz : prikazy)
         if (!q.exec(prikaz))
@@ -510,11 +692,11 @@ void TCenik::Vytvor(QSqlQuery& q)
 void TCenik::PovysZVerze1(QSqlQuery& q)
 {
     // The first books kept the source on every record; they move into the
-    // new tables in the same transaction, or stay as they were.
+    // tables of version 2 in the same transaction, or stay as they were.
     for (const char* prikaz : {"DROP INDEX ceny_cislo", "DROP INDEX ceny_nazev", "ALTER TABLE ceny RENAME TO ceny_v1"})
         if (!q.exec(QLatin1String(prikaz)))
             Selhalo(QStringLiteral("Ceník nelze převést na novou verzi"), q.lastError(), FPostgres);
-    Vytvor(q);
+    VytvorVerzi2(q);
     const QStringList prikazy{
         QStringLiteral("INSERT INTO zdroje (datum, stavba_cislo, stavba_nazev, soubor, uzivatel) "
                        "SELECT DISTINCT datum, stavba_cislo, stavba_nazev, soubor, uzivatel FROM ceny_v1"),
@@ -537,9 +719,32 @@ int TCenik::Pridej(const std::vector<TZaznam>& zaznamy)
         return 0;
     QSqlDatabase db = Db(FSpojeni);
     const QString co = QStringLiteral("Do ceníku nelze zapisovat");
-    Zacni(co);
+    // What needs no book is made before the book is locked: another
+    // program's learn waits only for the writing.
+    std::vector<QString> slozene;
+    slozene.reserve(zaznamy.size());
+    std::set<QString> noveNazvy;
+    for (const TZaznam& z : zaznamy) {
+        slozene.push_back(QString::fromStdString(SlozenyNazev(z.Nazev)));
+        if (!slozene.back().isEmpty())
+            noveNazvy.insert(slozene.back());
+    }
+    // The names go in in one statement: the index of letter triples writes
+    // what it holds at every statement's end, and a statement per name
+    // made a hundred thousand little pieces of it.
+    QString nazvyJson;
+    if (!FPostgres) {
+        nazvyJson = u'[';
+        for (const QString& n : noveNazvy) {
+            if (nazvyJson.size() > 1)
+                nazvyJson += u',';
+            PridejJson(nazvyJson, n);
+        }
+        nazvyJson += u']';
+    }
+    TTransakce transakce(*this, co);
     int novych = 0;
-    try {
+    {
         auto priprav = [&](const QString& sql) {
             QSqlQuery q(db);
             if (!q.prepare(sql))
@@ -587,14 +792,6 @@ int TCenik::Pridej(const std::vector<TZaznam>& zaznamy)
 
         const QString ceny = QStringLiteral("INSERT INTO ceny (zdroj, cislo, mj, nazev, nazev_slozeny, jcena, obch_nazev, klic) ");
         const QString nazvy = QStringLiteral("INSERT INTO nazvy (slozeny) ");
-        std::vector<QString> slozene;
-        slozene.reserve(zaznamy.size());
-        std::set<QString> noveNazvy;
-        for (const TZaznam& z : zaznamy) {
-            slozene.push_back(QString::fromStdString(SlozenyNazev(z.Nazev)));
-            if (!slozene.back().isEmpty())
-                noveNazvy.insert(slozene.back());
-        }
         if (sqlite3* sqlite = Sqlite(db)) {
             // A statement for a row is what SQLite does best.
             TPrikaz cena = PripravSqlite(sqlite, ceny + QStringLiteral("VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"), co);
@@ -609,13 +806,12 @@ int TCenik::Pridej(const std::vector<TZaznam>& zaznamy)
                 novych += sqlite3_changes(sqlite);
                 sqlite3_reset(cena.get());
             }
-            TPrikaz nazev = PripravSqlite(sqlite, nazvy + QStringLiteral("VALUES (?) ON CONFLICT DO NOTHING"), co);
-            for (const QString& n : noveNazvy) {
-                VazText(nazev.get(), 1, n);
-                if (sqlite3_step(nazev.get()) != SQLITE_DONE)
-                    Selhalo(co, ChybaSqlite(sqlite), false);
-                sqlite3_reset(nazev.get());
-            }
+            TPrikaz nazev = PripravSqlite(sqlite, nazvy + QStringLiteral("SELECT value FROM json_each(?) WHERE true "
+                                                                         "ON CONFLICT DO NOTHING"),
+                                          co);
+            VazText(nazev.get(), 1, nazvyJson);
+            if (sqlite3_step(nazev.get()) != SQLITE_DONE)
+                Selhalo(co, ChybaSqlite(sqlite), false);
         } else {
             // Many rows to a statement, and all of them one value: a server
             // answers each statement over the network, the driver takes its
@@ -668,15 +864,8 @@ int TCenik::Pridej(const std::vector<TZaznam>& zaznamy)
                 proved(prazdny);
             }
         }
-    } catch (...) {
-        db.rollback();
-        throw;
     }
-    if (!db.commit()) {
-        const QSqlError chyba = db.lastError();
-        db.rollback();
-        Selhalo(co, chyba, FPostgres);
-    }
+    transakce.Potvrd();
     // The server plans by what it knows of the tables: after a large learn
     // into a young book, a search for one name read a million records
     // before it was told. Only the owner may; the others' are noted and
@@ -702,17 +891,24 @@ std::vector<TCenik::TZaznam> TCenik::Vyber(const QString& podminka, const QVaria
 TCenik::TPosledni TCenik::Posledni() const
 {
     TPosledni posledni;
-    TRadky radky(Db(FSpojeni), FPostgres, QLatin1String(::Vyber) + QStringLiteral(" ORDER BY z.datum, c.id"), {},
+    TRadky radky(Db(FSpojeni), FPostgres, QLatin1String(::Vyber) + QStringLiteral(" ORDER BY z.datum DESC, c.id DESC"), {},
                  QStringLiteral("Ceník nelze přečíst"));
-    // Oldest first: a later price of the same key takes the earlier one's place.
+    // Newest first: the first price of a key is its latest, the older
+    // ones are not even copied.
     QString slozeny;
     while (radky.Dalsi()) {
-        const TZaznam z = radky.Zaznam(&slozeny);
-        if (!z.Cislo.isEmpty())
-            posledni.PodleCisla[{z.Cislo, z.MJ}] = z;
-        const std::string nazev = slozeny.toStdString();
-        if (!nazev.empty())
-            posledni.PodleNazvu[{nazev, z.MJ}] = z;
+        TZaznam z = radky.Zaznam(&slozeny);
+        const bool podleCisla = !z.Cislo.isEmpty() && !posledni.PodleCisla.contains({z.Cislo, z.MJ});
+        std::string nazev = slozeny.toStdString();
+        if (!nazev.empty() && !posledni.PodleNazvu.contains({nazev, z.MJ})) {
+            if (podleCisla)
+                posledni.PodleCisla.try_emplace({z.Cislo, z.MJ}, z);
+            const QString mj = z.MJ;
+            posledni.PodleNazvu.try_emplace({std::move(nazev), mj}, std::move(z));
+        } else if (podleCisla) {
+            const std::pair<QString, QString> klic{z.Cislo, z.MJ};
+            posledni.PodleCisla.try_emplace(klic, std::move(z));
+        }
     }
     return posledni;
 }
@@ -727,9 +923,23 @@ std::vector<TCenik::TZaznam> TCenik::Hledej(const QString& text, int limit) cons
     // The names that contain the text, found among the names by the index
     // of their letter triples where there is one; a number by its prefix's
     // range.
+    // One or two letters are in most names of a big book: they find the
+    // names that start with them, by the names' own index (SQLite's GLOB
+    // on its binary index, the server's letter triples, which keep a
+    // name's start), as the help says.
+    const bool kratky = slozeny.size() < NejkratsiCast;
     QString nazvy;
     QVariant vzor;
-    if (FTrigramy && slozeny.size() >= 3) {
+    if (kratky && !FPostgres) {
+        nazvy = QStringLiteral("nazvy n WHERE n.slozeny GLOB ?");
+        QString glob;
+        for (const QChar c : slozeny)
+            glob += c == u'*' || c == u'?' || c == u'[' ? QStringLiteral("[%1]").arg(c) : QString(c);
+        vzor = glob + u'*';
+    } else if (kratky) {
+        nazvy = QStringLiteral("nazvy n WHERE n.slozeny LIKE ? ESCAPE '\\'");
+        vzor = BezZastupnych(slozeny) + u'%';
+    } else if (FTrigramy) {
         nazvy = QStringLiteral("nazvy_fts n WHERE n.slozeny MATCH ?");
         QString fraze = slozeny;
         vzor = u'"' + fraze.replace(u'"', QStringLiteral("\"\"")) + u'"';
@@ -737,7 +947,7 @@ std::vector<TCenik::TZaznam> TCenik::Hledej(const QString& text, int limit) cons
         nazvy = QStringLiteral("nazvy n WHERE n.slozeny LIKE ? ESCAPE '\\'");
         vzor = u'%' + BezZastupnych(slozeny) + u'%';
     }
-    const QVariant vzorLike = u'%' + BezZastupnych(slozeny) + u'%';
+    const QVariant vzorLike = (kratky ? QString() : QStringLiteral("%")) + BezZastupnych(slozeny) + u'%';
     const QString predpona = ZaPredponou(hledane);
 
     // A text few records have is found by the indexes and sorted; one that
@@ -800,9 +1010,9 @@ int TCenik::Smaz(const std::vector<qint64>& id)
         return 0;
     QSqlDatabase db = Db(FSpojeni);
     const QString co = QStringLiteral("Z ceníku nelze mazat");
-    Zacni(co);
+    TTransakce transakce(*this, co);
     int smazano = 0;
-    try {
+    {
         QSqlQuery q(db);
         // A name no record has any more is no longer found.
         if (!q.prepare(QStringLiteral("DELETE FROM ceny WHERE id = ? RETURNING nazev_slozeny, zdroj")))
@@ -836,15 +1046,8 @@ int TCenik::Smaz(const std::vector<qint64>& id)
             if (!zdroj.exec())
                 Selhalo(co, zdroj.lastError(), FPostgres);
         }
-    } catch (...) {
-        db.rollback();
-        throw;
     }
-    if (!db.commit()) {
-        const QSqlError chyba = db.lastError();
-        db.rollback();
-        Selhalo(co, chyba, FPostgres);
-    }
+    transakce.Potvrd();
     return smazano;
 }
 

@@ -54,15 +54,15 @@ bool Cislice(QChar c)
 
 /// The unit price as the book keeps it ("." as in the bill's file) from a
 /// cell with a decimal comma or point, read as text, never as a binary
-/// number; none when the cell is not a decimal number of 0 or more: digits
-/// with at most one separator and an exponent, as the bill's file allows
-/// them, spaces around.
+/// number; none when the cell is not a decimal number: a sign (a discount
+/// is a negative price, which a learn keeps), digits with at most one
+/// separator and an exponent, as the bill's file allows them, spaces around.
 std::optional<QString> Cena(const QString& bunka)
 {
     QString text = bunka.trimmed();
     const qsizetype n = text.size();
     qsizetype i = 0;
-    if (i < n && text[i] == u'+')
+    if (i < n && (text[i] == u'+' || text[i] == u'-'))
         ++i;
     int cislic = 0;
     for (; i < n && Cislice(text[i]); ++i)
@@ -262,7 +262,7 @@ std::vector<TCenik::TZaznam> TCenikCsv::Nacti(const QString& cesta)
         if (hodnoty[sJCena].trimmed().isEmpty())
             duvody << QStringLiteral("chybí jednotková cena");
         else if (!cena)
-            duvody << QStringLiteral("jednotková cena „%1“ není desetinné číslo 0 nebo větší").arg(hodnoty[sJCena]);
+            duvody << QStringLiteral("jednotková cena „%1“ není desetinné číslo").arg(hodnoty[sJCena]);
         if (hodnoty[sCislo].trimmed().isEmpty() && hodnoty[sNazev].trimmed().isEmpty())
             duvody << QStringLiteral("chybí číslo i název položky");
         if (hodnoty[sMJ].trimmed().isEmpty())

@@ -8,6 +8,7 @@
 #include "document/TKalkulaDokument.h"
 #include "document/XmlNodeAccess.h"
 #include "pricebook/ECenik.h"
+#include "pricebook/TAdresaCeniku.h"
 #include "pricebook/TCenik.h"
 #include "pricebook/TCenikDokumentu.h"
 
@@ -17,6 +18,8 @@
 
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <QElapsedTimer>
+#include <QStandardPaths>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -94,6 +97,15 @@ private Q_SLOTS:
     void aReadOnlyBookGivesPricesButTakesNone();
     void theServerStoppedBetweenTwoCalls();
     void aPasswordIsAskedOnceAndNeverKept();
+    void anAddressIsReadByOneRule_data();
+    void anAddressIsReadByOneRule();
+    void thePricebookCommands();
+    void findAndFillNeverMakeABook_data();
+    void findAndFillNeverMakeABook();
+    void aBookPriceTheBillCannotTakeIsNamed();
+    void theWindowAndTheCommandsShareOneBook();
+    void aTableLockGivesTheMessageWithinTheWait();
+    void twoFirstLearnsAtOnceBothSucceed();
 
 private:
     /// The book of the run: a fresh SQLite file, or the server's database emptied.
@@ -224,6 +236,13 @@ void TstCenik::findByNumberOrFoldedName()
     // The search's text is a value, never SQL or a pattern.
     QCOMPARE(cisla(QStringLiteral("%")), QStringList{});
     QCOMPARE(cisla(QStringLiteral("' OR 1=1 --")), QStringList{});
+    QCOMPARE(cisla(QStringLiteral("*")), QStringList{});
+    QCOMPARE(cisla(QStringLiteral("[h")), QStringList{});
+    // One or two letters: the names that start with them (and numbers).
+    QCOMPARE(cisla(QStringLiteral("ZD")), QStringList{"311231116"});
+    QCOMPARE(cisla(QStringLiteral("p")), QStringList{"Příčka z tvárnic  Ytong"});
+    QCOMPARE(cisla(QStringLiteral("ka")), QStringList{});
+    QCOMPARE(cisla(QStringLiteral("13")), (QStringList{"131201101", "132201201"}));
 }
 
 void TstCenik::aWordManyRecordsHaveGivesTheNewest()
@@ -343,6 +362,10 @@ void TstCenik::aNewerSchemaIsRefusedAndLeftAlone()
         QSqlDatabase db = Rucne(kniha);
         QSqlQuery q(db);
         QVERIFY(q.exec(QStringLiteral("UPDATE cenik_verze SET verze = 7")));
+        // In rollback mode, as a later program may leave it: the switch to
+        // the log would be a change.
+        if (FPostgres.isEmpty())
+            QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode=DELETE")));
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("rucne"));
@@ -353,8 +376,17 @@ void TstCenik::aNewerSchemaIsRefusedAndLeftAlone()
     } catch (const ECenik& e) {
         QVERIFY2(e.Zprava().contains(QStringLiteral("verzi 7")), qPrintable(e.Zprava()));
     }
-    if (FPostgres.isEmpty())
+    if (FPostgres.isEmpty()) {
         QCOMPARE(Md5(kniha), pred);
+        QVERIFY(!QFileInfo::exists(kniha + QStringLiteral("-wal")));
+        // The commands too, the learn included.
+        const TTestFiles::TRun run = TTestFiles::Run(QStringLiteral(KALKULA_CLI),
+            {QStringLiteral("pricebook"), QStringLiteral("learn"), Soubor("ocenena.Kalkula", Ocenena),
+             QStringLiteral("--book"), kniha});
+        QCOMPARE(run.ExitCode, 1);
+        QVERIFY2(run.Err.contains(QStringLiteral("verzi 7")), qPrintable(run.Err));
+        QCOMPARE(Md5(kniha), pred);
+    }
 }
 
 void TstCenik::aDamagedOrMissingBookIsToldInCzech()
@@ -555,8 +587,9 @@ void TstCenik::aLockedBookWaitsThenTellsAndKeepsItsPrices()
             cenik.Pridej(zaznamy);
             QFAIL("a locked book took a learn");
         } catch (const ECenik& e) {
-            QCOMPARE(e.Zprava(), QStringLiteral("Do ceníku nelze zapisovat: ceník právě používá jiný program; zkuste to "
-                                                "za chvíli znovu"));
+            QCOMPARE(e.Zprava(), QStringLiteral("Do ceníku nelze zapisovat: ceník právě používá jiný program a nepustil "
+                                                "ho ani po stanovené době čekání; zkuste to za chvíli znovu (databáze: "
+                                                "database is locked)"));
         }
     }
     QVERIFY(zamek.exec(QStringLiteral("ROLLBACK")));
@@ -709,6 +742,316 @@ void TstCenik::aPasswordIsAskedOnceAndNeverKept()
         QVERIFY2(!f.readAll().contains("tajn"), qPrintable(f.fileName()));
     }
     QVERIFY(dialogs.Boxes.isEmpty());
+}
+
+
+void TstCenik::anAddressIsReadByOneRule_data()
+{
+    QTest::addColumn<QString>("adresa");
+    QTest::addColumn<QString>("duvod"); // a part of the reason; empty: taken
+    QTest::addColumn<QString>("hostitel"); // of a taken server's address
+    QTest::newRow("mistyped scheme with a password") << QStringLiteral("pgsql://jan:tajne@server/firma")
+                                                     << QStringLiteral("neznámý začátek „pgsql://“") << QString();
+    QTest::newRow("scheme one letter short") << QStringLiteral("postgresq://jan@server/firma")
+                                             << QStringLiteral("neznámý začátek") << QString();
+    QTest::newRow("a file address") << QStringLiteral("file:///tmp/cenik.sqlite") << QStringLiteral("neznámý začátek")
+                                    << QString();
+    QTest::newRow("leading space") << QStringLiteral(" postgresql://jan@server/firma") << QStringLiteral("mezerou")
+                                   << QString();
+    QTest::newRow("trailing space in a path") << QStringLiteral("cenik.sqlite ") << QStringLiteral("mezerou") << QString();
+    QTest::newRow("empty") << QString() << QStringLiteral("není zadán") << QString();
+    QTest::newRow("password after the user") << QStringLiteral("postgresql://jan:tajne@server/firma")
+                                             << QStringLiteral("~/.pgpass") << QString();
+    QTest::newRow("password as a parameter") << QStringLiteral("postgres://jan@server/firma?password=tajne")
+                                             << QStringLiteral("~/.pgpass") << QString();
+    QTest::newRow("host= replacing the server") << QStringLiteral("postgresql://jan@server/firma?host=/tmp")
+                                                << QStringLiteral("jiný") << QString();
+    QTest::newRow("host= naming another server") << QStringLiteral("postgresql://jan@localhost/firma?host=jinam")
+                                                 << QStringLiteral("složka soketu") << QString();
+    QTest::newRow("unknown parameter") << QStringLiteral("postgresql://jan@server/firma?options=-cx")
+                                       << QStringLiteral("neznámý nebo opakovaný parametr „options“") << QString();
+    QTest::newRow("unknown sslmode") << QStringLiteral("postgresql://jan@server/firma?sslmode=ano")
+                                     << QStringLiteral("neznámé sslmode") << QString();
+    QTest::newRow("no database") << QStringLiteral("postgresql://jan@server") << QStringLiteral("chybí název databáze")
+                                 << QString();
+    QTest::newRow("server, port, sslmode") << QStringLiteral("postgresql://jan@server:5433/firma?sslmode=require")
+                                           << QString() << QStringLiteral("server");
+    QTest::newRow("a socket folder for localhost") << QStringLiteral("postgres://jan@localhost/firma?host=/run/pg")
+                                                   << QString() << QStringLiteral("/run/pg");
+    QTest::newRow("a path with spaces inside") << QStringLiteral("Moje ceny/cenik 1.sqlite") << QString() << QString();
+}
+
+void TstCenik::anAddressIsReadByOneRule()
+{
+    QFETCH(QString, adresa);
+    QFETCH(QString, duvod);
+    QFETCH(QString, hostitel);
+    if (duvod.isEmpty()) {
+        const TAdresaCeniku taken(adresa);
+        QCOMPARE(taken.Server(), !hostitel.isEmpty());
+        QCOMPARE(taken.Server() ? taken.Hostitel() : taken.Cesta(), taken.Server() ? hostitel : adresa);
+        return;
+    }
+    // The book, the settings window and the commands refuse it alike,
+    // never repeat a password, and make no file or folder of it.
+    QTemporaryDir prazdna;
+    const QString predtim = QDir::currentPath();
+    QDir::setCurrent(prazdna.path());
+    const auto zpet = qScopeGuard([&predtim] { QDir::setCurrent(predtim); });
+    QString zprava;
+    try {
+        TCenik cenik(adresa);
+        QFAIL("a refused address opened");
+    } catch (const ECenik& e) {
+        zprava = e.Zprava();
+    }
+    QVERIFY2(zprava.contains(duvod), qPrintable(zprava));
+    QString okno;
+    QVERIFY(!TFrmNastaveniCeniku::OverAdresu(adresa.isEmpty() ? QStringLiteral("x://") : adresa, &okno)
+            || adresa.trimmed() != adresa);
+    const TTestFiles::TRun run = TTestFiles::Run(QStringLiteral(KALKULA_CLI),
+        {QStringLiteral("pricebook"), QStringLiteral("learn"), Soubor("ocenena.Kalkula", Ocenena),
+         QStringLiteral("--book"), adresa});
+    QCOMPARE(run.ExitCode, 1);
+    QVERIFY2(run.Err.contains(duvod), qPrintable(run.Err));
+    for (const QString& text : {zprava, okno, run.Out, run.Err})
+        QVERIFY2(!text.contains(QStringLiteral("tajne")), qPrintable(text));
+    QCOMPARE(QDir(prazdna.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+void TstCenik::thePricebookCommands()
+{
+    const QString kniha = Kniha();
+    const QString ocenena = Soubor("ocenena.Kalkula", Ocenena);
+    const auto kalkula = [&kniha](QStringList argumenty) {
+        argumenty.prepend(QStringLiteral("pricebook"));
+        argumenty << QStringLiteral("--book") << kniha;
+        return TTestFiles::Run(QStringLiteral(KALKULA_CLI), argumenty);
+    };
+    TTestFiles::TRun run = kalkula({QStringLiteral("learn"), ocenena});
+    QCOMPARE(run.ExitCode, 0);
+    QVERIFY2(run.Out.contains(QStringLiteral("nových cen v ceníku 4")), qPrintable(run.Out));
+    QCOMPARE(run.Err, QString());
+    run = kalkula({QStringLiteral("learn"), ocenena});
+    QCOMPARE(run.ExitCode, 0);
+    QVERIFY2(run.Out.contains(QStringLiteral("nových cen v ceníku 0")), qPrintable(run.Out));
+
+    run = kalkula({QStringLiteral("find"), QStringLiteral("hloubeni")});
+    QCOMPARE(run.ExitCode, 0);
+    QCOMPARE(run.Out.count(u'\n'), 3); // the header and both
+    QVERIFY(run.Out.contains(QStringLiteral("849.15")));
+
+    // The next bill: what the book knows is filled, one item stays unpriced.
+    const QString vyplnena = FKnihy.Soubor(QStringLiteral("vyplnena.Kalkula"));
+    run = kalkula({QStringLiteral("fill"), Soubor("dalsi.Kalkula", Dalsi), QStringLiteral("-o"), vyplnena});
+    QCOMPARE(run.ExitCode, 1);
+    QVERIFY2(run.Out.contains(QStringLiteral("Podle čísla 3, podle názvu 1, nenalezeno 2")), qPrintable(run.Out));
+    TKalkulaDokument dokument;
+    dokument.OtevriSoubor(vyplnena);
+    QCOMPARE(Atribut(dokument, "c", "JCena"), QStringLiteral("1234.5678"));
+    QCOMPARE(Atribut(dokument, "f", "JCena"), QString());
+
+    // A priced item keeps its price unless told otherwise.
+    QByteArray jina = Ocenena;
+    jina.replace("JCena=\"412.5\" Cena=\"825\"", "JCena=\"500\" Cena=\"1000\"");
+    const QString zmenena = Soubor("zmenena.Kalkula", jina.constData());
+    const QString vystup = FKnihy.Soubor(QStringLiteral("prepsana.Kalkula"));
+    run = kalkula({QStringLiteral("fill"), zmenena, QStringLiteral("-o"), vystup});
+    QVERIFY2(run.Out.contains(QStringLiteral("se nezapisuje")), qPrintable(run.Out));
+    QVERIFY(!QFileInfo::exists(vystup));
+    run = kalkula({QStringLiteral("fill"), zmenena, QStringLiteral("-o"), vystup, QStringLiteral("--overwrite")});
+    QVERIFY2(run.Out.contains(QStringLiteral("Uloženo do")), qPrintable(run.Out));
+    TKalkulaDokument prepsana;
+    prepsana.OtevriSoubor(vystup);
+    QCOMPARE(Atribut(prepsana, "A", "JCena"), QStringLiteral("412.5"));
+}
+
+void TstCenik::findAndFillNeverMakeABook_data()
+{
+    QTest::addColumn<QString>("prikaz");
+    QTest::addColumn<QByteArray>("obsah"); // of the file there; null: no file
+    QTest::addColumn<QString>("duvod");
+    for (const char* prikaz : {"find", "fill"}) {
+        QTest::addRow("%s, a missing book", prikaz) << QString::fromLatin1(prikaz) << QByteArray()
+                                                    << QStringLiteral("neexistuje");
+        QTest::addRow("%s, an empty file", prikaz) << QString::fromLatin1(prikaz) << QByteArray("")
+                                                   << QStringLiteral("prázdný");
+        QTest::addRow("%s, a text file", prikaz) << QString::fromLatin1(prikaz) << QByteArray("poznámky\n")
+                                                 << QStringLiteral("není ceník");
+    }
+}
+
+void TstCenik::findAndFillNeverMakeABook()
+{
+    QFETCH(QString, prikaz);
+    QFETCH(QByteArray, obsah);
+    QFETCH(QString, duvod);
+    const QString slozka = FKnihy.Soubor(QStringLiteral("chybi-") + QString::number(qHash(QTest::currentDataTag())));
+    const QString kniha = slozka + QStringLiteral("/cenik.sqlite");
+    if (!obsah.isNull()) {
+        QVERIFY(QDir().mkpath(slozka));
+        QVERIFY(TTestFiles::WriteFile(kniha, obsah));
+    }
+    QStringList argumenty{QStringLiteral("pricebook"), prikaz};
+    argumenty << (prikaz == u"find" ? QStringLiteral("x") : Soubor("dalsi.Kalkula", Dalsi));
+    if (prikaz == u"fill")
+        argumenty << QStringLiteral("-o") << FKnihy.Soubor(QStringLiteral("nikdy.Kalkula"));
+    argumenty << QStringLiteral("--book") << kniha;
+    const TTestFiles::TRun run = TTestFiles::Run(QStringLiteral(KALKULA_CLI), argumenty);
+    QCOMPARE(run.ExitCode, 1);
+    QVERIFY2(run.Err.contains(duvod), qPrintable(run.Err));
+    QCOMPARE(QFileInfo::exists(slozka), !obsah.isNull());
+    if (!obsah.isNull())
+        QCOMPARE(TTestFiles::ReadFile(kniha), obsah);
+    QVERIFY(!QFileInfo::exists(FKnihy.Soubor(QStringLiteral("nikdy.Kalkula"))));
+    // An empty name is no book either, not a throw-away one.
+    const TTestFiles::TRun prazdna = TTestFiles::Run(QStringLiteral(KALKULA_CLI),
+        {QStringLiteral("pricebook"), QStringLiteral("learn"), Soubor("ocenena.Kalkula", Ocenena), QStringLiteral("--book"),
+         QString()});
+    QCOMPARE(prazdna.ExitCode, 1);
+    QVERIFY2(prazdna.Err.contains(QStringLiteral("není zadán")), qPrintable(prazdna.Err));
+}
+
+void TstCenik::aBookPriceTheBillCannotTakeIsNamed()
+{
+    const QString kniha = Kniha();
+    {
+        TCenik cenik(kniha);
+        std::vector<TCenik::TZaznam> zaznamy;
+        // One the bill cannot hold, one it can.
+        for (const auto& [cislo, cena] : {std::pair{"131201101", "1000000000000000"}, std::pair{"132201201", "849.15"}}) {
+            TCenik::TZaznam z;
+            z.Cislo = QString::fromLatin1(cislo);
+            z.MJ = QStringLiteral("m3");
+            z.Nazev = QStringLiteral("Hloubení");
+            z.JCena = QString::fromLatin1(cena);
+            z.Datum = QDateTime::currentDateTimeUtc();
+            z.Klic = z.Cislo;
+            zaznamy.push_back(z);
+        }
+        QCOMPARE(cenik.Pridej(zaznamy), 2);
+    }
+    const QString vystup = FKnihy.Soubor(QStringLiteral("velka.Kalkula"));
+    const TTestFiles::TRun run = TTestFiles::Run(QStringLiteral(KALKULA_CLI),
+        {QStringLiteral("pricebook"), QStringLiteral("fill"), Soubor("dalsi.Kalkula", Dalsi), QStringLiteral("-o"), vystup,
+         QStringLiteral("--book"), kniha});
+    QCOMPARE(run.ExitCode, 1); // not a crash
+    QVERIFY2(run.Err.contains(QStringLiteral("131201101")) && run.Err.contains(QStringLiteral("nelze zapsat")),
+             qPrintable(run.Err));
+    TKalkulaDokument dokument;
+    dokument.OtevriSoubor(vystup);
+    QCOMPARE(Atribut(dokument, "a", "JCena"), QString());
+    QCOMPARE(Atribut(dokument, "b", "JCena"), QStringLiteral("849.15"));
+}
+
+void TstCenik::theWindowAndTheCommandsShareOneBook()
+{
+    if (!FPostgres.isEmpty())
+        QSKIP("the default book is a file");
+    const QByteArray predtim = qgetenv("XDG_DATA_HOME");
+    const auto zpet = qScopeGuard([&predtim] { qputenv("XDG_DATA_HOME", predtim); });
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    // The window's book of before, in a folder named after its title.
+    const QString stara = data.filePath(QStringLiteral("Prohlížeč souborů formátu \"Kalkula\""));
+    QVERIFY(QDir().mkpath(stara));
+    {
+        TCenik cenik(stara + QStringLiteral("/cenik.sqlite"));
+        TCenik::TZaznam z;
+        z.Cislo = QStringLiteral("1");
+        z.MJ = QStringLiteral("m");
+        z.JCena = QStringLiteral("7");
+        z.Datum = QDateTime::currentDateTimeUtc();
+        z.Klic = z.Cislo;
+        QCOMPARE(cenik.Pridej({z}), 1);
+    }
+    const QString vychozi = TCenik::VychoziCesta();
+    QCOMPARE(vychozi, data.filePath(QStringLiteral("kalkula/cenik.sqlite")));
+    QCOMPARE(TCenikController::Kniha(), vychozi);
+    QVERIFY(!QFileInfo::exists(stara + QStringLiteral("/cenik.sqlite")));
+    QCOMPARE(TCenik(vychozi).Pocet(), qint64(1)); // moved, not lost
+    const TTestFiles::TRun run = TTestFiles::Run(QStringLiteral(KALKULA_CLI),
+        {QStringLiteral("pricebook"), QStringLiteral("learn"), Soubor("ocenena.Kalkula", Ocenena)});
+    QCOMPARE(run.ExitCode, 0);
+    QVERIFY2(run.Out.contains(vychozi), qPrintable(run.Out));
+    QCOMPARE(TCenik(vychozi).Pocet(), qint64(5));
+}
+
+void TstCenik::aTableLockGivesTheMessageWithinTheWait()
+{
+    if (FPostgres.isEmpty())
+        QSKIP("SQLite's lock is aLockedBookWaitsThenTellsAndKeepsItsPrices");
+    const QString kniha = Kniha();
+    { TCenik zalozeni(kniha); }
+    QSqlDatabase db = Rucne(kniha);
+    const auto zavri = qScopeGuard([&db] {
+        db.rollback();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("rucne"));
+    });
+    QVERIFY(db.transaction());
+    QVERIFY(QSqlQuery(db).exec(QStringLiteral("LOCK TABLE ceny")));
+    TCenik::TVolby volby;
+    volby.CekaniMs = 1500;
+    // Find, fill and learn each: the message, not a wait without end.
+    const std::vector<std::function<void(TCenik&)>> cinnosti{
+        [](TCenik& c) { c.Hledej(QStringLiteral("hloub")); },
+        [](TCenik& c) { c.Posledni(); },
+        [](TCenik& c) {
+            TCenik::TZaznam z;
+            z.Cislo = QStringLiteral("1");
+            z.MJ = QStringLiteral("m");
+            z.JCena = QStringLiteral("1");
+            z.Datum = QDateTime::currentDateTimeUtc();
+            z.Klic = z.Cislo;
+            c.Pridej({z});
+        }};
+    for (const auto& cinnost : cinnosti) {
+        QElapsedTimer hodiny;
+        hodiny.start();
+        try {
+            TCenik cenik(kniha, volby);
+            cinnost(cenik);
+            QFAIL("a locked table was read");
+        } catch (const ECenik& e) {
+            QVERIFY2(e.Zprava().contains(QStringLiteral("jiný program")), qPrintable(e.Zprava()));
+            QVERIFY2(e.Zprava().contains(QStringLiteral("databáze:")), qPrintable(e.Zprava()));
+        }
+        QVERIFY2(hodiny.elapsed() < 3 * volby.CekaniMs, qPrintable(QString::number(hodiny.elapsed())));
+    }
+}
+
+void TstCenik::twoFirstLearnsAtOnceBothSucceed()
+{
+    const QString kniha = Kniha(); // empty: both create the schema
+    std::atomic<int> start{0};
+    QString chyby[2];
+    auto uc = [&](int kdo) {
+        try {
+            ++start;
+            while (start < 2)
+                QThread::yieldCurrentThread();
+            TCenik cenik(kniha);
+            TCenik::TZaznam z;
+            z.Cislo = QString::number(kdo);
+            z.MJ = QStringLiteral("m");
+            z.JCena = QStringLiteral("1");
+            z.Datum = QDateTime::currentDateTimeUtc();
+            z.Klic = z.Cislo;
+            cenik.Pridej({z});
+        } catch (const ECenik& e) {
+            chyby[kdo] = e.Zprava();
+        }
+    };
+    QThread* druhy = QThread::create([&] { uc(1); });
+    druhy->start();
+    uc(0);
+    druhy->wait();
+    delete druhy;
+    QCOMPARE(chyby[0], QString());
+    QCOMPARE(chyby[1], QString());
+    QCOMPARE(TCenik(kniha).Pocet(), qint64(2));
 }
 
 QTEST_MAIN(TstCenik)

@@ -49,7 +49,8 @@ std::vector<TCenik::TZaznam> Vse(const TCenik& cenik)
 
 /// Records of every shape a book holds: prices exact to many places and with
 /// trailing zeros; texts a spreadsheet would take for formulas or numbers,
-/// some already with an apostrophe; the separator, quotes and line breaks.
+/// some already with an apostrophe; the separator, quotes and line breaks;
+/// a discount (a negative price, which a learn keeps).
 std::vector<TCenik::TZaznam> Zaznamy()
 {
     const QString skola = QStringLiteral("2024-05-01T10:00:00.123Z");
@@ -67,6 +68,8 @@ std::vector<TCenik::TZaznam> Zaznamy()
         Zaznam({"+420", "t", "'=x", "0", "@obchod", "-7", "'=A1 stavba", "/data/a;b.Kalkula", "-", "k4"}, jina),
         Zaznam({"998", "h", "\tTab a  dvě mezery ", "100.000", "''-1", "-7", "'=A1 stavba", "/data/a;b.Kalkula", "-",
                 "=k5"},
+               jina),
+        Zaznam({"999", "kpl", "Sleva za objem", "-1250.50", "", "-7", "'=A1 stavba", "/data/a;b.Kalkula", "-", "k6"},
                jina),
     };
 }
@@ -139,7 +142,7 @@ void TstCenikCsv::exportThenImportGivesEveryFieldExactly()
     // like a formula with one apostrophe more, in quotes.
     const QByteArray bajty = TTestFiles::ReadFile(csv);
     QVERIFY2(bajty.startsWith("\xEF\xBB\xBF" + Zahlavi), bajty.left(200).constData());
-    for (const char* bunka : {";412,5;", ";0,123456789012345678;", ";1234567,891;", ";100,000;",
+    for (const char* bunka : {";412,5;", ";0,123456789012345678;", ";1234567,891;", ";100,000;", "\"'-1250,50\"",
                               ";2024-05-01T10:00:00.123Z;", "\"'=1+1\"", "\"''=x\"", "\"'''-1\"", "\"'-7\"",
                               "\"''=A1 stavba\"", "\"'+420\"", "\"'@obchod\"", "\"'\tTab", "\"'=k5\"",
                               "\"Porotherm; \"\"44\"\" P+D\"", "\"Obrubník; \"\"silniční\"\"\nna dva řádky\""})
@@ -218,8 +221,10 @@ void TstCenikCsv::aBadRowRefusesTheFileWithItsLine_data()
     QTest::addColumn<QString>("duvod");
     // A good row on line 2 (it does not go in either), the bad one on line 3.
     const QByteArray dobry = Zahlavi + "101;m3;Výkop;412,5\r\n";
-    QTest::newRow("negative price") << dobry + "102;m3;Zásyp;-5\r\n"
-                                    << QStringLiteral("řádek 3: jednotková cena „-5“ není desetinné číslo 0 nebo větší");
+    QTest::newRow("a sign alone") << dobry + "102;m3;Zásyp;-\r\n"
+                                  << QStringLiteral("řádek 3: jednotková cena „-“ není desetinné číslo");
+    QTest::newRow("two signs") << dobry + "102;m3;Zásyp;--5\r\n"
+                               << QStringLiteral("řádek 3: jednotková cena „--5“ není desetinné číslo");
     QTest::newRow("price in words") << dobry + "102;m3;Zásyp;pět korun\r\n"
                                     << QStringLiteral("řádek 3: jednotková cena „pět korun“ není desetinné číslo");
     QTest::newRow("two decimal separators") << dobry + "102;m3;Zásyp;1,234.5\r\n"
@@ -233,16 +238,16 @@ void TstCenikCsv::aBadRowRefusesTheFileWithItsLine_data()
                                              << QStringLiteral("řádek 3: chybí číslo i název položky");
     QTest::newRow("unit missing") << dobry + "102;;Zásyp;5\r\n" << QStringLiteral("řádek 3: chybí měrná jednotka");
     QTest::newRow("every fault of a row") << dobry + ";;;x\r\n"
-                                          << QStringLiteral("řádek 3: jednotková cena „x“ není desetinné číslo 0 nebo "
-                                                            "větší, chybí číslo i název položky, chybí měrná jednotka");
+                                          << QStringLiteral("řádek 3: jednotková cena „x“ není desetinné číslo, chybí "
+                                                            "číslo i název položky, chybí měrná jednotka");
     QTest::newRow("date not ISO") << dobry + "102;m3;Zásyp;5;;31.5.2024\r\n"
                                   << QStringLiteral("řádek 3: datum „31.5.2024“ není ve tvaru ISO 8601");
     QTest::newRow("not UTF-8") << dobry + "102;m3;Z\xe1syp;5\r\n"
                                << QStringLiteral("řádek 3: text není v kódování UTF-8");
     QTest::newRow("a cell beyond the header") << dobry + "102;m3;Zásyp;5;;;;;;;;navíc\r\n"
                                               << QStringLiteral("řádek 3: vyplněná buňka mimo sloupce záhlaví");
-    QTest::newRow("after a cell of two lines") << Zahlavi + "101;m3;\"Výkop\nv hornině\";412,5\r\n102;m3;Zásyp;-1\r\n"
-                                               << QStringLiteral("řádek 4: jednotková cena „-1“");
+    QTest::newRow("after a cell of two lines") << Zahlavi + "101;m3;\"Výkop\nv hornině\";412,5\r\n102;m3;Zásyp;-x\r\n"
+                                               << QStringLiteral("řádek 4: jednotková cena „-x“");
     QTest::newRow("quotes never closed") << dobry + "102;m3;\"Zásyp;5\r\n103;m;x;1\r\n"
                                          << QStringLiteral("řádek 3 otevírá uvozovky, které se do konce souboru "
                                                            "neuzavřou");
@@ -276,7 +281,7 @@ void TstCenikCsv::manyBadRowsNameTheFirstFive()
 {
     QByteArray csv = Zahlavi;
     for (int i = 0; i < 8; ++i)
-        csv += QByteArray::number(i) + ";m;Položka;-" + QByteArray::number(i + 1) + "\r\n";
+        csv += QByteArray::number(i) + ";m;Položka;x" + QByteArray::number(i + 1) + "\r\n";
     const QString soubor = Soubor(QStringLiteral("mnoho.csv"), csv);
     TCenik cenik(FKnihy.Nova());
     try {
@@ -286,7 +291,7 @@ void TstCenikCsv::manyBadRowsNameTheFirstFive()
         QStringList radky = e.Zprava().split(u'\n');
         QCOMPARE(radky.size(), TCenikCsv::UkazanychChyb + 3); // the reason, the lines, "and more", what to do
         for (int i = 0; i < TCenikCsv::UkazanychChyb; ++i)
-            QVERIFY2(radky[i + 1].startsWith(QStringLiteral("řádek %1: jednotková cena „-%2“").arg(i + 2).arg(i + 1)),
+            QVERIFY2(radky[i + 1].startsWith(QStringLiteral("řádek %1: jednotková cena „x%2“").arg(i + 2).arg(i + 1)),
                      qPrintable(radky[i + 1]));
         QCOMPARE(radky[TCenikCsv::UkazanychChyb + 1], QStringLiteral("… a další, chybných řádků je celkem 8"));
     }

@@ -455,7 +455,7 @@ void TstCenikGrid::settingsRefuseAnAddress_data()
                                              << heslo;
     QTest::newRow("no database") << "postgresql://jan@db.firma.cz:5432/" << "chybí název databáze";
     QTest::newRow("no server") << "postgresql:///ceny" << "chybí server";
-    QTest::newRow("another scheme") << "mysql://jan@db.firma.cz/ceny" << "není adresa sdíleného ceníku";
+    QTest::newRow("another scheme") << "mysql://jan@db.firma.cz/ceny" << "neznámý začátek „mysql://“";
     QTest::newRow("a file") << "/home/jan/ceny.sqlite" << "není adresa sdíleného ceníku";
     QTest::newRow("nothing") << "" << "Zadejte adresu";
 }

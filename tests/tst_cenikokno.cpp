@@ -377,11 +377,11 @@ void TstCenikOkno::exportAndImportThroughTheDialogs()
 
     // A bad file: the rows are told, nothing goes in.
     const QString chybny = FKnihy->Soubor(QStringLiteral("chybny.csv"));
-    QVERIFY(TTestFiles::WriteFile(chybny, "Číslo;MJ;Název;Jednotková cena\r\n1;m;a;-1\r\n"));
+    QVERIFY(TTestFiles::WriteFile(chybny, "Číslo;MJ;Název;Jednotková cena\r\n1;m;a;-x\r\n"));
     dialogs.FileAnswers = {chybny};
     QTest::mouseClick(okno->Importovat(), Qt::LeftButton);
     QCOMPARE(dialogs.Boxes.last().Icon, TDialogService::TIcon::Warning);
-    QVERIFY2(dialogs.Texts().last().contains(QStringLiteral("řádek 2: jednotková cena „-1“")), qPrintable(dialogs.Texts().last()));
+    QVERIFY2(dialogs.Texts().last().contains(QStringLiteral("řádek 2: jednotková cena „-x“")), qPrintable(dialogs.Texts().last()));
     QCOMPARE(TCenik(FKniha).Pocet(), qint64(6));
     // An export where nothing can be written.
     dialogs.FileAnswers = {FKnihy->Soubor(QStringLiteral("chybi/slozka/export.csv"))};
