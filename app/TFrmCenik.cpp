@@ -387,16 +387,29 @@ void TFrmCenik::SmazVybrane()
     Vyhledej(true);
 }
 
+namespace {
+
+/// Where the book's CSV went or came from last in this session: the import
+/// starts where the export was just written.
+QString& SlozkaCsv()
+{
+    static QString slozka = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return slozka;
+}
+
+} // namespace
+
 void TFrmCenik::Exportuj()
 {
     TCenik* cenik = Cenik(true);
     if (!cenik)
         return;
     const QString cesta = TDialogService::Instance().AskSaveFileName(
-        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(QStringLiteral("cenik.csv")),
-        QStringLiteral("Text CSV oddělený středníky (*.csv)|*.csv"), QStringLiteral("csv"));
+        QDir(SlozkaCsv()).filePath(QStringLiteral("cenik.csv")), QStringLiteral("Text CSV oddělený středníky (*.csv)|*.csv"),
+        QStringLiteral("csv"));
     if (cesta.isEmpty())
         return;
+    SlozkaCsv() = QFileInfo(cesta).absolutePath();
     qint64 zapsano = 0;
     if (!SCekanim([&] { zapsano = TCenikCsv::Exportuj(*cenik, cesta); }))
         return;
@@ -409,10 +422,11 @@ void TFrmCenik::Importuj()
     TCenik* cenik = Cenik(true);
     if (!cenik)
         return;
-    const QString cesta = TDialogService::Instance().AskOpenFileName(
-        QStringLiteral("Text CSV (*.csv)|*.csv|Všechny soubory (*.*)|*.*"), QStringLiteral("csv"));
+    const QString cesta = TDialogService::Instance().AskOpenFileNameIn(
+        SlozkaCsv(), QStringLiteral("Text CSV (*.csv)|*.csv|Všechny soubory (*.*)|*.*"), QStringLiteral("csv"));
     if (cesta.isEmpty())
         return;
+    SlozkaCsv() = QFileInfo(cesta).absolutePath();
     TCenikCsv::TVysledek vysledek;
     if (!SCekanim([&] { vysledek = TCenikCsv::Importuj(*cenik, cesta); }))
         return;

@@ -218,14 +218,8 @@ void TFrmMain::CreateControllers()
 
     connect(FUndo, &QUndoStack::canUndoChanged, FActUndo, &QAction::setEnabled);
     connect(FUndo, &QUndoStack::canRedoChanged, FActRedo, &QAction::setEnabled);
-    connect(FActUndo, &QAction::triggered, this, [this] {
-        CommitPendingEdits(this);
-        FUndo->undo();
-    });
-    connect(FActRedo, &QAction::triggered, this, [this] {
-        CommitPendingEdits(this);
-        FUndo->redo();
-    });
+    PoPotvrzeni(FActUndo, [this] { FUndo->undo(); });
+    PoPotvrzeni(FActRedo, [this] { FUndo->redo(); });
     // The change flag is the stack's: back at the saved state, no change.
     // A file another program changed on disk differs from the document too.
     connect(FUndo, &QUndoStack::cleanChanged, this, [this] { FSoubor->ObnovZnackuZmeny(); });
@@ -264,62 +258,43 @@ void TFrmMain::CreateControllers()
     connect(FActImportCen, &QAction::triggered, FVymena, &TVymenaController::ImportCen);
     connect(FActTisk, &QAction::triggered, FVymena, &TVymenaController::Tisk);
     connect(FActPdf, &QAction::triggered, FVymena, &TVymenaController::Pdf);
-    connect(FActKontrolaOceneni, &QAction::triggered, this, [this] {
-        CommitPendingEdits(this);
+    PoPotvrzeni(FActKontrolaOceneni, [this] {
         if (FDokument.Rekapitulace().PocetNedostatku() == 0) {
             ShowInfo(QStringLiteral("Všechny položky jsou oceněny a mají zadané obchodní názvy."));
             return;
         }
-        if (!FKontrolaOceneni) {
-            FKontrolaOceneni = new TFrmKontrolaOceneni(FDokument, this);
-            connect(FKontrolaOceneni->Seznam(), &TSeznamPolozek::Skok, FNavigace, &TNavigace::SkocNaPolozku);
-            UmistiMimoMrizku(FKontrolaOceneni);
-        }
-        FKontrolaOceneni->show();
-        FKontrolaOceneni->raise();
+        UkazBocniOkno(FKontrolaOceneni, [this] {
+            auto* okno = new TFrmKontrolaOceneni(FDokument, this);
+            connect(okno->Seznam(), &TSeznamPolozek::Skok, FNavigace, &TNavigace::SkocNaPolozku);
+            return okno;
+        });
     });
-    connect(FActCenikUlozit, &QAction::triggered, this, [this] {
-        CommitPendingEdits(this);
-        FCenik->Uloz();
-    });
-    connect(FActCenikDoplnit, &QAction::triggered, this, [this] {
-        CommitPendingEdits(this);
-        FCenik->Dopln();
-    });
-    connect(FActCenikNastaveni, &QAction::triggered, this, [this] {
-        CommitPendingEdits(this);
-        FCenik->Nastaveni();
-    });
+    PoPotvrzeni(FActCenikUlozit, [this] { FCenik->Uloz(); });
+    PoPotvrzeni(FActCenikDoplnit, [this] { FCenik->Dopln(); });
+    PoPotvrzeni(FActCenikNastaveni, [this] { FCenik->Nastaveni(); });
     connect(FActCenikOkno, &QAction::triggered, this, [this] { FCenik->Okno(); });
-    connect(FActOdevzdani, &QAction::triggered, this, [this] {
-        CommitPendingEdits(this);
-        if (!FOdevzdani) {
-            FOdevzdani = new TFrmKontrolaOdevzdani(FDokument, *FEditace, [this] { return FSoubor->ZkontrolujStrukturu(); },
-                                                   this);
-            connect(FOdevzdani, &TFrmKontrolaOdevzdani::SkokNaPolozku, FNavigace, &TNavigace::SkocNaPolozku);
-            connect(FOdevzdani, &TFrmKontrolaOdevzdani::SkokNaNaklad, FNavigace, &TNavigace::SkocNaNaklad);
-            UmistiMimoMrizku(FOdevzdani);
-        }
-        FOdevzdani->show();
-        FOdevzdani->raise();
-        FOdevzdani->Zkontroluj();
+    PoPotvrzeni(FActOdevzdani, [this] {
+        UkazBocniOkno(FOdevzdani, [this] {
+            auto* okno = new TFrmKontrolaOdevzdani(FDokument, *FEditace,
+                                                   [this] { return FSoubor->ZkontrolujStrukturu(); }, this);
+            connect(okno, &TFrmKontrolaOdevzdani::SkokNaPolozku, FNavigace, &TNavigace::SkocNaPolozku);
+            connect(okno, &TFrmKontrolaOdevzdani::SkokNaNaklad, FNavigace, &TNavigace::SkocNaNaklad);
+            return okno;
+        })->Zkontroluj();
     });
-    connect(FActPrirazka, &QAction::triggered, this, [this] {
-        CommitPendingEdits(this);
+    PoPotvrzeni(FActPrirazka, [this] {
         TFrmPrirazka prirazka(FDokument, *FEditace, FDokument.Tree().RecNo(), FNavigace->VybranePolozky(), this);
         prirazka.exec();
         activateWindow(); // the keys go back to the window, Ctrl+S first of all
     });
-    connect(FActHledat, &QAction::triggered, this, [this] {
-        if (!FHledat) {
-            FHledat = new TFrmHledat(FDokument, this);
-            connect(FHledat->Seznam(), &TSeznamPolozek::Skok, FNavigace, &TNavigace::SkocNaPolozku);
-            UmistiMimoMrizku(FHledat);
-        }
-        FHledat->show();
-        FHledat->raise();
-        FHledat->Dotaz()->setFocus();
-        FHledat->Dotaz()->selectAll();
+    PoPotvrzeni(FActHledat, [this] {
+        TFrmHledat* okno = UkazBocniOkno(FHledat, [this] {
+            auto* hledat = new TFrmHledat(FDokument, this);
+            connect(hledat->Seznam(), &TSeznamPolozek::Skok, FNavigace, &TNavigace::SkocNaPolozku);
+            return hledat;
+        });
+        okno->Dotaz()->setFocus();
+        okno->Dotaz()->selectAll();
     });
     connect(FActOceneniPolozek, &QAction::triggered, this, [this] {
         if (!FOceneniPolozek) {
@@ -329,6 +304,28 @@ void TFrmMain::CreateControllers()
         }
         FOceneniPolozek->Zobraz(FDokument.Tree().RecNo());
     });
+}
+
+void TFrmMain::PoPotvrzeni(QAction* action, std::function<void()> prace)
+{
+    // A value still in an editor belongs to the document the action works on.
+    connect(action, &QAction::triggered, this, [this, prace = std::move(prace)] {
+        CommitPendingEdits(this);
+        prace();
+    });
+}
+
+template <class TOkno, class TVytvor>
+TOkno* TFrmMain::UkazBocniOkno(TOkno*& okno, TVytvor vytvor)
+{
+    // Made once, placed beside the window; shown and raised at every call.
+    if (!okno) {
+        okno = vytvor();
+        UmistiMimoMrizku(okno);
+    }
+    okno->show();
+    okno->raise();
+    return okno;
 }
 
 void TFrmMain::UmistiMimoMrizku(QWidget* okno) const
@@ -426,17 +423,17 @@ void TFrmMain::PopisyNastroju()
             button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
             tlacitka << button;
         }
-    auto potreba = [this] {
-        int sirka = 2 * FNastroje->layout()->contentsMargins().left() + 16;
-        for (QAction* action : FNastroje->actions())
-            if (QWidget* w = FNastroje->widgetForAction(action))
-                sirka += w->sizeHint().width() + FNastroje->layout()->spacing();
-        return sirka;
+    // The bar's own layout tells: it shows its overflow arrow when the
+    // buttons do not fit.
+    auto pretece = [this] {
+        QLayout* layout = FNastroje->layout();
+        layout->invalidate();
+        layout->setGeometry(FNastroje->rect());
+        const auto* sipka = FNastroje->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+        return sipka && !sipka->isHidden();
     };
-    // What the bar's own layout adds is not all told by the hints: some room is kept.
-    const int mam = (FNastroje->width() > 0 ? FNastroje->width() : width()) - 32;
     for (QToolButton* button : tlacitka) {
-        if (potreba() <= mam)
+        if (!pretece())
             break;
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     }

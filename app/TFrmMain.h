@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QMainWindow>
+#include <functional>
 
 class QAction;
 class QLabel;
@@ -85,6 +86,12 @@ private:
     void CreateStatusBar();
     /// The bar's buttons with their text where there is room.
     void PopisyNastroju();
+    /// The action runs its work after the value still in an editor is written.
+    void PoPotvrzeni(QAction* action, std::function<void()> prace);
+    /// A list beside the window (made by vytvor at the first call, then
+    /// kept): placed off the grid, shown and raised.
+    template <class TOkno, class TVytvor>
+    TOkno* UkazBocniOkno(TOkno*& okno, TVytvor vytvor);
 
     void actOpenExecute();
     /// Save, Save As, export, import and print: what needs a file that loaded.

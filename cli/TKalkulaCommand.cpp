@@ -492,6 +492,7 @@ int TKalkulaCommand::Pricebook(const QStringList& arguments)
     const QString prikaz = arguments[0];
     QStringList volbyText = arguments;
     const bool prepsat = prikaz == u"fill" && volbyText.removeAll(QStringLiteral("--overwrite")) == 1;
+    const bool castecne = prikaz == u"fill" && volbyText.removeAll(QStringLiteral("--partial")) == 1;
     std::map<QString, QString> volby;
     const QStringList zname = prikaz == u"fill" ? QStringList{QStringLiteral("--book"), QStringLiteral("-o")}
                                                 : QStringList{QStringLiteral("--book")};
@@ -539,7 +540,8 @@ int TKalkulaCommand::Pricebook(const QStringList& arguments)
         TCenik cenik(kniha, nastaveni);
         TCenikDokumentu::TDoplneni doplneni = TCenikDokumentu::Navrhni(dokument, cenik.Posledni(), prepsat);
         // A book price the bill cannot take (too many places, too large a
-        // price) is named and left out; the others are written.
+        // price) is named; nothing is written then unless --partial asks
+        // for the others.
         int odmitnutych = 0;
         std::erase_if(doplneni.Ceny, [&](const std::pair<pugi::xml_node, double>& c) {
             const char* mnozstvi = c.first.attribute("Mnozstvi").value();
@@ -571,6 +573,10 @@ int TKalkulaCommand::Pricebook(const QStringList& arguments)
         if (odmitnutych > 0)
             std::fprintf(FOut, "Cen z ceníku, které soubor nepřijme: %d\n", odmitnutych);
         const QString out = volby[QStringLiteral("-o")];
+        if (odmitnutych > 0 && !castecne) {
+            std::fprintf(FErr, "Nic nebylo zapsáno; s volbou --partial se zapíší ostatní ceny.\n");
+            return 1;
+        }
         if (zmen > 0) {
             if (!ZapisAUloz(dokument, out, [&] { dokument.ZapisJCenyPolozek(doplneni.Ceny); }))
                 return 1;

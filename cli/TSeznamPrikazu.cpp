@@ -43,12 +43,13 @@ const std::vector<TSeznamPrikazu::TPrikaz>& TSeznamPrikazu::Prikazy()
             "soupisu: jednotková cena × (100 + P) / 100 zaokrouhlená na haléře, cena položky\n"
             "se přepočte; vypíše počty a cenu položek před a po a soubor uloží do VÝSTUP",
             Kalkula },
-        { "pricebook", "learn SOUBOR | fill SOUBOR -o VÝSTUP [--overwrite] | find TEXT  [--book CENÍK]",
+        { "pricebook", "learn SOUBOR | fill SOUBOR -o VÝSTUP [--overwrite] [--partial] | find TEXT  [--book CENÍK]",
             "vlastní ceník (SQLite v datové složce uživatele, jiný soubor nebo postgresql://\n"
             "URI s --book): learn uloží ceny oceněných položek, fill doplní neoceněným\n"
             "položkám (s --overwrite všem) poslední cenu podle čísla a MJ, jinak podle názvu\n"
             "a MJ, vypíše zprávu a uloží VÝSTUP (návratový kód 0, když je pak vše oceněno,\n"
-            "jinak 1); find vypíše záznamy podle čísla nebo slov názvu",
+            "jinak 1; cenu, kterou soubor nepřijme, vypíše a nezapíše nic, s --partial\n"
+            "zapíše ostatní); find vypíše záznamy podle čísla nebo slov názvu",
             Kalkula },
         { "compare", "STARÝ NOVÝ",
             "porovná dvě verze soupisu: po hlavičce jeden řádek na každý rozdíl: druh\n"

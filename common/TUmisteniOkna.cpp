@@ -30,8 +30,7 @@ void TUmisteniOkna::Vejdi(QWidget* okno)
     QScreen* obrazovka = okno->screen();
     if (!obrazovka)
         return;
-    // The frame as the window manager drew it last; before the first show
-    // only the client area is known.
+    // The frame counts where the window system has told it already.
     const QRect ram = okno->frameGeometry();
     const QRect klient = okno->geometry();
     const QMargins okraje(klient.left() - ram.left(), klient.top() - ram.top(), ram.right() - klient.right(),
@@ -41,6 +40,10 @@ void TUmisteniOkna::Vejdi(QWidget* okno)
     if (okno->layout())
         minimum = minimum.expandedTo(okno->minimumSizeHint());
     const QRect vejde = Vejdi(klient, minimum, plocha);
+    // A window nobody placed yet is placed by the toolkit (a dialog centred):
+    // only its size is fitted then.
+    if (!okno->testAttribute(Qt::WA_Moved) && vejde.size() == klient.size())
+        return;
     if (vejde != klient)
         okno->setGeometry(vejde);
 }

@@ -938,6 +938,12 @@ void TstCenik::aBookPriceTheBillCannotTakeIsNamed()
     QCOMPARE(run.ExitCode, 1); // not a crash
     QVERIFY2(run.Err.contains(QStringLiteral("131201101")) && run.Err.contains(QStringLiteral("nelze zapsat")),
              qPrintable(run.Err));
+    // Nothing written unless asked for the rest.
+    QVERIFY(!QFileInfo::exists(vystup));
+    const TTestFiles::TRun partial = TTestFiles::Run(QStringLiteral(KALKULA_CLI),
+        {QStringLiteral("pricebook"), QStringLiteral("fill"), Soubor("dalsi.Kalkula", Dalsi), QStringLiteral("-o"), vystup,
+         QStringLiteral("--book"), kniha, QStringLiteral("--partial")});
+    QCOMPARE(partial.ExitCode, 1);
     TKalkulaDokument dokument;
     dokument.OtevriSoubor(vystup);
     QCOMPARE(Atribut(dokument, "a", "JCena"), QString());

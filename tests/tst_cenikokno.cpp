@@ -16,6 +16,7 @@
 #include "pricebook/TCenik.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -366,6 +367,8 @@ void TstCenikOkno::exportAndImportThroughTheDialogs()
         dialogs.FileAnswers = {csv};
         QTest::mouseClick(okno->Importovat(), Qt::LeftButton);
         QCOMPARE(dialogs.FileDialogs.last().Kind, QStringLiteral("open"));
+        // Where the export was just written.
+        QCOMPARE(dialogs.FileDialogs.last().InitialPath, QFileInfo(csv).absolutePath());
         QCOMPARE(dialogs.Texts().last(),
                  QStringLiteral("Přečteno řádků: %1, nových záznamů v ceníku: %2.").arg(QLocale::system().toString(6)).arg(novych));
         QCOMPARE(TCenik(FKniha).Pocet(), qint64(6));

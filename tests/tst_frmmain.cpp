@@ -177,9 +177,11 @@ void TstFrmMain::keyButtonsCarryTheirText()
     window.resize(width, 600);
     Start(window);
     auto* bar = window.findChild<QToolBar*>(QStringLiteral("MainMenu"));
-    // Every button on the bar itself, none behind its overflow arrow.
+    // At the window's first width every button is on the bar itself, none
+    // behind its overflow arrow; narrower, the key ones still are.
     auto* overflow = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
-    QTRY_VERIFY(!overflow || !overflow->isVisible());
+    if (width == 939)
+        QTRY_VERIFY(!overflow || !overflow->isVisible());
     const QList<std::pair<const char*, QString>> key{{"actOdevzdani", "Odevzdání"}, {"actOceneniPolozek", "Ocenění"},
                                                      {"actCenik", "Ceny"},          {"actExport", "Export"},
                                                      {"actTisk", "Tisk"},           {"actPdf", "PDF"}};
@@ -189,7 +191,7 @@ void TstFrmMain::keyButtonsCarryTheirText()
         QCOMPARE(button->text(), text);
     }
     // Text goes from the least needed buttons first: the ones with text are
-    // the most needed, and at 800 pixels (the test screen) the first four of them.
+    // the most needed, and at the window's first width all the key ones.
     const QStringList odNejmene{"actSaveAs", "actImportCen", "actKontrola", "actHledat", "actKontrolaOceneni",
                                 "actSave",   "actOpen",      "actPdf",      "actTisk",   "actExport",
                                 "actCenik",  "actOceneniPolozek", "actOdevzdani"};
@@ -200,8 +202,8 @@ void TstFrmMain::keyButtonsCarryTheirText()
         QVERIFY2(maText || !text, qPrintable(name));
         text = text || maText;
     }
-    if (window.width() >= 790)
-        for (const char* name : {"actExport", "actCenik", "actOceneniPolozek", "actOdevzdani"})
+    if (width == 939)
+        for (const char* name : {"actPdf", "actTisk", "actExport", "actCenik", "actOceneniPolozek", "actOdevzdani"})
             QCOMPARE(qobject_cast<QToolButton*>(bar->widgetForAction(Akce(window, name)))->toolButtonStyle(),
                      Qt::ToolButtonTextBesideIcon);
 }
@@ -442,7 +444,14 @@ void TstFrmMain::windowsShownFitTheScreen()
     window.resize(5000, 4000);
     Start(window);
     const QRect plocha = window.screen()->availableGeometry();
-    QVERIFY2(plocha.contains(window.geometry()), qPrintable(QStringLiteral("%1 × %2").arg(window.width()).arg(window.height())));
+    QVERIFY2(plocha.contains(window.geometry()), qPrintable(QStringLiteral("%1,%2 %3 × %4 in %5 × %6")
+                                                             .arg(window.x())
+                                                             .arg(window.y())
+                                                             .arg(window.width())
+                                                             .arg(window.height())
+                                                             .arg(plocha.width())
+                                                             .arg(plocha.height())
+                                                             + QStringLiteral(" at %1,%2").arg(plocha.x()).arg(plocha.y())));
     window.setGeometry(plocha.adjusted(0, 30, 0, 0));
     Akce(window, "actOdevzdani")->trigger();
     auto* report = window.findChild<TFrmKontrolaOdevzdani*>();

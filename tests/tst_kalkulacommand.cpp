@@ -482,6 +482,13 @@ void TstKalkulaCommand::fillWithAPriceTheFileRefuses()
     QVERIFY2(fill.Err.contains(QStringLiteral("Nic nebylo zapsáno")), qPrintable(fill.Err));
     QVERIFY(!QFileInfo::exists(out));
     QCOMPARE(TTestFiles::ReadFile(unpriced), before);
+    // Asked to write the rest: here there is none, and the item stays unpriced.
+    const TTestFiles::TRun partial = Kalkula({QStringLiteral("pricebook"), QStringLiteral("fill"), unpriced,
+                                              QStringLiteral("-o"), out, QStringLiteral("--book"), book,
+                                              QStringLiteral("--partial")});
+    QCOMPARE(partial.ExitCode, 1);
+    QVERIFY2(partial.Out.contains(QStringLiteral("Žádná cena se nemění")), qPrintable(partial.Out));
+    QVERIFY(!QFileInfo::exists(out));
 }
 
 QTEST_GUILESS_MAIN(TstKalkulaCommand)

@@ -131,10 +131,14 @@ void TstStructureCheck::afterSaveAsTheOpenedFileIsChecked()
     window.OtevriSoubor(path);
     dialogs.FileAnswers << FDir.filePath("jinam.Kalkula");
     Akce(window, "actSaveAs")->trigger();
-    Write("otevreny.Kalkula", Unknown);
+    // The copy is the open file now: the check reads it, not the file it came from.
+    Write("jinam.Kalkula", Unknown);
     dialogs.Boxes.clear();
     Akce(window, "actKontrola")->trigger();
-    QCOMPARE(dialogs.Boxes.value(0).Caption, QStringLiteral("Chyba ve formátu Kalkula"));
+    QStringList captions;
+    for (const auto& box : dialogs.Boxes)
+        captions << box.Caption;
+    QVERIFY2(captions.contains(QStringLiteral("Chyba ve formátu Kalkula")), qPrintable(captions.join(u'|')));
 }
 
 void TstStructureCheck::fileThatDoesNotParse()

@@ -896,7 +896,7 @@ void TstTreeList::clickKeepsTheHierarchyInView()
     QCOMPARE(sideways->value(), 0);
     const QModelIndex name = tree.Node(QStringLiteral("D3"), 1);
     QVERIFY(name.isValid());
-    QTest::mouseClick(tree.View->viewport(), Qt::LeftButton, {}, tree.View->visualRect(name).topLeft() + QPoint(150, 4));
+    QTest::mouseClick(tree.View->viewport(), Qt::LeftButton, {}, tree.View->visualRect(name).topLeft() + QPoint(5, 4));
     QCOMPARE(tree.CurrentKey(), QStringLiteral("D3"));
     QCOMPARE(sideways->value(), 0);
     // The keys move down the rows, still without a sideways jump.
