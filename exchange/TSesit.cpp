@@ -8,6 +8,7 @@
 #include "exchange/TCiselnaLokalizaceC.h"
 #include "exchange/TOrcusPomijene.h"
 #include "exchange/TPodprocesSesitu.h"
+#include "exchange/TXmlHranice.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -756,6 +757,8 @@ std::vector<TVlozenyText> VlozeneTexty(const std::string& obsah, const std::stri
     std::int64_t radek = -1;
     std::int64_t sloupec = -1;
     bool vlozena = false;
+    bool str = false;
+    bool vzorec = false;
     bool vTextu = false;
     int fonetika = 0;
     std::string text;
@@ -775,8 +778,15 @@ std::vector<TVlozenyText> VlozeneTexty(const std::string& obsah, const std::stri
                     sloupec = ss;
                 else
                     ++sloupec;
-                vlozena = Atribut(xml.Reader(), "t") == "inlineStr" && !xml.Prazdny();
+                const std::string t = Atribut(xml.Reader(), "t");
+                vlozena = t == "inlineStr" && !xml.Prazdny();
+                str = t == "str" && !xml.Prazdny();
+                vzorec = false;
                 text.clear();
+            } else if (str && jmenoPrvku == "f") {
+                vzorec = true; // the library reads a formula's cached text
+            } else if (str && jmenoPrvku == "v") {
+                vTextu = !xml.Prazdny();
             } else if (vlozena && jmenoPrvku == "rPh") {
                 fonetika += xml.Prazdny() ? 0 : 1;
             } else if (vlozena && jmenoPrvku == "t" && fonetika == 0) {
@@ -784,13 +794,16 @@ std::vector<TVlozenyText> VlozeneTexty(const std::string& obsah, const std::stri
             }
         } else if (typ == XML_READER_TYPE_END_ELEMENT) {
             const std::string_view jmenoPrvku = xml.Jmeno();
-            if (jmenoPrvku == "t") {
+            if (jmenoPrvku == "t" || jmenoPrvku == "v") {
                 vTextu = false;
             } else if (jmenoPrvku == "rPh") {
                 --fonetika;
-            } else if (jmenoPrvku == "c" && vlozena) {
+            } else if (jmenoPrvku == "c" && (vlozena || (str && !vzorec))) {
                 texty.push_back({ radek, sloupec, text });
                 vlozena = false;
+                str = false;
+            } else if (jmenoPrvku == "c") {
+                str = false;
             }
         } else if (vTextu
             && (typ == XML_READER_TYPE_TEXT || typ == XML_READER_TYPE_CDATA
@@ -880,9 +893,18 @@ TSesit TSesit::NactiPrimo(const QString& path, bool vzorce)
 TSesit TSesit::NactiData(const QByteArray& data, const QString& nazev, bool vzorce)
 {
     TSesit sesit;
+    if (data.isEmpty() || data == "\xEF\xBB\xBF")
+        throw EVymena(QStringLiteral("Sešit %1 je prázdný soubor: nemá žádný list ani řádek.").arg(nazev));
     if (data.startsWith("PK\x03\x04") || data.startsWith("PK\x05\x06")) {
         sesit = NactiZip(data, nazev, vzorce);
     } else if (data.startsWith("\xD0\xCF\x11\xE0")) {
+        // An XLSX saved with a password is a compound file with these streams.
+        static const QByteArray sifrovani = QByteArray("E\0n\0c\0r\0y\0p\0t\0i\0o\0n\0I\0n\0f\0o\0", 28);
+        static const QByteArray balik = QByteArray("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0", 32);
+        if (data.contains(sifrovani) || data.contains(balik))
+            throw EVymena(QStringLiteral("Sešit %1 je chráněný heslem (zašifrovaný); uložte jej bez hesla a "
+                                         "importujte znovu.")
+                              .arg(nazev));
         throw EVymena(
             QStringLiteral("Sešit %1 je ve starém formátu XLS; uložte jej jako XLSX, ODS nebo CSV.").arg(nazev));
     } else {
@@ -910,16 +932,34 @@ TSesit TSesit::NactiZip(const QByteArray& data, const QString& jmeno, bool vzorc
     // The XLSX cell elements ("<c " "<c>" "<c/") of each part are counted
     // on the way, for the room of the sheets' cells.
     const TArchivZip archiv(obsah, jmeno);
+    // An ODS saved with a password keeps its parts encrypted; only its
+    // manifest says so.
+    if (const TArchivZip::TCast* manifest = archiv.Najdi("META-INF/manifest.xml"))
+        if (archiv.RozbalCelou(*manifest).find("encryption-data") != std::string::npos)
+            throw EVymena(QStringLiteral("Sešit %1 je chráněný heslem (zašifrovaný); uložte jej bez hesla a "
+                                         "importujte znovu.")
+                              .arg(jmeno));
+    const bool ods = archiv.Najdi("content.xml") != nullptr;
     std::vector<std::string> sVlozenymi;
     std::map<std::string, std::uint64_t> bunekCasti;
+    // Inline texts, and text values without a formula (t="str", as SheetJS
+    // writes its texts): both dropped by liborcus 0.17.
     static constexpr std::string_view znacka = "inlineStr";
+    static constexpr std::string_view znackaStr = "t=\"str\"";
     for (const TArchivZip::TCast& cast : archiv.Casti()) {
         std::string okraj;
         bool nalezeno = false;
         std::uint64_t bunek = 0;
         char predposledni = 0;
         char posledni = 0;
+        const bool xml = (cast.Nazev.size() >= 4 && cast.Nazev.compare(cast.Nazev.size() - 4, 4, ".xml") == 0)
+            || (cast.Nazev.size() >= 5 && cast.Nazev.compare(cast.Nazev.size() - 5, 5, ".rels") == 0);
+        std::optional<TXmlHranice> hranice;
+        if (xml)
+            hranice.emplace(jmeno, cast.Nazev, ods && cast.Nazev == "content.xml");
         archiv.Rozbal(cast, [&](std::string_view kus) {
+            if (hranice)
+                hranice->Pridej(kus);
             for (const char c : kus) {
                 bunek += predposledni == '<' && posledni == 'c' && (c == ' ' || c == '>' || c == '/');
                 predposledni = posledni;
@@ -929,7 +969,8 @@ TSesit TSesit::NactiZip(const QByteArray& data, const QString& jmeno, bool vzorc
                 return;
             // A mark split between two pieces is found across their edge.
             okraj.append(kus.substr(0, std::min(kus.size(), znacka.size())));
-            nalezeno = okraj.find(znacka) != std::string::npos || kus.find(znacka) != std::string_view::npos;
+            nalezeno = okraj.find(znacka) != std::string::npos || kus.find(znacka) != std::string_view::npos
+                || okraj.find(znackaStr) != std::string::npos || kus.find(znackaStr) != std::string_view::npos;
             okraj.assign(kus.substr(kus.size() - std::min(kus.size(), znacka.size() - 1)));
         });
         if (nalezeno)

@@ -300,6 +300,8 @@ private Q_SLOTS:
     void memoryCap();
     void damagedWorkbooks_data();
     void damagedWorkbooks();
+    void reasonsNameTheCause_data();
+    void reasonsNameTheCause();
     void csvRows_data();
     void csvRows();
     void csvErrorsNameTheLine_data();
@@ -503,6 +505,14 @@ void TstSesit::inlineTexts_data()
         "<row r=\"3\"><c r=\"B3\" t=\"s\"><v>1</v></c><c r=\"C3\" t=\"inlineStr\"><is><t>vložený</t></is></c>"
         "<c r=\"D3\" t=\"s\"><v>0</v></c></row>") << QByteArray("<si><t>první</t></si><si><t>druhý</t></si>")
                                                           << QStringList { "B3 T druhý", "C3 T vložený", "D3 T první" };
+    // SheetJS writes its texts as formula-less string values; a formula's
+    // cached text of the same kind comes once.
+    QTest::newRow("text values without a formula (SheetJS)")
+        << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"str\"><v>UID</v></c><c r=\"B1\" t=\"str\"><v>JCena</v></c></row>"
+                      "<row r=\"2\"><c r=\"A2\" t=\"str\"><v>P1001</v></c><c r=\"B2\"><v>12.5</v></c>"
+                      "<c r=\"C2\" t=\"str\"><v>A &amp; B</v></c><c r=\"D2\" t=\"str\"><f>A2&amp;\"x\"</f><v>P1001x</v></c>"
+                      "</row>")
+        << QByteArray() << QStringList { "A1 T UID", "B1 T JCena", "A2 T P1001", "B2 N 12.5", "C2 T A & B", "D2 T P1001x" };
 }
 
 void TstSesit::inlineTexts()
@@ -715,6 +725,82 @@ void TstSesit::damagedWorkbooks_data()
         OdsObsah("<table:table-row table:number-rows-repeated=\"1048576\"><table:table-cell/></table:table-row>"
                  "<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"1\"/>"
                  "</table:table-row>")) << QStringLiteral("za hranicí");
+    // A repeat is one element the library would turn into billions of
+    // cells: refused by its count, before any work.
+    QTest::newRow("ODS cells repeated past the last column")
+        << Ods(OdsObsah("<table:table-row><table:table-cell table:number-columns-repeated=\"2147483648\"/>"
+                        "<table:table-cell office:value-type=\"float\" office:value=\"1\"/></table:table-row>"))
+        << QStringLiteral("část content.xml má v listu „List1“ v řádku 1 buňky (i opakované) za hranicí, kterou "
+                          "sešit může mít (16384 sloupců)");
+    QTest::newRow("ODS column definitions repeated past the last column")
+        << Ods(OdsObsah("<table:table-column table:number-columns-repeated=\"16385\"/><table:table-row>"
+                        "<table:table-cell office:value-type=\"float\" office:value=\"1\"/></table:table-row>"))
+        << QStringLiteral("definuje v listu „List1“ sloupce (i opakované) za hranicí");
+    QTest::newRow("ODS rows repeated past the last row, in groups")
+        << Ods(OdsObsah("<table:table-row-group><table:table-row table:number-rows-repeated=\"1048570\">"
+                        "<table:table-cell/></table:table-row></table:table-row-group>"
+                        "<table:table-row table:number-rows-repeated=\"7\"><table:table-cell/></table:table-row>"))
+        << QStringLiteral("má v listu „List1“ řádky (i opakované) za hranicí, kterou sešit může mít (1048576 řádků)");
+    QTest::newRow("ODS values repeated past the cells allowed")
+        << Ods(OdsObsah("<table:table-row table:number-rows-repeated=\"1048576\"><table:table-cell "
+                        "table:number-columns-repeated=\"64\" office:value-type=\"float\" office:value=\"1\"/>"
+                        "</table:table-row>"))
+        << QStringLiteral("má v listu „List1“ víc buněk s hodnotou (i opakovaných), než kolik import dovoluje (33554432)");
+    {
+        QByteArray hluboko = "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>";
+        for (int i = 0; i < 300; ++i)
+            hluboko.prepend("<x>").append("</x>");
+        QTest::newRow("XLSX nested past the depth allowed")
+            << Xlsx(hluboko) << QStringLiteral("část xl/worksheets/sheet1.xml vnořuje prvky hlouběji než do 256 úrovní");
+    }
+    QTest::newRow("ODS content with entities")
+        << Ods(OdsObsah("<table:table-row><table:table-cell office:value-type=\"string\"><text:p>&b;</text:p>"
+                        "</table:table-cell></table:table-row>")
+                   .replace("?>\n", "?>\n<!DOCTYPE w [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;\">]>\n"))
+        << QStringLiteral("část content.xml má deklaraci DOCTYPE; entity a definice typu dokumentu sešit mít nesmí");
+    QTest::newRow("a comment and CDATA with markup in them are no elements")
+        << Xlsx("<!-- <a><b> --><row r=\"1\"><c r=\"XFE1\" t=\"inlineStr\"><is><t><![CDATA[<x><y>]]></t></is></c></row>")
+        << QStringLiteral("list „Položky“ má buňku XFE1, za hranicí");
+}
+
+void TstSesit::reasonsNameTheCause_data()
+{
+    QTest::addColumn<QByteArray>("soubor");
+    QTest::addColumn<QString>("zprava");
+    QTest::newRow("an empty file") << QByteArray() << QStringLiteral("Sešit duvod.xlsx je prázdný soubor");
+    QTest::newRow("a byte-order mark alone") << QByteArray("\xEF\xBB\xBF") << QStringLiteral("Sešit duvod.xlsx je prázdný soubor");
+    // What a spreadsheet saves with a password: a compound file whose
+    // directory names these streams, in UTF-16.
+    QByteArray cfb("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    cfb.append(QByteArray(504, '\0'));
+    for (const char* proud : { "EncryptionInfo", "EncryptedPackage" }) {
+        for (const char* c = proud; *c; ++c)
+            cfb.append(*c).append('\0');
+        cfb.append(QByteArray(64, '\0'));
+    }
+    QTest::newRow("an XLSX with a password") << cfb << QStringLiteral("Sešit duvod.xlsx je chráněný heslem");
+    QTest::newRow("an old XLS is still called one")
+        << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(1024, '\0')
+        << QStringLiteral("Sešit duvod.xlsx je ve starém formátu XLS");
+    QByteArray chranenyOds = Ods(OdsObsah("<table:table-row/>"));
+    // The manifest of a protected ODS describes how each part is encrypted.
+    QByteArray manifest = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<manifest:manifest "
+                          "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\">"
+                          "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\">"
+                          "<manifest:encryption-data manifest:checksum-type=\"SHA1/1K\"/></manifest:file-entry>"
+                          "</manifest:manifest>";
+    chranenyOds = Zip({ { "mimetype", "application/vnd.oasis.opendocument.spreadsheet", 0, 46, 0, false },
+        TCastZip::Deflated("META-INF/manifest.xml", manifest),
+        TCastZip::Deflated("content.xml", QByteArray("\x01\x9f\xfe binary", 10)) });
+    QTest::newRow("an ODS with a password") << chranenyOds << QStringLiteral("Sešit duvod.xlsx je chráněný heslem");
+}
+
+void TstSesit::reasonsNameTheCause()
+{
+    QFETCH(QByteArray, soubor);
+    QFETCH(QString, zprava);
+    const QString odmitnuti = Odmitnuti(Soubor(QStringLiteral("duvod.xlsx"), soubor));
+    QVERIFY2(odmitnuti.startsWith(zprava), qPrintable(odmitnuti));
 }
 
 void TstSesit::damagedWorkbooks()
