@@ -49,9 +49,11 @@ public:
     ss::src_address_t resolve_address(std::string_view text) override
     {
         const ixion::formula_name_t name = FResolver->resolve(text, ixion::abs_address_t());
-        if (name.type != ixion::formula_name_t::cell_reference)
-            throw orcus::invalid_arg_error("neplatná adresa buňky „" + std::string(text) + "“");
-        return Adresa(std::get<ixion::address_t>(name.value));
+        if (name.type == ixion::formula_name_t::cell_reference)
+            return Adresa(std::get<ixion::address_t>(name.value));
+        if (const std::optional<ss::src_address_t> a = AdresaOdf(text))
+            return *a;
+        throw orcus::invalid_arg_error("neplatná adresa buňky „" + std::string(text) + "“");
     }
 
     ss::src_range_t resolve_range(std::string_view text) override
@@ -65,11 +67,64 @@ public:
             const ss::src_address_t a = Adresa(std::get<ixion::address_t>(name.value));
             return { a, a };
         }
+        // "$'List 1'.$A$1:.$B$2": each end on its own.
+        const size_t dvojtecka = MimoUvozovky(text, ':', false);
+        const std::optional<ss::src_address_t> prvni = AdresaOdf(text.substr(0, dvojtecka));
+        const std::optional<ss::src_address_t> posledni
+            = dvojtecka == std::string_view::npos ? prvni : AdresaOdf(text.substr(dvojtecka + 1));
+        if (prvni && posledni)
+            return { *prvni, *posledni };
         throw orcus::invalid_arg_error("neplatná oblast buněk „" + std::string(text) + "“");
     }
 
 private:
     static ss::src_address_t Adresa(const ixion::address_t& a) { return { a.sheet, a.row, a.column }; }
+
+    /// The first (or last) c outside a sheet name in apostrophes.
+    static size_t MimoUvozovky(std::string_view text, char c, bool posledni)
+    {
+        size_t nalezeno = std::string_view::npos;
+        bool uvnitr = false;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\'')
+                uvnitr = !uvnitr; // a doubled apostrophe closes and opens again
+            else if (!uvnitr && text[i] == c) {
+                nalezeno = i;
+                if (!posledni)
+                    break;
+            }
+        }
+        return nalezeno;
+    }
+
+    /// An ODF cell address the resolver does not take without the workbook
+    /// it has no access to: one naming its sheet ("$'Krycí list'.$A$1", as
+    /// Gnumeric writes the base of a sheet's named expression). The sheet
+    /// is not looked up, as nothing read here needs it.
+    static std::optional<ss::src_address_t> AdresaOdf(std::string_view text)
+    {
+        if (text.size() >= 2 && text.front() == '[' && text.back() == ']')
+            text = text.substr(1, text.size() - 2);
+        const size_t tecka = MimoUvozovky(text, '.', true);
+        if (tecka != std::string_view::npos)
+            text.remove_prefix(tecka + 1);
+        size_t i = 0;
+        std::int64_t sloupec = 0;
+        std::int64_t radek = 0;
+        i += i < text.size() && text[i] == '$';
+        const size_t pismena = i;
+        for (; i < text.size() && text[i] >= 'A' && text[i] <= 'Z' && sloupec <= TSesit::MaxSloupcu; ++i)
+            sloupec = sloupec * 26 + (text[i] - 'A' + 1);
+        if (i == pismena)
+            return std::nullopt;
+        i += i < text.size() && text[i] == '$';
+        const size_t cislice = i;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && radek <= TSesit::MaxRadku; ++i)
+            radek = radek * 10 + (text[i] - '0');
+        if (i == cislice || i != text.size() || radek == 0)
+            return std::nullopt;
+        return ss::src_address_t { 0, static_cast<ss::row_t>(radek - 1), static_cast<ss::col_t>(sloupec - 1) };
+    }
 
     std::unique_ptr<ixion::formula_name_resolver> FResolver;
 };

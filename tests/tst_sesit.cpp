@@ -293,6 +293,8 @@ private Q_SLOTS:
     void inlineTexts();
     void formulaWithoutValue_data();
     void formulaWithoutValue();
+    void namedExpressions_data();
+    void namedExpressions();
     void hostileArchives_data();
     void hostileArchives();
     void childFailures_data();
@@ -550,6 +552,38 @@ void TstSesit::formulaWithoutValue()
     for (const TSesit::TBunka& b : sesit.Listy()[0].Bunky)
         if (b.Druh == TSesit::TDruh::VzorecBezHodnoty)
             QVERIFY(sesit.JakoText(b).isEmpty());
+}
+
+void TstSesit::namedExpressions_data()
+{
+    QTest::addColumn<QByteArray>("pojmenovani");
+    // Sheet names in apostrophes, with spaces and diacritics, as Gnumeric
+    // writes the bases of names; the names themselves are not needed.
+    QTest::newRow("a sheet's named range") << QByteArray(
+        "<table:named-expressions><table:named-range table:name=\"Celkem\" "
+        "table:base-cell-address=\"$'Krycí list'.$A$1\" table:cell-range-address=\"$'Krycí list'.$B$1:.$B$2\"/>"
+        "</table:named-expressions>");
+    QTest::newRow("a sheet's named expression") << QByteArray(
+        "<table:named-expressions><table:named-expression table:name=\"Dvojnasobek\" "
+        "table:base-cell-address=\"$'Krycí list'.$A$1\" table:expression=\"of:=[$'Krycí list'.$B$1]*2\"/>"
+        "</table:named-expressions>");
+    QTest::newRow("an apostrophe in the sheet's name") << QByteArray(
+        "<table:named-expressions><table:named-range table:name=\"X\" "
+        "table:base-cell-address=\"$'Pavlův ''list'''.$C$3\" table:cell-range-address=\"$'Pavlův ''list'''.$C$3\"/>"
+        "</table:named-expressions>");
+}
+
+void TstSesit::namedExpressions()
+{
+    QFETCH(QByteArray, pojmenovani);
+    const QByteArray radky = "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>JCena</text:p>"
+                             "</table:table-cell><table:table-cell office:value-type=\"float\" office:value=\"12.5\"/>"
+                             "</table:table-row>";
+    const QByteArray obsah = OdsObsah(radky + pojmenovani).replace("table:name=\"List1\"", "table:name=\"Krycí list\"");
+    const TSesit sesit = TSesit::Nacti(Soubor(QStringLiteral("jmena.ods"), Ods(obsah)));
+    QCOMPARE(int(sesit.Listy().size()), 1);
+    QCOMPARE(sesit.Listy()[0].Nazev, QStringLiteral("Krycí list"));
+    QCOMPARE(Vypis(sesit, sesit.Listy()[0]), (QStringList { "A1 T JCena", "B1 N 12.5" }));
 }
 
 void TstSesit::hostileArchives_data()
