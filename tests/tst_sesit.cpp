@@ -11,6 +11,7 @@
 #include "exchange/TSesitProtokol.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -288,6 +289,8 @@ private Q_SLOTS:
     void filesOfSpreadsheetPrograms();
     void filesOfOpenpyxl_data();
     void filesOfOpenpyxl();
+    void filesOfOtherPrograms_data();
+    void filesOfOtherPrograms();
     void absoluteTargets();
     void inlineTexts_data();
     void inlineTexts();
@@ -470,6 +473,62 @@ void TstSesit::filesOfOpenpyxl()
     QCOMPARE(Vypis(sesit, sesit.Listy()[0]),
         (QStringList { "A1 T UID", "B1 T JCena", "C1 T Název", "A2 T P1001", "B2 N 205.5", "C2 T Žluťoučký kůň",
             "A3 T P1002", "B3 T 1 234,50", "C3 F" }));
+}
+
+void TstSesit::filesOfOtherPrograms_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("pripona");
+    // Gnumeric's ODS names every sheet's title and print area in named
+    // expressions based on "$'<sheet>'.$A$1"; SheetJS writes its texts as
+    // values of type "str".
+    QTest::newRow("Gnumeric ODS") << QStringLiteral("ssconvert") << QStringLiteral("ods");
+    QTest::newRow("Gnumeric XLSX") << QStringLiteral("ssconvert") << QStringLiteral("xlsx");
+    QTest::newRow("SheetJS XLSX") << QStringLiteral("node") << QStringLiteral("xlsx");
+}
+
+void TstSesit::filesOfOtherPrograms()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, pripona);
+    const QString vystup = FDir.filePath(QStringLiteral("jiny-%1.%2").arg(program, pripona));
+    QProcess proces;
+    proces.setWorkingDirectory(FDir.path());
+    if (program == QStringLiteral("ssconvert")) {
+        const QString csv = Soubor(QStringLiteral("Krycí list.csv"),
+            "UID,JCena,Název\nP1001,89.9,Žluťoučký kůň\nP1002,x1,2.675\n");
+        proces.start(program, { csv, vystup });
+    } else {
+        // SheetJS from its npm package, installed here once.
+        const QString slozka = FDir.filePath(QStringLiteral("sheetjs"));
+        if (!QFileInfo::exists(slozka + QStringLiteral("/node_modules/xlsx"))) {
+            QProcess npm;
+            npm.start(QStringLiteral("npm"), { QStringLiteral("install"), QStringLiteral("--no-audit"),
+                                                QStringLiteral("--no-fund"), QStringLiteral("--prefix"), slozka,
+                                                QStringLiteral("xlsx") });
+            QVERIFY2(npm.waitForStarted(), "npm is not installed (scripts/setup.sh installs it)");
+            QVERIFY(npm.waitForFinished(300000));
+            QVERIFY2(npm.exitCode() == 0, qPrintable(QString::fromUtf8(npm.readAllStandardError())));
+        }
+        const QString skript = QStringLiteral(
+            "const XLSX = require(process.argv[1] + '/node_modules/xlsx');\n"
+            "const ws = XLSX.utils.aoa_to_sheet([['UID', 'JCena', 'Název'], ['P1001', 89.9, 'Žluťoučký kůň'],"
+            " ['P1002', 'x1', 2.675]]);\n"
+            "const wb = XLSX.utils.book_new();\n"
+            "XLSX.utils.book_append_sheet(wb, ws, 'Krycí list');\n"
+            "XLSX.writeFile(wb, process.argv[2]);\n");
+        // With -e the script's own arguments begin at process.argv[1].
+        proces.start(program, { QStringLiteral("-e"), skript, slozka, vystup });
+    }
+    QVERIFY2(proces.waitForStarted(), qPrintable(program + QStringLiteral(" is not installed (scripts/setup.sh installs it)")));
+    QVERIFY(proces.waitForFinished(120000));
+    QVERIFY2(proces.exitCode() == 0 && QFileInfo::exists(vystup), qPrintable(QString::fromUtf8(proces.readAllStandardError())));
+    const TSesit sesit = TSesit::Nacti(vystup);
+    QCOMPARE(int(sesit.Listy().size()), 1);
+    QVERIFY2(sesit.Listy()[0].Nazev.startsWith(QStringLiteral("Krycí list")), qPrintable(sesit.Listy()[0].Nazev));
+    QCOMPARE(Vypis(sesit, sesit.Listy()[0]),
+        (QStringList { "A1 T UID", "B1 T JCena", "C1 T Název", "A2 T P1001", "B2 N " + QString::number(89.9, 'g', 17),
+            "C2 T Žluťoučký kůň", "A3 T P1002", "B3 T x1", "C3 N " + QString::number(2.675, 'g', 17) }));
 }
 
 void TstSesit::absoluteTargets()
