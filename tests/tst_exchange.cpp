@@ -180,6 +180,8 @@ private Q_SLOTS:
     void roundTripChangesOnlyThosePrices();
     void badSheets_data();
     void badSheets();
+    void binaryDoubleTexts_data();
+    void binaryDoubleTexts();
     void csvCellsLikeFormulasStayText();
     void longTextsAndTooManyRowsAreTold();
     void applyTellsEveryChange();
@@ -584,6 +586,69 @@ void TstExchange::badSheets()
     TImportCen::Zapis(f.Dokument, z);
     f.Dokument.Document().SaveToFile(f.Path);
     QCOMPARE(TTestFiles::ReadFile(f.Path), SPrecenenim(f.Puvodni, expected));
+}
+
+void TstExchange::binaryDoubleTexts_data()
+{
+    QTest::addColumn<QString>("cena"); // a CSV cell, or with "#" an ODS number cell of that double
+    QTest::addColumn<double>("nova"); // 0: refused
+    QTest::addColumn<QString>("hlaseni"); // the report's note of a binary double, or the refusal
+    // As Gnumeric's CSV and programs printing doubles write what was typed.
+    QTest::newRow("89.9 at 16 digits") << QStringLiteral("89.90000000000001") << 89.9 << QStringLiteral("čten jako 89.9");
+    QTest::newRow("89.9 at 17 digits") << QStringLiteral("89.900000000000006") << 89.9 << QStringLiteral("čten jako 89.9");
+    QTest::newRow("2.675 at 17 digits, decimal comma")
+        << QStringLiteral("2,6749999999999998") << 2.675 << QStringLiteral("čten jako 2.675");
+    QTest::newRow("a negative price") << QStringLiteral("-0.10000000000000001") << -0.1 << QStringLiteral("čten jako -0.1");
+    // The next double after 89.9: its shortest form has 16 digits, more
+    // than a price keeps; no shorter number was typed.
+    QTest::newRow("a double with no shorter form") << QStringLiteral("89.90000000000002") << 0.0
+                                                   << QStringLiteral("nejvýše 12 desetinných míst");
+    QTest::newRow("0.1 + 0.2") << QStringLiteral("0.30000000000000004") << 0.0 << QStringLiteral("nejvýše 12 desetinných míst");
+    // 17 digits that no double prints: a typed number, held to the range.
+    QTest::newRow("seventeen digits of no double") << QStringLiteral("12.345678901234568") << 0.0
+                                                   << QStringLiteral("nejvýše 12 desetinných míst");
+    // Number cells: the double's shortest decimal, held to the range as a text is.
+    QTest::newRow("number cell 89.9") << QStringLiteral("#89.90000000000001") << 89.9 << QString();
+    QTest::newRow("number cell 0.1 + 0.2") << QStringLiteral("#0.30000000000000004") << 0.0
+                                           << QStringLiteral("nejvýše 12 desetinných míst");
+    QTest::newRow("number cell of sixteen digits") << QStringLiteral("#1234567.890123456") << 0.0
+                                                   << QStringLiteral("nejvýše 15 platných číslic");
+}
+
+void TstExchange::binaryDoubleTexts()
+{
+    QFETCH(QString, cena);
+    QFETCH(double, nova);
+    QFETCH(QString, hlaseni);
+    TOtevreny f(SampleBytes());
+    QString path;
+    if (cena.startsWith(u'#')) {
+        path = f.Soubor(QStringLiteral("list.ods"));
+        QVERIFY(WriteOds(path, {{QStringLiteral("Ceny"),
+                                 {{TCell::OfText(QStringLiteral("UID")), TCell::OfText(QStringLiteral("JCena"))},
+                                  {TCell::OfText(QStringLiteral("P1002")), TCell::OfNumber(cena.mid(1).toDouble())}}}}));
+    } else {
+        path = f.Soubor(QStringLiteral("list.csv"));
+        QVERIFY(TTestFiles::WriteFile(path, "UID;JCena\nP1002;" + cena.toUtf8() + '\n'));
+    }
+    const TImportCen::TZprava z = TImportCen::Nacti(path, f.Dokument, QLocale(QLocale::Czech));
+    if (nova != 0) {
+        QCOMPARE(int(z.Chyby.size()), 0);
+        QCOMPARE(int(z.Zmeny.size()), 1);
+        QCOMPARE(z.Zmeny[0].Nova, nova);
+    } else {
+        QCOMPARE(int(z.Zmeny.size()), 0);
+        QCOMPARE(int(z.Chyby.size()), 1);
+        QVERIFY2(z.Chyby[0].Duvod.contains(hlaseni), qPrintable(z.Chyby[0].Duvod));
+    }
+    // Only a text that a double printed is told, with what was read.
+    const bool dvojkove = nova != 0 && !hlaseni.isEmpty();
+    QCOMPARE(int(z.Dvojkove.size()), dvojkove ? 1 : 0);
+    if (dvojkove) {
+        QCOMPARE(z.Dvojkove[0].Radek, 2);
+        QCOMPARE(z.Dvojkove[0].Obsah, cena);
+        QVERIFY2(z.Dvojkove[0].Duvod.contains(hlaseni), qPrintable(z.Dvojkove[0].Duvod));
+    }
 }
 
 void TstExchange::csvCellsLikeFormulasStayText()
