@@ -176,6 +176,7 @@ private Q_SLOTS:
     void workbookHasLiveFormulas_data();
     void workbookHasLiveFormulas();
     void csvReadsBackAsTheWorkbook();
+    void workbookCountsWhatTheProgramCounts();
     void roundTripChangesOnlyThosePrices_data();
     void roundTripChangesOnlyThosePrices();
     void badSheets_data();
@@ -419,6 +420,89 @@ void TstExchange::csvReadsBackAsTheWorkbook()
     QVERIFY(z.Zmeny.empty());
     QVERIFY(z.Chyby.empty());
     QVERIFY(z.Nesparovane.empty());
+}
+
+void TstExchange::workbookCountsWhatTheProgramCounts()
+{
+    // Unit prices with more places than two, a price outside the totals and
+    // a unit price of sixteen digits; quantities set so that each Cena is
+    // quantity × unit price exactly.
+    QByteArray bytes = SampleBytes();
+    const struct {
+        const char* Uid;
+        const char* Mnozstvi;
+        const char* JCena;
+        const char* Cena;
+    } zmeny[] = {{"P1002", "2", "12.345", "24.69"},
+                 {"P1005", "10", "0.004", "0.04"},
+                 {"P1009", "1", "1000000000000000", "1000000000000000"},
+                 {"P1010", "1", "1234567.890123456", "1234567.890123456"}};
+    QList<QByteArray> lines = bytes.split('\n');
+    for (const auto& zmena : zmeny)
+        for (QByteArray& line : lines)
+            if (line.contains(QByteArray("UID=\"") + zmena.Uid + '"')) {
+                QString text = QString::fromUtf8(line);
+                text.replace(QRegularExpression(QStringLiteral(" Mnozstvi=\"[^\"]*\"")),
+                             QStringLiteral(" Mnozstvi=\"%1\"").arg(QLatin1String(zmena.Mnozstvi)));
+                text.replace(QRegularExpression(QStringLiteral(" JCena=\"[^\"]*\"")),
+                             QStringLiteral(" JCena=\"%1\"").arg(QLatin1String(zmena.JCena)));
+                text.replace(QRegularExpression(QStringLiteral(" Cena=\"[^\"]*\"")),
+                             QStringLiteral(" Cena=\"%1\"").arg(QLatin1String(zmena.Cena)));
+                line = text.toUtf8();
+            }
+    bytes = lines.join('\n');
+    TOtevreny f(bytes);
+    const QString xlsx = f.Soubor(QStringLiteral("export.xlsx"));
+    TExport::Xlsx(f.Dokument, xlsx);
+
+    // The price outside the totals and the sixteen digits are texts, exact.
+    const TGrid items = PolozkyXlsx(xlsx);
+    const int jCena = Column(items, QStringLiteral("JCena"));
+    const int cena = Column(items, QStringLiteral("Cena"));
+    QCOMPARE(items[RowOf(items, QStringLiteral("P1009"))][cena].Kind, TCell::TKind::Text);
+    QCOMPARE(items[RowOf(items, QStringLiteral("P1009"))][cena].Text, QStringLiteral("1000000000000000"));
+    QCOMPARE(items[RowOf(items, QStringLiteral("P1010"))][jCena].Kind, TCell::TKind::Text);
+    QCOMPARE(items[RowOf(items, QStringLiteral("P1010"))][jCena].Text, QStringLiteral("1234567.890123456"));
+    QCOMPARE(items[RowOf(items, QStringLiteral("P1005"))][jCena].Number, 0.004);
+
+    // LibreOffice recalculates the workbook: its totals are the program's.
+    const QString prepocteny = f.Soubor(QStringLiteral("lo"));
+    QVERIFY(QDir().mkpath(prepocteny));
+    QString chyba = TLibreOffice(f.Dir.path()).Preved({xlsx}, QStringLiteral("xlsx"), prepocteny);
+    QVERIFY2(chyba.isEmpty(), qPrintable(chyba));
+    const TSesit calc = TSesit::NactiPrimo(prepocteny + QStringLiteral("/export.xlsx"));
+    const TGrid recap = Grid(calc, calc.Listy()[1]);
+    int header = -1;
+    for (int r = 0; r < recap.size() && header < 0; ++r)
+        if (!recap[r].isEmpty() && recap[r][0].Text == u"Prvek")
+            header = r;
+    QVERIFY(header >= 0);
+    int sloupecZakladu = -1;
+    for (int c = 0; c < recap[header].size(); ++c)
+        if (recap[header][c].Text == u"Základ bez DPH")
+            sloupecZakladu = c;
+    QVERIFY(sloupecZakladu > 0);
+    const TRozsah rozsah(f.Dokument, -1);
+    const TRekapitulace::TSoucty celkem = rozsah.Rekapitulace().Soucty(rozsah.Radky().front());
+    QVERIFY(celkem.MimoRozsah > 0);
+    QCOMPARE(Czech(recap[header + 1][sloupecZakladu].Number), Czech(celkem.Zaklad.Zaokrouhleno(2).Cislo()));
+
+    // Saved by LibreOffice as CSV "as shown" (its default), the sheet of
+    // items imports without a change: every unit price shows its places.
+    const QString csvSlozka = f.Soubor(QStringLiteral("csv"));
+    QVERIFY(QDir().mkpath(csvSlozka));
+    chyba = TLibreOffice(f.Dir.path())
+                .Preved({xlsx}, QStringLiteral("csv:Text - txt - csv (StarCalc):59,34,76,1,,0,false,true,true,false,false,3"),
+                        csvSlozka);
+    QVERIFY2(chyba.isEmpty(), qPrintable(chyba));
+    const TImportCen::TZprava z = TImportCen::Nacti(csvSlozka + QStringLiteral("/export-Položky.csv"), f.Dokument);
+    QCOMPARE(z.Sparovanych, z.Polozek);
+    QVERIFY2(z.Zmeny.empty(), qPrintable(z.Zmeny.empty() ? QString() : GetAttributeText(z.Zmeny[0].Polozka, "UID")));
+    // Only the two prices the range refuses, as it refuses them typed.
+    QCOMPARE(int(z.Chyby.size()), 2);
+    for (const TImportCen::TChybnaBunka& c : z.Chyby)
+        QVERIFY2(c.Duvod.contains(QStringLiteral("10^15")) || c.Duvod.contains(QStringLiteral("15 platných")),
+                 qPrintable(c.Obsah + u' ' + c.Duvod));
 }
 
 void TstExchange::roundTripChangesOnlyThosePrices_data()
