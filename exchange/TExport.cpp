@@ -519,6 +519,9 @@ QStringList TExport::Xlsx(TKalkulaDokument& dokument, const QString& path, int r
     QByteArray docasnaSlozka = QFile::encodeName(docasna.path());
     lxw_workbook_options volby = {};
     volby.tmpdir = docasnaSlozka.data();
+    // Rows go to the disk as they come (each sheet is written row by row):
+    // the workbook never lies whole in memory.
+    volby.constant_memory = LXW_TRUE;
     std::unique_ptr<lxw_workbook, TUvolneniSesitu> sesit(workbook_new_opt(docasnySoubor.constData(), &volby));
     if (!sesit)
         Selhani(path, LXW_ERROR_MEMORY_MALLOC_FAILED);
