@@ -50,6 +50,13 @@ void TXmlHranice::Pridej(std::string_view kus)
                 FStav = TStav::Cdata;
                 FZnacka.clear();
             } else if (FZnacka.size() >= 7 || c == '>') {
+                // OpenOffice.org 2 wrote its manifest with a DOCTYPE naming an
+                // outer DTD, which is never read; the library does not read
+                // the manifest either. Entities need an inner subset "[…]".
+                if (FZnacka.rfind("DOCTYPE", 0) == 0 && FCast == "META-INF/manifest.xml") {
+                    FStav = TStav::Doctype;
+                    break;
+                }
                 if (FZnacka.rfind("DOCTYPE", 0) == 0 || FZnacka.rfind("ENTITY", 0) == 0)
                     Chyba(QStringLiteral("má deklaraci DOCTYPE; entity a definice typu dokumentu sešit mít nesmí"));
                 Chyba(QStringLiteral("má neznámou značku „<!%1“")
@@ -67,6 +74,12 @@ void TXmlHranice::Pridej(std::string_view kus)
             FZnacka = (c == ']' ? (FZnacka.size() >= 2 ? std::string("]]") : FZnacka + c) : std::string());
             break;
         case TStav::Pokyn:
+            if (c == '>')
+                FStav = TStav::Text;
+            break;
+        case TStav::Doctype:
+            if (c == '[')
+                Chyba(QStringLiteral("má deklaraci DOCTYPE; entity a definice typu dokumentu sešit mít nesmí"));
             if (c == '>')
                 FStav = TStav::Text;
             break;

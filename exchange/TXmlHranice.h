@@ -26,7 +26,7 @@ public:
     void Pridej(std::string_view kus);
 
 private:
-    enum class TStav : std::uint8_t { Text, Zacatek, Vykricnik, Komentar, Cdata, Pokyn, Konec, Znacka };
+    enum class TStav : std::uint8_t { Text, Zacatek, Vykricnik, Komentar, Cdata, Pokyn, Doctype, Konec, Znacka };
 
     void ZnackaHotova();
     void KonecPrvku(std::string_view jmeno);

@@ -851,6 +851,17 @@ void TstSesit::damagedWorkbooks_data()
                         "</table:table-cell></table:table-row>")
                    .replace("?>\n", "?>\n<!DOCTYPE w [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;\">]>\n"))
         << QStringLiteral("část content.xml má deklaraci DOCTYPE; entity a definice typu dokumentu sešit mít nesmí");
+    // What OpenOffice.org 2 wrote: read, as the DTD it names is never loaded.
+    QTest::newRow("a manifest naming an outer DTD, a cell past the last column")
+        << Zip({ { "mimetype", "application/vnd.oasis.opendocument.spreadsheet", 0, 46, 0, false },
+               TCastZip::Deflated("META-INF/manifest.xml",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE manifest:manifest PUBLIC "
+                   "\"-//OpenOffice.org//DTD Manifest 1.0//EN\" \"Manifest.dtd\">\n<manifest:manifest "
+                   "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\"/>"),
+               TCastZip::Deflated("content.xml",
+                   OdsObsah("<table:table-row><table:table-cell table:number-columns-repeated=\"16384\"/>"
+                            "<table:table-cell office:value-type=\"float\" office:value=\"1\"/></table:table-row>")) })
+        << QStringLiteral("buňky (i opakované) za hranicí");
     QTest::newRow("a comment and CDATA with markup in them are no elements")
         << Xlsx("<!-- <a><b> --><row r=\"1\"><c r=\"XFE1\" t=\"inlineStr\"><is><t><![CDATA[<x><y>]]></t></is></c></row>")
         << QStringLiteral("list „Položky“ má buňku XFE1, za hranicí");
