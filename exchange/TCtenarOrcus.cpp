@@ -603,6 +603,7 @@ TSesit TCtenarOrcus::Nacti(const QByteArray& data, const QString& jmeno, bool vz
             const TArchivZip::TCast* cast = archiv.Najdi(listy[i]);
             std::vector<TObchvatyOrcus::TVlozenyText> texty = TObchvatyOrcus::VlozeneTexty(archiv.RozbalCelou(*cast), listy[i], jmeno);
             std::vector<TBunka>& bunky = sesit.FListy[i].Bunky;
+            const size_t knihovny = bunky.size();
             for (const TObchvatyOrcus::TVlozenyText& t : texty) {
                 if (t.Radek < 0 || t.Sloupec < 0 || t.Radek >= MaxRadku || t.Sloupec >= MaxSloupcu)
                     throw EVymena(MimoList(jmeno, sesit.FListy[i].Nazev, t.Radek, t.Sloupec));
@@ -613,6 +614,14 @@ TSesit TCtenarOrcus::Nacti(const QByteArray& data, const QString& jmeno, bool vz
                 b.Text = sesit.PridejText(t.Text);
                 bunky.push_back(b);
             }
+            // Both runs come by row: merged, the sheet need not be sorted
+            // again (a sort of a whole sheet was a tenth of the reading).
+            const auto podleMista = [](const TBunka& a, const TBunka& b) {
+                return a.Radek != b.Radek ? a.Radek < b.Radek : a.Sloupec < b.Sloupec;
+            };
+            const auto hranice = bunky.begin() + static_cast<std::ptrdiff_t>(knihovny);
+            if (std::is_sorted(bunky.begin(), hranice, podleMista) && std::is_sorted(hranice, bunky.end(), podleMista))
+                std::inplace_merge(bunky.begin(), hranice, bunky.end(), podleMista);
         }
     }
     return sesit;
