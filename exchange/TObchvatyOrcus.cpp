@@ -5,6 +5,7 @@
 #include "exchange/TSesit.h"
 
 #include <cstring>
+#include <cstdlib>
 #include <libxml/xmlreader.h>
 #include <map>
 
@@ -198,68 +199,213 @@ std::optional<std::string> TObchvatyOrcus::RelativniCile(const std::string& naze
     return vysledek;
 }
 
-/// The inline texts of one sheet part (<c t="inlineStr"><is><t>…</t></is></c>).
-std::vector<TObchvatyOrcus::TVlozenyText> TObchvatyOrcus::VlozeneTexty(const std::string& obsah, const std::string& nazev,
-                                                                     const QString& jmeno)
+namespace
 {
+
+/// A name of an element or attribute without its prefix ("x:c" is "c").
+std::string_view BezPrefixu(std::string_view jmeno)
+{
+    const size_t dvojtecka = jmeno.find(':');
+    return dvojtecka == std::string_view::npos ? jmeno : jmeno.substr(dvojtecka + 1);
+}
+
+bool Mezera(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+/// The element whose start tag begins at p ('<'): its local name, the tag
+/// up to its '>' and whether it closes itself; false past the end.
+bool Znacka(std::string_view obsah, size_t p, std::string_view& jmeno, std::string_view& znacka, bool& prazdny)
+{
+    size_t i = p + 1;
+    while (i < obsah.size() && !Mezera(obsah[i]) && obsah[i] != '>' && obsah[i] != '/')
+        ++i;
+    jmeno = BezPrefixu(obsah.substr(p + 1, i - p - 1));
+    char uvozovka = 0;
+    for (; i < obsah.size(); ++i) {
+        const char c = obsah[i];
+        if (uvozovka) {
+            uvozovka = c == uvozovka ? 0 : uvozovka;
+        } else if (c == '"' || c == '\'') {
+            uvozovka = c;
+        } else if (c == '>') {
+            znacka = obsah.substr(p, i + 1 - p);
+            prazdny = obsah[i - 1] == '/';
+            return true;
+        }
+    }
+    return false;
+}
+
+/// An attribute's value in a start tag, by its local name; nullopt without it.
+std::optional<std::string_view> Hodnota(std::string_view znacka, std::string_view hledany)
+{
+    size_t i = 1;
+    while (i < znacka.size() && !Mezera(znacka[i]) && znacka[i] != '>' && znacka[i] != '/')
+        ++i;
+    while (i < znacka.size()) {
+        while (i < znacka.size() && (Mezera(znacka[i]) || znacka[i] == '/'))
+            ++i;
+        const size_t zacatek = i;
+        while (i < znacka.size() && znacka[i] != '=' && !Mezera(znacka[i]) && znacka[i] != '>')
+            ++i;
+        const std::string_view jmeno = BezPrefixu(znacka.substr(zacatek, i - zacatek));
+        while (i < znacka.size() && (Mezera(znacka[i]) || znacka[i] == '='))
+            ++i;
+        if (i >= znacka.size() || (znacka[i] != '"' && znacka[i] != '\''))
+            return std::nullopt;
+        const size_t konec = znacka.find(znacka[i], i + 1);
+        if (konec == std::string_view::npos)
+            return std::nullopt;
+        if (jmeno == hledany)
+            return znacka.substr(i + 1, konec - i - 1);
+        i = konec + 1;
+    }
+    return std::nullopt;
+}
+
+/// Character data as XML means it: references replaced, CDATA unwrapped.
+void PridejZnaky(std::string& text, std::string_view znaky)
+{
+    for (size_t i = 0; i < znaky.size();) {
+        if (znaky.compare(i, 9, "<![CDATA[") == 0) {
+            const size_t konec = znaky.find("]]>", i + 9);
+            text.append(znaky.substr(i + 9, konec == std::string_view::npos ? std::string_view::npos : konec - i - 9));
+            i = konec == std::string_view::npos ? znaky.size() : konec + 3;
+            continue;
+        }
+        const char c = znaky[i];
+        const size_t strednik = c == '&' ? znaky.find(';', i) : std::string_view::npos;
+        if (strednik == std::string_view::npos) {
+            text.push_back(c);
+            ++i;
+            continue;
+        }
+        const std::string_view odkaz = znaky.substr(i + 1, strednik - i - 1);
+        if (odkaz == "lt")
+            text.push_back('<');
+        else if (odkaz == "gt")
+            text.push_back('>');
+        else if (odkaz == "amp")
+            text.push_back('&');
+        else if (odkaz == "quot")
+            text.push_back('"');
+        else if (odkaz == "apos")
+            text.push_back('\'');
+        else if (!odkaz.empty() && odkaz[0] == '#') {
+            const bool hex = odkaz.size() > 1 && (odkaz[1] == 'x' || odkaz[1] == 'X');
+            const std::string cislice(odkaz.substr(hex ? 2 : 1));
+            const unsigned long kod = std::strtoul(cislice.c_str(), nullptr, hex ? 16 : 10);
+            const QByteArray utf8 = QString::fromUcs4(reinterpret_cast<const char32_t*>(&kod), 1).toUtf8();
+            text.append(utf8.constData(), static_cast<size_t>(utf8.size()));
+        } else {
+            text.append(znaky.substr(i, strednik + 1 - i));
+        }
+        i = strednik + 1;
+    }
+}
+
+} // namespace
+
+/// The text cells of one sheet part the library drops, found by a plain scan
+/// of the part the library has already read as well formed: a second pass of
+/// a general XML reader over every cell was a third of the reading.
+std::vector<TObchvatyOrcus::TVlozenyText> TObchvatyOrcus::VlozeneTexty(const std::string& obsahCasti, const std::string&,
+                                                                     const QString&)
+{
+    const std::string_view obsah(obsahCasti);
     std::vector<TVlozenyText> texty;
-    TXmlCast xml(obsah, nazev, jmeno);
     std::int64_t radek = -1;
     std::int64_t sloupec = -1;
-    bool vlozena = false;
-    bool str = false;
-    bool vzorec = false;
-    bool vTextu = false;
-    int fonetika = 0;
-    std::string text;
-    while (xml.Dalsi()) {
-        const int typ = xml.Typ();
-        if (typ == XML_READER_TYPE_ELEMENT) {
-            const std::string_view jmenoPrvku = xml.Jmeno();
-            if (jmenoPrvku == "row") {
-                const std::string r = Atribut(xml.Reader(), "r");
-                radek = r.empty() ? radek + 1 : std::strtoll(r.c_str(), nullptr, 10) - 1;
-                sloupec = -1;
-            } else if (jmenoPrvku == "c") {
-                const std::string r = Atribut(xml.Reader(), "r");
-                std::int64_t rr = 0;
-                std::int64_t ss = 0;
-                if (!r.empty() && Adresa(r, rr, ss))
-                    sloupec = ss;
-                else
-                    ++sloupec;
-                const std::string t = Atribut(xml.Reader(), "t");
-                vlozena = t == "inlineStr" && !xml.Prazdny();
-                str = t == "str" && !xml.Prazdny();
-                vzorec = false;
-                text.clear();
-            } else if (str && jmenoPrvku == "f") {
-                vzorec = true; // the library reads a formula's cached text
-            } else if (str && jmenoPrvku == "v") {
-                vTextu = !xml.Prazdny();
-            } else if (vlozena && jmenoPrvku == "rPh") {
-                fonetika += xml.Prazdny() ? 0 : 1;
-            } else if (vlozena && jmenoPrvku == "t" && fonetika == 0) {
-                vTextu = !xml.Prazdny();
-            }
-        } else if (typ == XML_READER_TYPE_END_ELEMENT) {
-            const std::string_view jmenoPrvku = xml.Jmeno();
-            if (jmenoPrvku == "t" || jmenoPrvku == "v") {
-                vTextu = false;
-            } else if (jmenoPrvku == "rPh") {
-                --fonetika;
-            } else if (jmenoPrvku == "c" && (vlozena || (str && !vzorec))) {
-                texty.push_back({ radek, sloupec, text });
-                vlozena = false;
-                str = false;
-            } else if (jmenoPrvku == "c") {
-                str = false;
-            }
-        } else if (vTextu
-            && (typ == XML_READER_TYPE_TEXT || typ == XML_READER_TYPE_CDATA
-                || typ == XML_READER_TYPE_SIGNIFICANT_WHITESPACE || typ == XML_READER_TYPE_WHITESPACE)) {
-            text += xml.Hodnota();
+    std::string_view jmeno;
+    std::string_view znacka;
+    bool prazdny = false;
+    for (size_t p = obsah.find('<'); p != std::string_view::npos; p = obsah.find('<', p + 1)) {
+        if (p + 1 >= obsah.size() || obsah[p + 1] == '/' || obsah[p + 1] == '?' || obsah[p + 1] == '!')
+            continue;
+        if (!Znacka(obsah, p, jmeno, znacka, prazdny))
+            break;
+        if (jmeno == "row") {
+            const std::optional<std::string_view> r = Hodnota(znacka, "r");
+            radek = r ? std::strtoll(std::string(*r).c_str(), nullptr, 10) - 1 : radek + 1;
+            sloupec = -1;
+            continue;
         }
+        if (jmeno != "c")
+            continue;
+        const std::optional<std::string_view> r = Hodnota(znacka, "r");
+        std::int64_t rr = 0;
+        std::int64_t ss = 0;
+        if (r && Adresa(*r, rr, ss))
+            sloupec = ss;
+        else
+            ++sloupec;
+        const std::string_view typ = Hodnota(znacka, "t").value_or(std::string_view());
+        if (prazdny || (typ != "inlineStr" && typ != "str"))
+            continue;
+        // A cell holds no cell: its content ends at the first end tag of a c.
+        size_t konec = p + znacka.size();
+        for (;;) {
+            konec = obsah.find("</", konec);
+            if (konec == std::string_view::npos)
+                break;
+            size_t k = konec + 2;
+            while (k < obsah.size() && obsah[k] != '>')
+                ++k;
+            if (BezPrefixu(obsah.substr(konec + 2, k - konec - 2)) == "c")
+                break;
+            konec = k;
+        }
+        if (konec == std::string_view::npos)
+            break;
+        const std::string_view bunka = obsah.substr(p + znacka.size(), konec - p - znacka.size());
+        // Within the cell: the texts of <t> (inline, outside phonetic runs),
+        // or of <v> (a text value, unless a formula gives it).
+        std::string text;
+        bool vzorec = false;
+        int fonetika = 0;
+        for (size_t q = bunka.find('<'); q != std::string_view::npos; q = bunka.find('<', q + 1)) {
+            if (q + 1 < bunka.size() && bunka[q + 1] == '/') {
+                const size_t k = bunka.find('>', q);
+                if (BezPrefixu(bunka.substr(q + 2, k - q - 2)) == "rPh")
+                    --fonetika;
+                continue;
+            }
+            if (q + 1 < bunka.size() && (bunka[q + 1] == '!' || bunka[q + 1] == '?'))
+                continue;
+            std::string_view vnitrni;
+            std::string_view tag;
+            bool prazdnyVnitrni = false;
+            if (!Znacka(bunka, q, vnitrni, tag, prazdnyVnitrni))
+                break;
+            if (vnitrni == "f") {
+                vzorec = true;
+            } else if (vnitrni == "rPh") {
+                fonetika += prazdnyVnitrni ? 0 : 1;
+            } else if (!prazdnyVnitrni && fonetika == 0
+                       && ((typ == "inlineStr" && vnitrni == "t") || (typ == "str" && vnitrni == "v"))) {
+                const size_t zacatek = q + tag.size();
+                // The text ends at its end tag; a CDATA section may hold "<".
+                size_t k = zacatek;
+                for (;;) {
+                    k = bunka.find('<', k);
+                    if (k == std::string_view::npos || bunka.compare(k, 9, "<![CDATA[") != 0)
+                        break;
+                    const size_t c = bunka.find("]]>", k);
+                    k = c == std::string_view::npos ? std::string_view::npos : c + 3;
+                    if (k == std::string_view::npos)
+                        break;
+                }
+                if (k == std::string_view::npos)
+                    break;
+                PridejZnaky(text, bunka.substr(zacatek, k - zacatek));
+                q = k;
+            }
+        }
+        if (typ == "inlineStr" || !vzorec)
+            texty.push_back({ radek, sloupec, std::move(text) });
+        p = konec;
     }
     return texty;
 }
