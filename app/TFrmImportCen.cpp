@@ -128,6 +128,13 @@ TFrmImportCen::TFrmImportCen(const TImportCen::TZprava& zprava, TKalkulaDokument
     lines << QStringLiteral("Cen ke změně: %1").arg(zprava.Zmeny.size());
     if (const int zapornych = zprava.Zapornych())
         lines << QStringLiteral("Z toho záporných cen (slev): %1").arg(zapornych);
+    // "89.90000000000001" read as 89.9: said, so that no change is silent.
+    if (!zprava.Dvojkove.empty())
+        lines << QStringLiteral("Cen zapsaných jako dvojkové číslo (16 nebo 17 číslic), čtených nejkratším tvarem "
+                                "(např. řádek %1: „%2“, %3): %4")
+                     .arg(zprava.Dvojkove.front().Radek)
+                     .arg(zprava.Dvojkove.front().Obsah, zprava.Dvojkove.front().Duvod)
+                     .arg(zprava.Dvojkove.size());
     lines << QStringLiteral("Řádků bez položky: %1, nepoužitelných buněk: %2")
                  .arg(zprava.Nesparovane.size())
                  .arg(zprava.Chyby.size());

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QStringEncoder>
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -14,7 +15,20 @@ namespace {
 struct TCounts {
     int Objects = 10, Bills = 4, Parts = 6, Items = 585, BigPart = 10000, Lines = 2, Classes = 200, Costs = 5;
     int Names = 0; // 0: a part's item numbers
+    /// Names and descriptions mostly different, as in a real bill, instead
+    /// of a few that repeat: the spreadsheet paths pay for every different text.
+    bool Distinct = false;
 };
+
+/// Words of item names, combined so that few names repeat.
+const char* const Slova[] = {"Hloubení", "rýh", "šířky", "přes", "600", "do", "2000", "mm", "v", "hornině",
+                             "Zdivo", "nosné", "z", "cihel", "děrovaných", "Omítka", "vápenocementová", "štuková",
+                             "vnitřních", "stěn", "Beton", "základových", "pasů", "prostý", "třídy", "C", "16/20",
+                             "Výztuž", "ocelová", "svařovaná", "sítí", "Kari", "Bednění", "stropů", "zřízení", "odstranění",
+                             "Potrubí", "kanalizační", "PVC", "DN", "150", "Izolace", "proti", "vodě", "asfaltovými",
+                             "pásy", "Montáž", "oken", "plastových", "dveří", "Nátěr", "syntetický", "kovových",
+                             "konstrukcí", "Dlažba", "keramická", "lepená", "Obklad", "Podklad", "štěrkový", "Žlab",
+                             "odvodňovací", "Lešení", "řadové"};
 
 class TGenerator {
 public:
@@ -116,17 +130,37 @@ private:
                 + std::to_string(cents % 100);
             Out += "     <POLOZKA PoradoveCislo=\"" + std::to_string(i) + "\" UID=\"P" + std::to_string(++Uid)
                 + "\" Cislo=\"" + std::to_string(100000000 + q) + "\" Typ=\"" + "PMJN"[i % 4]
-                + "\" Nazev=\"Hloubení rýh šířky přes 600 do 2000 mm v hornině třídy těžitelnosti I, skupiny 3, č. "
-                + std::to_string(C.Names > 0 ? ++Item % C.Names + 1 : i) + "\" MJ=\"m3\" Mnozstvi=\"" + amount + "\" JHmotnost=\"0.0125\" JDemontazniHmotnost=\"0\""
+                + "\" Nazev=\"" + Nazev(C.Names > 0 ? ++Item % C.Names + 1 : i) + "\" MJ=\"m3\" Mnozstvi=\"" + amount
+                + "\" JHmotnost=\"0.0125\" JDemontazniHmotnost=\"0\""
                 + " SazbaDPH=\"21\" JCena=\"" + price + "\" Cena=\"" + cena + "\" PolozkaZatrideniUID=\"" + LastClass
                 + "\" ObchNazev=\"\" ObchNazevAN=\"N\" CenovaSoustava=\"CS ÚRS 2026 01\">\n"
-                + "      <PPOPIS>Včetně naložení výkopku a úpravy dna rýhy.</PPOPIS>\n";
+                + "      <PPOPIS>" + Popis() + "</PPOPIS>\n";
             for (int l = 1; l <= C.Lines; ++l)
                 Out += "      <VYMERA PoradoveCislo=\"" + std::to_string(l) + "\" Popis=\"Úsek č. " + std::to_string(l)
                     + "\" Vyraz=\"12.5*0.8*1.2\" Hodnota=\"12\" Typ=\"N\"/>\n";
             Out += "     </POLOZKA>\n";
         }
         Out += "    </DIL>\n";
+    }
+
+    std::string Nazev(int i)
+    {
+        if (!C.Distinct)
+            return "Hloubení rýh šířky přes 600 do 2000 mm v hornině třídy těžitelnosti I, skupiny 3, č. " + std::to_string(i);
+        std::string nazev;
+        for (int w = 0; w < 6; ++w)
+            nazev += std::string(w ? " " : "") + Slova[Next() % std::size(Slova)];
+        return nazev + ", č. " + std::to_string(Uid);
+    }
+
+    std::string Popis()
+    {
+        if (!C.Distinct)
+            return "Včetně naložení výkopku a úpravy dna rýhy.";
+        std::string popis = "Včetně";
+        for (int w = 0; w < 5; ++w)
+            popis += std::string(" ") + Slova[Next() % std::size(Slova)];
+        return popis + " (" + std::to_string(Next() % 100000) + ").";
     }
 
     TCounts C;
@@ -153,6 +187,7 @@ int main(int argc, char* argv[])
     for (const auto& [name, value] : counts)
         parser.addOption({name, QStringLiteral("count of %1 (default %2)").arg(name).arg(*value), "N"});
     parser.addOption({"encoding", "UTF-8 (default) or windows-1250", "NAME", "UTF-8"});
+    parser.addOption({"distinct-names", "item names and descriptions mostly different (default: a few that repeat)"});
     parser.addPositionalArgument("FILE", "the file to write");
     parser.process(app);
     if (parser.positionalArguments().size() != 1)
@@ -161,6 +196,7 @@ int main(int argc, char* argv[])
         if (parser.isSet(name))
             *value = parser.value(name).toInt();
 
+    c.Distinct = parser.isSet("distinct-names");
     std::string text = TGenerator(c).Run();
     const QByteArray encoding = parser.value("encoding").toLatin1();
     const size_t at = text.find("%ENCODING%");

@@ -10,12 +10,17 @@ mkdir -p "$root/bench/data"
 gen="$root/build/bench/kalkula_gen"
 [ -f "$root/bench/data/big-utf8.Kalkula" ] || "$gen" "$@" "$root/bench/data/big-utf8.Kalkula"
 [ -f "$root/bench/data/big-1250.xml" ] || "$gen" "$@" --encoding windows-1250 "$root/bench/data/big-1250.xml"
+# The same size with names mostly different, as in a real bill.
+[ -f "$root/bench/data/big-distinct-names.Kalkula" ] || "$gen" "$@" --distinct-names "$root/bench/data/big-distinct-names.Kalkula"
 "$root/build/bench/kalkula_bench" --runs "${RUNS:-5}" "$root/bench/data/big-utf8.Kalkula" "$root/bench/data/big-1250.xml"
 "$root/build/bench/kalkula_focus_bench" "$root/bench/data/big-utf8.Kalkula" 21
 "$root/build/bench/kalkula_totals_bench" --runs "${RUNS:-5}" "$root/bench/data/big-utf8.Kalkula"
 "$root/build/bench/kalkula_scaling"
 "$root/build/bench/kalkula_open_bench" "$root/bench/data/big-utf8.Kalkula" 5
 "$root/build/bench/kalkula_exchange_bench" --runs "${RUNS:-3}" "$root/bench/data/big-utf8.Kalkula"
+"$root/build/bench/kalkula_exchange_bench" --runs "${RUNS:-3}" "$root/bench/data/big-distinct-names.Kalkula"
+"$root/build/bench/kalkula_sheets_bench" "$root/bench/data/big-utf8.Kalkula"
+"$root/build/bench/kalkula_sheets_bench" "$root/bench/data/big-distinct-names.Kalkula"
 "$root/build/bench/kalkula_pricing_bench" --runs "${RUNS:-3}" "$root/bench/data/big-utf8.Kalkula"
 "$root/build/bench/kalkula_oceneni_bench" --runs "${RUNS:-5}" "$root/bench/data/big-utf8.Kalkula"
 "$root/build/bench/kalkula_cenik_bench" --runs "${RUNS:-3}" "$root/bench/data/big-utf8.Kalkula"

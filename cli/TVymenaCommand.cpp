@@ -139,6 +139,9 @@ int TVymenaCommand::Prices(const QStringList& arguments)
         for (const TImportCen::TChybnaBunka& chyba : zprava.Chyby)
             PrintRow({QStringLiteral("CHYBA"), QString::number(chyba.Radek), chyba.Sloupec, Cell(chyba.Obsah),
                       chyba.Duvod});
+        for (const TImportCen::TChybnaBunka& dvojkova : zprava.Dvojkove)
+            PrintRow({QStringLiteral("DVOJKOVE"), QString::number(dvojkova.Radek), dvojkova.Sloupec,
+                      Cell(dvojkova.Obsah), dvojkova.Duvod});
         for (const TImportCen::TNeocenenaPolozka& neocenena : zprava.Neocenene)
             PrintRow(QStringList{QStringLiteral("NEOCENENO")} + polozka(neocenena.Polozka, neocenena.Dil)
                      + QStringList{Cell(GetAttributeText(neocenena.Polozka, "Nazev"))});
@@ -151,6 +154,11 @@ int TVymenaCommand::Prices(const QStringList& arguments)
                      static_cast<int>(zprava.Neocenene.size()));
         if (const int zapornych = zprava.Zapornych())
             std::fprintf(FOut, "Záporných cen (slev) mezi novými: %d\n", zapornych);
+        if (!zprava.Dvojkove.empty())
+            std::fprintf(FOut,
+                         "Cen zapsaných jako dvojkové číslo (16 nebo 17 číslic), čtených nejkratším tvarem (DVOJKOVE): "
+                         "%d\n",
+                         static_cast<int>(zprava.Dvojkove.size()));
         // Rejected rows: the rest is written only when asked for, and the
         // status tells a partial import from a clean one.
         const int vysledek = zprava.Castecny() ? 3 : 0;

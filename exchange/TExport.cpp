@@ -201,6 +201,13 @@ public:
                                     format));
     }
 
+    /// A note on a cell, which the spreadsheet shows when the cell is pointed at.
+    void Komentar(lxw_worksheet* list, int radek, int sloupec, const QString& text) const
+    {
+        Over(worksheet_write_comment(list, static_cast<lxw_row_t>(radek), static_cast<lxw_col_t>(sloupec),
+                                     text.toUtf8().constData()));
+    }
+
     void Vzorec(lxw_worksheet* list, int radek, int sloupec, const std::string& vzorec, double hodnota,
                 lxw_format* format = nullptr) const
     {
@@ -512,6 +519,9 @@ QStringList TExport::Xlsx(TKalkulaDokument& dokument, const QString& path, int r
     QByteArray docasnaSlozka = QFile::encodeName(docasna.path());
     lxw_workbook_options volby = {};
     volby.tmpdir = docasnaSlozka.data();
+    // Rows go to the disk as they come (each sheet is written row by row):
+    // the workbook never lies whole in memory.
+    volby.constant_memory = LXW_TRUE;
     std::unique_ptr<lxw_workbook, TUvolneniSesitu> sesit(workbook_new_opt(docasnySoubor.constData(), &volby));
     if (!sesit)
         Selhani(path, LXW_ERROR_MEMORY_MALLOC_FAILED);
@@ -530,13 +540,23 @@ QStringList TExport::Xlsx(TKalkulaDokument& dokument, const QString& path, int r
     format_set_text_wrap(hlavicka);
     lxw_format* penize = workbook_add_format(wb);
     format_set_num_format(penize, "#,##0.00");
+    // Unit prices and quantities show every place they have (the file keeps
+    // twelve), so that a CSV saved "as shown" holds them unchanged.
+    lxw_format* jednotkova = workbook_add_format(wb);
+    format_set_num_format(jednotkova, "#,##0.00##########");
     // A price the file stores otherwise than quantity × unit price: a
     // constant, marked, so that the sheet's totals are still the file's.
     lxw_format* ulozenaCena = workbook_add_format(wb);
     format_set_num_format(ulozenaCena, "#,##0.00");
     format_set_bg_color(ulozenaCena, 0xFCE4D6);
+    // An amount a spreadsheet's number cannot hold (more than fifteen
+    // digits), or a price the totals leave out: its exact digits as a text,
+    // marked and explained in a comment; a text counts in no sum.
+    lxw_format* presnyText = workbook_add_format(wb);
+    format_set_align(presnyText, LXW_ALIGN_RIGHT);
+    format_set_bg_color(presnyText, 0xFFC7CE);
     lxw_format* mnozstvi = workbook_add_format(wb);
-    format_set_num_format(mnozstvi, "#,##0.000");
+    format_set_num_format(mnozstvi, "#,##0.000#########");
     lxw_format* tucne = workbook_add_format(wb);
     format_set_bold(tucne);
     lxw_format* tucnePenize = workbook_add_format(wb);
@@ -555,10 +575,12 @@ QStringList TExport::Xlsx(TKalkulaDokument& dokument, const QString& path, int r
     for (int s = 0; s < sPocet; ++s) {
         z.Text(list, 0, s, Hlavicky[s], hlavicka);
         z.Over(worksheet_set_column(list, static_cast<lxw_col_t>(s), static_cast<lxw_col_t>(s), Sirky[s],
-                                    s == sMnozstvi ? mnozstvi : s == sJCena || s == sCena ? penize : nullptr));
+                                    s == sMnozstvi ? mnozstvi : s == sJCena ? jednotkova : s == sCena ? penize : nullptr));
     }
     std::string vzorec;
     int ulozenych = 0;
+    int presnychTextu = 0;
+    int mimoSouctuPolozek = 0;
     for (int i = 0; i < posledni; ++i) {
         const TRozsah::TPolozka& p = polozky[static_cast<size_t>(i)];
         const TAtributy a(p.Prvek);
@@ -585,25 +607,54 @@ QStringList TExport::Xlsx(TKalkulaDokument& dokument, const QString& path, int r
                                        QString::fromStdString(Bunka(sloupec, r)));
         const double m = a.Ciselne(TAtributy::Mnozstvi);
         const double j = a.Ciselne(TAtributy::JCena);
-        if (a.Ma(TAtributy::Mnozstvi))
-            z.Cislo(list, r, sMnozstvi, m, mnozstvi);
-        if (a.Ma(TAtributy::JCena))
-            z.Cislo(list, r, sJCena, j, penize);
+        const TCastka mnozstviPresne = a.Castka(TAtributy::Mnozstvi);
+        const TCastka jcenaPresne = a.Castka(TAtributy::JCena);
+        // A factor of more digits than a double keeps: its exact text.
+        const auto cinitel = [&](int sloupec, int atribut, double cislo, const TCastka& presne, lxw_format* format) {
+            if (!a.Ma(atribut))
+                return;
+            if (PlatnychCislic(presne) <= 15) {
+                z.Cislo(list, r, sloupec, cislo, format);
+                return;
+            }
+            z.Text(list, r, sloupec, presne.PresnyText(), presnyText);
+            z.Komentar(list, r, sloupec,
+                       QStringLiteral("Číslo má %1 platných číslic, víc, než kolik pojme číslo tabulkového "
+                                      "procesoru (15); buňka je text s jeho přesnými číslicemi.")
+                           .arg(PlatnychCislic(presne)));
+            ++presnychTextu;
+        };
+        cinitel(sMnozstvi, TAtributy::Mnozstvi, m, mnozstviPresne, mnozstvi);
+        cinitel(sJCena, TAtributy::JCena, j, jcenaPresne, jednotkova);
+        bool mimoSouctu = false;
+        const char* cenaTextem = a.Text(TAtributy::Cena);
+        TCastka::ZTextu(cenaTextem, std::strlen(cenaTextem), nullptr, &mimoSouctu);
         // The price stays a live formula wherever the stored one, in cents,
         // is quantity × unit price in cents, and the factors' digits are
         // what a spreadsheet's doubles hold.
-        const TCastka cena = a.CenaVCentech();
+        const TCastka cena = mimoSouctu ? TCastka() : a.CenaVCentech();
         TCastka soucin;
-        const TCastka mnozstviPresne = a.Castka(TAtributy::Mnozstvi);
-        const TCastka jcenaPresne = a.Castka(TAtributy::JCena);
-        const bool vzorecPlati = TCastka::Krat(mnozstviPresne, jcenaPresne, &soucin)
+        const bool vzorecPlati = !mimoSouctu && TCastka::Krat(mnozstviPresne, jcenaPresne, &soucin)
             && soucin.Zaokrouhleno(2) == cena && PlatnychCislic(mnozstviPresne) <= 15
             && PlatnychCislic(jcenaPresne) <= 15 && PlatnychCislic(soucin) <= 15;
-        if (vzorecPlati) {
+        if (mimoSouctu) {
+            // Left out of the totals, as the program leaves it out: a text,
+            // which no sum of the workbook counts.
+            z.Text(list, r, sCena, cenaTextem, presnyText);
+            z.Komentar(list, r, sCena,
+                       QStringLiteral("Cena 10^15 a víc je mimo rozsah součtů: program ji do součtů nezahrnuje "
+                                      "a sešit také ne (buňka je text)."));
+            ++mimoSouctuPolozek;
+        } else if (vzorecPlati) {
             vzorec = "ROUND(" + Bunka(sMnozstvi, r) + '*' + Bunka(sJCena, r) + ",2)";
             z.Vzorec(list, r, sCena, vzorec, cena.Cislo(), penize);
         } else {
             z.Cislo(list, r, sCena, cena.Cislo(), ulozenaCena);
+            if (PlatnychCislic(cena) > 15)
+                z.Komentar(list, r, sCena,
+                           QStringLiteral("Přesná cena je %1; číslo tabulkového procesoru pojme jen 15 platných "
+                                          "číslic.")
+                               .arg(cena.PresnyText()));
             ++ulozenych;
         }
         const TCastka sazba = a.Castka(TAtributy::SazbaDPH);
@@ -634,11 +685,19 @@ QStringList TExport::Xlsx(TKalkulaDokument& dokument, const QString& path, int r
     z.Text(rekapitulace, 1, 2, rozsah.Zhotovitel());
     z.Text(rekapitulace, 2, 0, QStringLiteral("Rozsah"));
     z.Text(rekapitulace, 2, 2, rozsah.Popis());
+    QStringList poznamky;
     if (ulozenych > 0)
-        z.Text(rekapitulace, 3, 2,
-               QStringLiteral("Podbarvené ceny na listu Položky (%1) nejsou vzorcem: soubor u nich ukládá jinou cenu "
-                              "než množství × cenu za jednotku, a součty počítají s uloženou cenou.")
-                   .arg(ulozenych));
+        poznamky << QStringLiteral("Podbarvené ceny na listu Položky (%1) nejsou vzorcem: soubor u nich ukládá jinou "
+                                   "cenu než množství × cenu za jednotku, a součty počítají s uloženou cenou.")
+                        .arg(ulozenych);
+    if (mimoSouctuPolozek > 0 || presnychTextu > 0)
+        poznamky << QStringLiteral("Červeně podbarvené buňky na listu Položky jsou text s přesnými číslicemi: ceny "
+                                   "10^15 a víc, které součty nezahrnují (%1), a čísla delší než 15 platných číslic "
+                                   "(%2).")
+                        .arg(mimoSouctuPolozek)
+                        .arg(presnychTextu);
+    if (!poznamky.isEmpty())
+        z.Text(rekapitulace, 3, 2, poznamky.join(u' '));
     const QString nadpisy[] = {QStringLiteral("Prvek"), QStringLiteral("Číslo"), QStringLiteral("Název")};
     for (int s = 0; s < sZaklady; ++s)
         z.Text(rekapitulace, 4, s, nadpisy[s], hlavicka);

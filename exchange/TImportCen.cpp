@@ -1,5 +1,7 @@
 #include "exchange/TImportCen.h"
 
+#include "exchange/TDvojkoveCislo.h"
+
 #include "document/NumberText.h"
 #include "document/TCastka.h"
 #include "document/TKalkulaDokument.h"
@@ -350,7 +352,12 @@ TImportCen::TZprava TImportCen::Nacti(const QString& sheetPath, TKalkulaDokument
         if (cena) {
             switch (cena->Druh) {
             case TSesit::TDruh::Cislo:
+                // The cell's double as its shortest decimal, held against the
+                // range as a typed text is: digits past what the range keeps
+                // are refused, never rounded away.
                 hodnota = cena->Cislo;
+                duvod = std::isfinite(hodnota) ? TRozsahCen::Duvod(TDvojkoveCislo::Nejkratsi(hodnota))
+                                               : TRozsahCen::Duvod(hodnota);
                 break;
             case TSesit::TDruh::Text: {
                 const QString text = Hodnota(sesit, *cena);
@@ -360,13 +367,21 @@ TImportCen::TZprava TImportCen::Nacti(const QString& sheetPath, TKalkulaDokument
                 } else if (!TCteniCisla::Ocisti(text, locale, &cisty)) {
                     zprava.Chyby.push_back({cisloRadku, sloupecCeny, text, QStringLiteral("není číslo")});
                     continue;
-                } else if (!TCteniCisla::PrectiCisty(cisty, &hodnota)) {
-                    // "1e400" is a number, past the range of prices.
-                    const QString mimo = TRozsahCen::Duvod(cisty);
-                    zprava.Chyby.push_back(
-                        {cisloRadku, sloupecCeny, text, mimo.isEmpty() ? QStringLiteral("není číslo") : mimo});
-                    continue;
                 } else {
+                    // A double printed at 16 or 17 digits is the number typed
+                    // into the program that printed it; the report says so.
+                    if (const QString kratsi = TDvojkoveCislo::KratsiZapis(cisty); !kratsi.isEmpty()) {
+                        zprava.Dvojkove.push_back({cisloRadku, sloupecCeny, text,
+                                                   QStringLiteral("zápis dvojkového čísla, čten jako %1").arg(kratsi)});
+                        cisty = kratsi;
+                    }
+                    if (!TCteniCisla::PrectiCisty(cisty, &hodnota)) {
+                        // "1e400" is a number, past the range of prices.
+                        const QString mimo = TRozsahCen::Duvod(cisty);
+                        zprava.Chyby.push_back(
+                            {cisloRadku, sloupecCeny, text, mimo.isEmpty() ? QStringLiteral("není číslo") : mimo});
+                        continue;
+                    }
                     // The digits as typed: those a double would lose are
                     // told here, before the double hides them.
                     duvod = TRozsahCen::Duvod(cisty);

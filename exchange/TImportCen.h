@@ -69,6 +69,10 @@ public:
         std::vector<TNesparovanyRadek> Nesparovane;
         std::vector<TChybnaBunka> Chyby;
         std::vector<TNeocenenaPolozka> Neocenene;
+        /// Price texts a program printed from a binary double with 16 or 17
+        /// digits ("89.90000000000001"), read as the shortest decimal of
+        /// that double ("89.9"); Duvod says what was read.
+        std::vector<TChybnaBunka> Dvojkove;
 
         /// Changes to a negative price (discounts), which the report names.
         int Zapornych() const;

@@ -8,8 +8,8 @@
 #include <vector>
 
 /// A spreadsheet as the import of prices reads it: the values of the cells
-/// of every sheet. XLSX and ODS are read by liborcus, CSV by our own reader;
-/// a formula cell gives its cached result.
+/// of every sheet. XLSX and ODS are read by liborcus (TCtenarOrcus), CSV by
+/// our own reader (TSesitCsv); a formula cell gives its cached result.
 ///
 /// Nacti reads in a child process (kalkula-vymena sesit, see
 /// TPodprocesSesitu), so that a file that crashes the library, or makes it
@@ -74,13 +74,12 @@ public:
 
 private:
     friend class TSesitProtokol;
-    class TCtenar;
+    friend class TCtenarOrcus;
+    friend class TSesitCsv;
 
     std::uint32_t PridejText(std::string_view text);
     size_t PocetTextu() const { return FKonceTextu.size(); }
     std::string_view TextCislo(size_t index) const;
-    static TSesit NactiCsv(const QByteArray& data, const QString& nazev);
-    static TSesit NactiZip(const QByteArray& data, const QString& nazev, bool vzorce);
 
     TFormat FFormat = TFormat::Csv;
     std::vector<TList> FListy;

@@ -6,7 +6,8 @@ set -euo pipefail
 KALKULA_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-translations-l10n libpugixml-dev libxml2-dev
                   libxml2-utils xvfb xauth fonts-dejavu-core locales libc-l10n desktop-file-utils shared-mime-info
                   libxlsxwriter-dev liborcus-dev libixion-dev poppler-utils libminizip-dev libreoffice-calc-nogui
-                  python3-openpyxl libqt6sql6-sqlite libsqlite3-dev sqlite3 time libqt6sql6-psql postgresql)
+                  python3-openpyxl gnumeric nodejs npm libqt6sql6-sqlite libsqlite3-dev sqlite3 time libqt6sql6-psql
+                  postgresql)
 
 kalkula_install_packages() {
     local missing=()

@@ -58,7 +58,10 @@ public:
             return QStringLiteral("soffice failed: ") + QString::fromUtf8(soffice.readAllStandardError());
         for (const QString& file : files) {
             const QString converted = outdir + u'/' + QFileInfo(file).completeBaseName() + u'.' + format.section(u':', 0, 0);
-            if (!QFileInfo::exists(converted))
+            // A CSV of a sheet chosen by its number is named "<file>-<sheet>.csv".
+            const QStringList listy = QDir(outdir).entryList(
+                {QFileInfo(file).completeBaseName() + QStringLiteral("-*.") + format.section(u':', 0, 0)}, QDir::Files);
+            if (!QFileInfo::exists(converted) && listy.isEmpty())
                 return QStringLiteral("soffice wrote no %1: %2").arg(converted, QString::fromUtf8(soffice.readAllStandardError()));
         }
         return {};

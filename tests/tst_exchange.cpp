@@ -176,10 +176,13 @@ private Q_SLOTS:
     void workbookHasLiveFormulas_data();
     void workbookHasLiveFormulas();
     void csvReadsBackAsTheWorkbook();
+    void workbookCountsWhatTheProgramCounts();
     void roundTripChangesOnlyThosePrices_data();
     void roundTripChangesOnlyThosePrices();
     void badSheets_data();
     void badSheets();
+    void binaryDoubleTexts_data();
+    void binaryDoubleTexts();
     void csvCellsLikeFormulasStayText();
     void longTextsAndTooManyRowsAreTold();
     void applyTellsEveryChange();
@@ -419,6 +422,89 @@ void TstExchange::csvReadsBackAsTheWorkbook()
     QVERIFY(z.Nesparovane.empty());
 }
 
+void TstExchange::workbookCountsWhatTheProgramCounts()
+{
+    // Unit prices with more places than two, a price outside the totals and
+    // a unit price of sixteen digits; quantities set so that each Cena is
+    // quantity × unit price exactly.
+    QByteArray bytes = SampleBytes();
+    const struct {
+        const char* Uid;
+        const char* Mnozstvi;
+        const char* JCena;
+        const char* Cena;
+    } zmeny[] = {{"P1002", "2", "12.345", "24.69"},
+                 {"P1005", "10", "0.004", "0.04"},
+                 {"P1009", "1", "1000000000000000", "1000000000000000"},
+                 {"P1010", "1", "1234567.890123456", "1234567.890123456"}};
+    QList<QByteArray> lines = bytes.split('\n');
+    for (const auto& zmena : zmeny)
+        for (QByteArray& line : lines)
+            if (line.contains(QByteArray("UID=\"") + zmena.Uid + '"')) {
+                QString text = QString::fromUtf8(line);
+                text.replace(QRegularExpression(QStringLiteral(" Mnozstvi=\"[^\"]*\"")),
+                             QStringLiteral(" Mnozstvi=\"%1\"").arg(QLatin1String(zmena.Mnozstvi)));
+                text.replace(QRegularExpression(QStringLiteral(" JCena=\"[^\"]*\"")),
+                             QStringLiteral(" JCena=\"%1\"").arg(QLatin1String(zmena.JCena)));
+                text.replace(QRegularExpression(QStringLiteral(" Cena=\"[^\"]*\"")),
+                             QStringLiteral(" Cena=\"%1\"").arg(QLatin1String(zmena.Cena)));
+                line = text.toUtf8();
+            }
+    bytes = lines.join('\n');
+    TOtevreny f(bytes);
+    const QString xlsx = f.Soubor(QStringLiteral("export.xlsx"));
+    TExport::Xlsx(f.Dokument, xlsx);
+
+    // The price outside the totals and the sixteen digits are texts, exact.
+    const TGrid items = PolozkyXlsx(xlsx);
+    const int jCena = Column(items, QStringLiteral("JCena"));
+    const int cena = Column(items, QStringLiteral("Cena"));
+    QCOMPARE(items[RowOf(items, QStringLiteral("P1009"))][cena].Kind, TCell::TKind::Text);
+    QCOMPARE(items[RowOf(items, QStringLiteral("P1009"))][cena].Text, QStringLiteral("1000000000000000"));
+    QCOMPARE(items[RowOf(items, QStringLiteral("P1010"))][jCena].Kind, TCell::TKind::Text);
+    QCOMPARE(items[RowOf(items, QStringLiteral("P1010"))][jCena].Text, QStringLiteral("1234567.890123456"));
+    QCOMPARE(items[RowOf(items, QStringLiteral("P1005"))][jCena].Number, 0.004);
+
+    // LibreOffice recalculates the workbook: its totals are the program's.
+    const QString prepocteny = f.Soubor(QStringLiteral("lo"));
+    QVERIFY(QDir().mkpath(prepocteny));
+    QString chyba = TLibreOffice(f.Dir.path()).Preved({xlsx}, QStringLiteral("xlsx"), prepocteny);
+    QVERIFY2(chyba.isEmpty(), qPrintable(chyba));
+    const TSesit calc = TSesit::NactiPrimo(prepocteny + QStringLiteral("/export.xlsx"));
+    const TGrid recap = Grid(calc, calc.Listy()[1]);
+    int header = -1;
+    for (int r = 0; r < recap.size() && header < 0; ++r)
+        if (!recap[r].isEmpty() && recap[r][0].Text == u"Prvek")
+            header = r;
+    QVERIFY(header >= 0);
+    int sloupecZakladu = -1;
+    for (int c = 0; c < recap[header].size(); ++c)
+        if (recap[header][c].Text == u"Základ bez DPH")
+            sloupecZakladu = c;
+    QVERIFY(sloupecZakladu > 0);
+    const TRozsah rozsah(f.Dokument, -1);
+    const TRekapitulace::TSoucty celkem = rozsah.Rekapitulace().Soucty(rozsah.Radky().front());
+    QVERIFY(celkem.MimoRozsah > 0);
+    QCOMPARE(Czech(recap[header + 1][sloupecZakladu].Number), Czech(celkem.Zaklad.Zaokrouhleno(2).Cislo()));
+
+    // Saved by LibreOffice as CSV "as shown" (its default), the sheet of
+    // items imports without a change: every unit price shows its places.
+    const QString csvSlozka = f.Soubor(QStringLiteral("csv"));
+    QVERIFY(QDir().mkpath(csvSlozka));
+    chyba = TLibreOffice(f.Dir.path())
+                .Preved({xlsx}, QStringLiteral("csv:Text - txt - csv (StarCalc):59,34,76,1,,0,false,true,true,false,false,3"),
+                        csvSlozka);
+    QVERIFY2(chyba.isEmpty(), qPrintable(chyba));
+    const TImportCen::TZprava z = TImportCen::Nacti(csvSlozka + QStringLiteral("/export-Položky.csv"), f.Dokument);
+    QCOMPARE(z.Sparovanych, z.Polozek);
+    QVERIFY2(z.Zmeny.empty(), qPrintable(z.Zmeny.empty() ? QString() : GetAttributeText(z.Zmeny[0].Polozka, "UID")));
+    // Only the two prices the range refuses, as it refuses them typed.
+    QCOMPARE(int(z.Chyby.size()), 2);
+    for (const TImportCen::TChybnaBunka& c : z.Chyby)
+        QVERIFY2(c.Duvod.contains(QStringLiteral("10^15")) || c.Duvod.contains(QStringLiteral("15 platných")),
+                 qPrintable(c.Obsah + u' ' + c.Duvod));
+}
+
 void TstExchange::roundTripChangesOnlyThosePrices_data()
 {
     QTest::addColumn<QString>("format");
@@ -584,6 +670,69 @@ void TstExchange::badSheets()
     TImportCen::Zapis(f.Dokument, z);
     f.Dokument.Document().SaveToFile(f.Path);
     QCOMPARE(TTestFiles::ReadFile(f.Path), SPrecenenim(f.Puvodni, expected));
+}
+
+void TstExchange::binaryDoubleTexts_data()
+{
+    QTest::addColumn<QString>("cena"); // a CSV cell, or with "#" an ODS number cell of that double
+    QTest::addColumn<double>("nova"); // 0: refused
+    QTest::addColumn<QString>("hlaseni"); // the report's note of a binary double, or the refusal
+    // As Gnumeric's CSV and programs printing doubles write what was typed.
+    QTest::newRow("89.9 at 16 digits") << QStringLiteral("89.90000000000001") << 89.9 << QStringLiteral("čten jako 89.9");
+    QTest::newRow("89.9 at 17 digits") << QStringLiteral("89.900000000000006") << 89.9 << QStringLiteral("čten jako 89.9");
+    QTest::newRow("2.675 at 17 digits, decimal comma")
+        << QStringLiteral("2,6749999999999998") << 2.675 << QStringLiteral("čten jako 2.675");
+    QTest::newRow("a negative price") << QStringLiteral("-0.10000000000000001") << -0.1 << QStringLiteral("čten jako -0.1");
+    // The next double after 89.9: its shortest form has 16 digits, more
+    // than a price keeps; no shorter number was typed.
+    QTest::newRow("a double with no shorter form") << QStringLiteral("89.90000000000002") << 0.0
+                                                   << QStringLiteral("nejvýše 12 desetinných míst");
+    QTest::newRow("0.1 + 0.2") << QStringLiteral("0.30000000000000004") << 0.0 << QStringLiteral("nejvýše 12 desetinných míst");
+    // 17 digits that no double prints: a typed number, held to the range.
+    QTest::newRow("seventeen digits of no double") << QStringLiteral("12.345678901234568") << 0.0
+                                                   << QStringLiteral("nejvýše 12 desetinných míst");
+    // Number cells: the double's shortest decimal, held to the range as a text is.
+    QTest::newRow("number cell 89.9") << QStringLiteral("#89.90000000000001") << 89.9 << QString();
+    QTest::newRow("number cell 0.1 + 0.2") << QStringLiteral("#0.30000000000000004") << 0.0
+                                           << QStringLiteral("nejvýše 12 desetinných míst");
+    QTest::newRow("number cell of sixteen digits") << QStringLiteral("#1234567.890123456") << 0.0
+                                                   << QStringLiteral("nejvýše 15 platných číslic");
+}
+
+void TstExchange::binaryDoubleTexts()
+{
+    QFETCH(QString, cena);
+    QFETCH(double, nova);
+    QFETCH(QString, hlaseni);
+    TOtevreny f(SampleBytes());
+    QString path;
+    if (cena.startsWith(u'#')) {
+        path = f.Soubor(QStringLiteral("list.ods"));
+        QVERIFY(WriteOds(path, {{QStringLiteral("Ceny"),
+                                 {{TCell::OfText(QStringLiteral("UID")), TCell::OfText(QStringLiteral("JCena"))},
+                                  {TCell::OfText(QStringLiteral("P1002")), TCell::OfNumber(cena.mid(1).toDouble())}}}}));
+    } else {
+        path = f.Soubor(QStringLiteral("list.csv"));
+        QVERIFY(TTestFiles::WriteFile(path, "UID;JCena\nP1002;" + cena.toUtf8() + '\n'));
+    }
+    const TImportCen::TZprava z = TImportCen::Nacti(path, f.Dokument, QLocale(QLocale::Czech));
+    if (nova != 0) {
+        QCOMPARE(int(z.Chyby.size()), 0);
+        QCOMPARE(int(z.Zmeny.size()), 1);
+        QCOMPARE(z.Zmeny[0].Nova, nova);
+    } else {
+        QCOMPARE(int(z.Zmeny.size()), 0);
+        QCOMPARE(int(z.Chyby.size()), 1);
+        QVERIFY2(z.Chyby[0].Duvod.contains(hlaseni), qPrintable(z.Chyby[0].Duvod));
+    }
+    // Only a text that a double printed is told, with what was read.
+    const bool dvojkove = nova != 0 && !hlaseni.isEmpty();
+    QCOMPARE(int(z.Dvojkove.size()), dvojkove ? 1 : 0);
+    if (dvojkove) {
+        QCOMPARE(z.Dvojkove[0].Radek, 2);
+        QCOMPARE(z.Dvojkove[0].Obsah, cena);
+        QVERIFY2(z.Dvojkove[0].Duvod.contains(hlaseni), qPrintable(z.Dvojkove[0].Duvod));
+    }
 }
 
 void TstExchange::csvCellsLikeFormulasStayText()

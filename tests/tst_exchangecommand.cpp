@@ -51,6 +51,7 @@ private Q_SLOTS:
     void exportWritesTheItems_data();
     void exportWritesTheItems();
     void pricesPrintsTheReportAndSaves();
+    void pricesReadsPrintedDoubles();
     void pricesWithoutChangeWritesNothing();
     void pdfOfABill();
     void handedOverThroughALink();
@@ -187,6 +188,25 @@ void TstExchangeCommand::pricesPrintsTheReportAndSaves()
     QCOMPARE(expected.count(before), 1);
     expected.replace(before, R"(Mnozstvi="3.5" JHmotnost="0" JDemontazniHmotnost="0" SazbaDPH="21" JCena="120" Cena="420")");
     QCOMPARE(TTestFiles::ReadFile(out), expected);
+}
+
+void TstExchangeCommand::pricesReadsPrintedDoubles()
+{
+    // Gnumeric's CSV writes the typed 89.9 as the double prints at 16 digits.
+    QTemporaryDir dir;
+    const QString sheet = dir.filePath(QStringLiteral("ceny.csv"));
+    const QString out = dir.filePath(QStringLiteral("ocenene.Kalkula"));
+    QVERIFY(TTestFiles::WriteFile(sheet, "UID,JCena\nP1009,89.90000000000001\n"));
+    const TTestFiles::TRun run = Kalkula({QStringLiteral("prices"), Sample(), QStringLiteral("--from"), sheet,
+                                          QStringLiteral("-o"), out});
+    QCOMPARE(run.ExitCode, 0);
+    const QStringList lines = run.Out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^DVOJKOVE\\t"))),
+             QStringList{QStringLiteral("DVOJKOVE\t2\tB\t89.90000000000001\tzápis dvojkového čísla, čten jako 89.9")});
+    QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^ZMENA\\t"))),
+             QStringList{QStringLiteral("ZMENA\t2\tD5\t3\t998766202\tP1009\t0\t89.9")});
+    QVERIFY(!lines.filter(QStringLiteral("čtených nejkratším tvarem (DVOJKOVE): 1")).isEmpty());
+    QVERIFY(TTestFiles::ReadFile(out).contains(R"(SazbaDPH="21" JCena="89.9" Cena="314.65")"));
 }
 
 void TstExchangeCommand::pricesWithoutChangeWritesNothing()

@@ -247,7 +247,8 @@ void TstExchangeWindow::importedPricesAreOneStepOfUndo()
     QString csv = QString::fromUtf8(ReadFile(sheet));
     QStringList lines = csv.split(QStringLiteral("\r\n"));
     QCOMPARE(lines[2].split(u';').value(6), QStringLiteral("Hloubení rýh"));
-    for (const auto& [line, price] : {std::pair{1, "13"}, std::pair{2, "\"55,5\""}}) {
+    // 89.9 as a program printing doubles writes it: read as 89.9, and said.
+    for (const auto& [line, price] : {std::pair{1, "\"89,900000000000006\""}, std::pair{2, "\"55,5\""}}) {
         QStringList cells = lines[line].split(u';');
         cells[9] = QString::fromUtf8(price);
         lines[line] = cells.join(u';');
@@ -279,6 +280,9 @@ void TstExchangeWindow::importedPricesAreOneStepOfUndo()
     QVERIFY2(shown.contains(QStringLiteral("spárovaných s položkou: 2 (cena beze změny: 0, bez ceny: 0)")),
              qPrintable(shown));
     QVERIFY(shown.contains(QStringLiteral("Cen ke změně: 2")));
+    QVERIFY2(shown.contains(QStringLiteral("čtených nejkratším tvarem (např. řádek 2: „89,900000000000006“, zápis "
+                                           "dvojkového čísla, čten jako 89.9): 1")),
+             qPrintable(shown));
     QCOMPARE(changes, 2);
     QCOMPARE(tab, QStringLiteral("Změny cen (2)"));
     QVERIFY(canWrite);
@@ -286,7 +290,7 @@ void TstExchangeWindow::importedPricesAreOneStepOfUndo()
     // Only those items' prices and Cena, as typing would write them.
     QByteArray expected = Fixture;
     expected.replace(R"(JCena="12.50"
-              Cena="125.00")", R"(JCena="13" Cena="130")");
+              Cena="125.00")", R"(JCena="89.9" Cena="899")");
     expected.replace(R"(Mnozstvi="3" SazbaDPH="21"/>)", R"(Mnozstvi="3" SazbaDPH="21" JCena="55.5" Cena="166.5"/>)");
     const QString expectedPath = FDir.filePath(QStringLiteral("ocekavany.Kalkula"));
     QVERIFY(WriteFile(expectedPath, expected));

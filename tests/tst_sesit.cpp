@@ -11,6 +11,7 @@
 #include "exchange/TSesitProtokol.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -288,11 +289,15 @@ private Q_SLOTS:
     void filesOfSpreadsheetPrograms();
     void filesOfOpenpyxl_data();
     void filesOfOpenpyxl();
+    void filesOfOtherPrograms_data();
+    void filesOfOtherPrograms();
     void absoluteTargets();
     void inlineTexts_data();
     void inlineTexts();
     void formulaWithoutValue_data();
     void formulaWithoutValue();
+    void namedExpressions_data();
+    void namedExpressions();
     void hostileArchives_data();
     void hostileArchives();
     void childFailures_data();
@@ -300,6 +305,8 @@ private Q_SLOTS:
     void memoryCap();
     void damagedWorkbooks_data();
     void damagedWorkbooks();
+    void reasonsNameTheCause_data();
+    void reasonsNameTheCause();
     void csvRows_data();
     void csvRows();
     void csvErrorsNameTheLine_data();
@@ -468,6 +475,62 @@ void TstSesit::filesOfOpenpyxl()
             "A3 T P1002", "B3 T 1 234,50", "C3 F" }));
 }
 
+void TstSesit::filesOfOtherPrograms_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("pripona");
+    // Gnumeric's ODS names every sheet's title and print area in named
+    // expressions based on "$'<sheet>'.$A$1"; SheetJS writes its texts as
+    // values of type "str".
+    QTest::newRow("Gnumeric ODS") << QStringLiteral("ssconvert") << QStringLiteral("ods");
+    QTest::newRow("Gnumeric XLSX") << QStringLiteral("ssconvert") << QStringLiteral("xlsx");
+    QTest::newRow("SheetJS XLSX") << QStringLiteral("node") << QStringLiteral("xlsx");
+}
+
+void TstSesit::filesOfOtherPrograms()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, pripona);
+    const QString vystup = FDir.filePath(QStringLiteral("jiny-%1.%2").arg(program, pripona));
+    QProcess proces;
+    proces.setWorkingDirectory(FDir.path());
+    if (program == QStringLiteral("ssconvert")) {
+        const QString csv = Soubor(QStringLiteral("Krycí list.csv"),
+            "UID,JCena,Název\nP1001,89.9,Žluťoučký kůň\nP1002,x1,2.675\n");
+        proces.start(program, { csv, vystup });
+    } else {
+        // SheetJS from its npm package, installed here once.
+        const QString slozka = FDir.filePath(QStringLiteral("sheetjs"));
+        if (!QFileInfo::exists(slozka + QStringLiteral("/node_modules/xlsx"))) {
+            QProcess npm;
+            npm.start(QStringLiteral("npm"), { QStringLiteral("install"), QStringLiteral("--no-audit"),
+                                                QStringLiteral("--no-fund"), QStringLiteral("--prefix"), slozka,
+                                                QStringLiteral("xlsx") });
+            QVERIFY2(npm.waitForStarted(), "npm is not installed (scripts/setup.sh installs it)");
+            QVERIFY(npm.waitForFinished(300000));
+            QVERIFY2(npm.exitCode() == 0, qPrintable(QString::fromUtf8(npm.readAllStandardError())));
+        }
+        const QString skript = QStringLiteral(
+            "const XLSX = require(process.argv[1] + '/node_modules/xlsx');\n"
+            "const ws = XLSX.utils.aoa_to_sheet([['UID', 'JCena', 'Název'], ['P1001', 89.9, 'Žluťoučký kůň'],"
+            " ['P1002', 'x1', 2.675]]);\n"
+            "const wb = XLSX.utils.book_new();\n"
+            "XLSX.utils.book_append_sheet(wb, ws, 'Krycí list');\n"
+            "XLSX.writeFile(wb, process.argv[2]);\n");
+        // With -e the script's own arguments begin at process.argv[1].
+        proces.start(program, { QStringLiteral("-e"), skript, slozka, vystup });
+    }
+    QVERIFY2(proces.waitForStarted(), qPrintable(program + QStringLiteral(" is not installed (scripts/setup.sh installs it)")));
+    QVERIFY(proces.waitForFinished(120000));
+    QVERIFY2(proces.exitCode() == 0 && QFileInfo::exists(vystup), qPrintable(QString::fromUtf8(proces.readAllStandardError())));
+    const TSesit sesit = TSesit::Nacti(vystup);
+    QCOMPARE(int(sesit.Listy().size()), 1);
+    QVERIFY2(sesit.Listy()[0].Nazev.startsWith(QStringLiteral("Krycí list")), qPrintable(sesit.Listy()[0].Nazev));
+    QCOMPARE(Vypis(sesit, sesit.Listy()[0]),
+        (QStringList { "A1 T UID", "B1 T JCena", "C1 T Název", "A2 T P1001", "B2 N " + QString::number(89.9, 'g', 17),
+            "C2 T Žluťoučký kůň", "A3 T P1002", "B3 T x1", "C3 N " + QString::number(2.675, 'g', 17) }));
+}
+
 void TstSesit::absoluteTargets()
 {
     // The same workbook with every relationship named from the root of the archive.
@@ -503,6 +566,14 @@ void TstSesit::inlineTexts_data()
         "<row r=\"3\"><c r=\"B3\" t=\"s\"><v>1</v></c><c r=\"C3\" t=\"inlineStr\"><is><t>vložený</t></is></c>"
         "<c r=\"D3\" t=\"s\"><v>0</v></c></row>") << QByteArray("<si><t>první</t></si><si><t>druhý</t></si>")
                                                           << QStringList { "B3 T druhý", "C3 T vložený", "D3 T první" };
+    // SheetJS writes its texts as formula-less string values; a formula's
+    // cached text of the same kind comes once.
+    QTest::newRow("text values without a formula (SheetJS)")
+        << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"str\"><v>UID</v></c><c r=\"B1\" t=\"str\"><v>JCena</v></c></row>"
+                      "<row r=\"2\"><c r=\"A2\" t=\"str\"><v>P1001</v></c><c r=\"B2\"><v>12.5</v></c>"
+                      "<c r=\"C2\" t=\"str\"><v>A &amp; B</v></c><c r=\"D2\" t=\"str\"><f>A2&amp;\"x\"</f><v>P1001x</v></c>"
+                      "</row>")
+        << QByteArray() << QStringList { "A1 T UID", "B1 T JCena", "A2 T P1001", "B2 N 12.5", "C2 T A & B", "D2 T P1001x" };
 }
 
 void TstSesit::inlineTexts()
@@ -540,6 +611,38 @@ void TstSesit::formulaWithoutValue()
     for (const TSesit::TBunka& b : sesit.Listy()[0].Bunky)
         if (b.Druh == TSesit::TDruh::VzorecBezHodnoty)
             QVERIFY(sesit.JakoText(b).isEmpty());
+}
+
+void TstSesit::namedExpressions_data()
+{
+    QTest::addColumn<QByteArray>("pojmenovani");
+    // Sheet names in apostrophes, with spaces and diacritics, as Gnumeric
+    // writes the bases of names; the names themselves are not needed.
+    QTest::newRow("a sheet's named range") << QByteArray(
+        "<table:named-expressions><table:named-range table:name=\"Celkem\" "
+        "table:base-cell-address=\"$'Krycí list'.$A$1\" table:cell-range-address=\"$'Krycí list'.$B$1:.$B$2\"/>"
+        "</table:named-expressions>");
+    QTest::newRow("a sheet's named expression") << QByteArray(
+        "<table:named-expressions><table:named-expression table:name=\"Dvojnasobek\" "
+        "table:base-cell-address=\"$'Krycí list'.$A$1\" table:expression=\"of:=[$'Krycí list'.$B$1]*2\"/>"
+        "</table:named-expressions>");
+    QTest::newRow("an apostrophe in the sheet's name") << QByteArray(
+        "<table:named-expressions><table:named-range table:name=\"X\" "
+        "table:base-cell-address=\"$'Pavlův ''list'''.$C$3\" table:cell-range-address=\"$'Pavlův ''list'''.$C$3\"/>"
+        "</table:named-expressions>");
+}
+
+void TstSesit::namedExpressions()
+{
+    QFETCH(QByteArray, pojmenovani);
+    const QByteArray radky = "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>JCena</text:p>"
+                             "</table:table-cell><table:table-cell office:value-type=\"float\" office:value=\"12.5\"/>"
+                             "</table:table-row>";
+    const QByteArray obsah = OdsObsah(radky + pojmenovani).replace("table:name=\"List1\"", "table:name=\"Krycí list\"");
+    const TSesit sesit = TSesit::Nacti(Soubor(QStringLiteral("jmena.ods"), Ods(obsah)));
+    QCOMPARE(int(sesit.Listy().size()), 1);
+    QCOMPARE(sesit.Listy()[0].Nazev, QStringLiteral("Krycí list"));
+    QCOMPARE(Vypis(sesit, sesit.Listy()[0]), (QStringList { "A1 T JCena", "B1 N 12.5" }));
 }
 
 void TstSesit::hostileArchives_data()
@@ -715,6 +818,93 @@ void TstSesit::damagedWorkbooks_data()
         OdsObsah("<table:table-row table:number-rows-repeated=\"1048576\"><table:table-cell/></table:table-row>"
                  "<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"1\"/>"
                  "</table:table-row>")) << QStringLiteral("za hranicí");
+    // A repeat is one element the library would turn into billions of
+    // cells: refused by its count, before any work.
+    QTest::newRow("ODS cells repeated past the last column")
+        << Ods(OdsObsah("<table:table-row><table:table-cell table:number-columns-repeated=\"2147483648\"/>"
+                        "<table:table-cell office:value-type=\"float\" office:value=\"1\"/></table:table-row>"))
+        << QStringLiteral("část content.xml má v listu „List1“ v řádku 1 buňky (i opakované) za hranicí, kterou "
+                          "sešit může mít (16384 sloupců)");
+    QTest::newRow("ODS column definitions repeated past the last column")
+        << Ods(OdsObsah("<table:table-column table:number-columns-repeated=\"16385\"/><table:table-row>"
+                        "<table:table-cell office:value-type=\"float\" office:value=\"1\"/></table:table-row>"))
+        << QStringLiteral("definuje v listu „List1“ sloupce (i opakované) za hranicí");
+    QTest::newRow("ODS rows repeated past the last row, in groups")
+        << Ods(OdsObsah("<table:table-row-group><table:table-row table:number-rows-repeated=\"1048570\">"
+                        "<table:table-cell/></table:table-row></table:table-row-group>"
+                        "<table:table-row table:number-rows-repeated=\"7\"><table:table-cell/></table:table-row>"))
+        << QStringLiteral("má v listu „List1“ řádky (i opakované) za hranicí, kterou sešit může mít (1048576 řádků)");
+    QTest::newRow("ODS values repeated past the cells allowed")
+        << Ods(OdsObsah("<table:table-row table:number-rows-repeated=\"1048576\"><table:table-cell "
+                        "table:number-columns-repeated=\"64\" office:value-type=\"float\" office:value=\"1\"/>"
+                        "</table:table-row>"))
+        << QStringLiteral("má v listu „List1“ víc buněk s hodnotou (i opakovaných), než kolik import dovoluje (33554432)");
+    {
+        QByteArray hluboko = "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>";
+        for (int i = 0; i < 300; ++i)
+            hluboko.prepend("<x>").append("</x>");
+        QTest::newRow("XLSX nested past the depth allowed")
+            << Xlsx(hluboko) << QStringLiteral("část xl/worksheets/sheet1.xml vnořuje prvky hlouběji než do 256 úrovní");
+    }
+    QTest::newRow("ODS content with entities")
+        << Ods(OdsObsah("<table:table-row><table:table-cell office:value-type=\"string\"><text:p>&b;</text:p>"
+                        "</table:table-cell></table:table-row>")
+                   .replace("?>\n", "?>\n<!DOCTYPE w [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;\">]>\n"))
+        << QStringLiteral("část content.xml má deklaraci DOCTYPE; entity a definice typu dokumentu sešit mít nesmí");
+    // What OpenOffice.org 2 wrote: read, as the DTD it names is never loaded.
+    QTest::newRow("a manifest naming an outer DTD, a cell past the last column")
+        << Zip({ { "mimetype", "application/vnd.oasis.opendocument.spreadsheet", 0, 46, 0, false },
+               TCastZip::Deflated("META-INF/manifest.xml",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE manifest:manifest PUBLIC "
+                   "\"-//OpenOffice.org//DTD Manifest 1.0//EN\" \"Manifest.dtd\">\n<manifest:manifest "
+                   "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\"/>"),
+               TCastZip::Deflated("content.xml",
+                   OdsObsah("<table:table-row><table:table-cell table:number-columns-repeated=\"16384\"/>"
+                            "<table:table-cell office:value-type=\"float\" office:value=\"1\"/></table:table-row>")) })
+        << QStringLiteral("buňky (i opakované) za hranicí");
+    QTest::newRow("a comment and CDATA with markup in them are no elements")
+        << Xlsx("<!-- <a><b> --><row r=\"1\"><c r=\"XFE1\" t=\"inlineStr\"><is><t><![CDATA[<x><y>]]></t></is></c></row>")
+        << QStringLiteral("list „Položky“ má buňku XFE1, za hranicí");
+}
+
+void TstSesit::reasonsNameTheCause_data()
+{
+    QTest::addColumn<QByteArray>("soubor");
+    QTest::addColumn<QString>("zprava");
+    QTest::newRow("an empty file") << QByteArray() << QStringLiteral("Sešit duvod.xlsx je prázdný soubor");
+    QTest::newRow("a byte-order mark alone") << QByteArray("\xEF\xBB\xBF") << QStringLiteral("Sešit duvod.xlsx je prázdný soubor");
+    // What a spreadsheet saves with a password: a compound file whose
+    // directory names these streams, in UTF-16.
+    QByteArray cfb("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    cfb.append(QByteArray(504, '\0'));
+    for (const char* proud : { "EncryptionInfo", "EncryptedPackage" }) {
+        for (const char* c = proud; *c; ++c)
+            cfb.append(*c).append('\0');
+        cfb.append(QByteArray(64, '\0'));
+    }
+    QTest::newRow("an XLSX with a password") << cfb << QStringLiteral("Sešit duvod.xlsx je chráněný heslem");
+    QTest::newRow("an old XLS is still called one")
+        << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(1024, '\0')
+        << QStringLiteral("Sešit duvod.xlsx je ve starém formátu XLS");
+    QByteArray chranenyOds = Ods(OdsObsah("<table:table-row/>"));
+    // The manifest of a protected ODS describes how each part is encrypted.
+    QByteArray manifest = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<manifest:manifest "
+                          "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\">"
+                          "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\">"
+                          "<manifest:encryption-data manifest:checksum-type=\"SHA1/1K\"/></manifest:file-entry>"
+                          "</manifest:manifest>";
+    chranenyOds = Zip({ { "mimetype", "application/vnd.oasis.opendocument.spreadsheet", 0, 46, 0, false },
+        TCastZip::Deflated("META-INF/manifest.xml", manifest),
+        TCastZip::Deflated("content.xml", QByteArray("\x01\x9f\xfe binary", 10)) });
+    QTest::newRow("an ODS with a password") << chranenyOds << QStringLiteral("Sešit duvod.xlsx je chráněný heslem");
+}
+
+void TstSesit::reasonsNameTheCause()
+{
+    QFETCH(QByteArray, soubor);
+    QFETCH(QString, zprava);
+    const QString odmitnuti = Odmitnuti(Soubor(QStringLiteral("duvod.xlsx"), soubor));
+    QVERIFY2(odmitnuti.startsWith(zprava), qPrintable(odmitnuti));
 }
 
 void TstSesit::damagedWorkbooks()
