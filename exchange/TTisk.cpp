@@ -275,14 +275,33 @@ private:
         }
         const double zalomitNejmene = std::min(t.Sloupce[z].Podil, 0.18) * FSirka;
         const double zbyva = std::max(FSirka - pevne - zalomitNejmene, 0.05 * FSirka);
-        const double pomer = cisla > zbyva ? zbyva / cisla : 1;
+        // When the numbers need more than is left, the widest columns give up
+        // room first, down to a common width, so that one long quantity does
+        // not shrink the prices beside it.
+        double strop = cisla;
+        if (cisla > zbyva) {
+            std::vector<double> vzestupne;
+            for (size_t s = 0; s < pocet; ++s)
+                if (s != z && t.Sloupce[s].Cislo)
+                    vzestupne.push_back(potreba[s]);
+            std::sort(vzestupne.begin(), vzestupne.end());
+            double zbytek = zbyva;
+            for (size_t i = 0; i < vzestupne.size(); ++i) {
+                const double zbyvajicich = static_cast<double>(vzestupne.size() - i);
+                if (vzestupne[i] * zbyvajicich > zbytek) {
+                    strop = zbytek / zbyvajicich;
+                    break;
+                }
+                zbytek -= vzestupne[i];
+            }
+        }
         double ostatni = pevne;
         for (size_t s = 0; s < pocet; ++s) {
             if (s == z || !t.Sloupce[s].Cislo)
                 continue;
-            t.Sirky[s] = potreba[s] * pomer;
+            t.Sirky[s] = std::min(potreba[s], strop);
             ostatni += t.Sirky[s];
-            if (pomer < NejmensiPismo && nejsirsi[s] + 2 * Okraj() > t.Sirky[s])
+            if (t.Sirky[s] < NejmensiPismo * potreba[s])
                 t.Zalamuje[s] = 1;
         }
         t.Sirky[z] = FSirka - ostatni;

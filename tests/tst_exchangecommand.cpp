@@ -262,20 +262,31 @@ void TstExchangeCommand::pdfPrintsEveryNumberWhole_data()
     QTest::addColumn<QStringList>("rows"); // Prvek and Cislo of the rows of `kalkula totals` the print covers
     QTest::addColumn<QStringList>("items"); // quantity, unit price and price of each item as printed, with the mark
     QTest::addColumn<QStringList>("notes"); // the reasons of the marks
+    QTest::addColumn<QStringList>("wrapped"); // numbers too long for the page: on lines of their own
     const QStringList bill01{"1 000 000,123456 999 999,99 1 000 000 113 456,00",
                              "1,000 899 999 999 999 999,99 899 999 999 999 999,99",
                              "2,000 600 000 000 000 000,00 1 200 000 000 000 000 *", "1,000 5,00 5,00 **"};
     const QStringList bill02{"3,000 123 456 789 012,35 370 370 367 037,04", "2,500 4 000 000 000,00 10 000 000 000,01"};
+    // In a smaller type.
+    const QStringList bill03{"1 234 567 890,12345678901234567 1,00 1 234 567 890,12"};
+    const QStringList bill04{"0," + QString(59, u'0') + "1"};
     const QStringList notes{"* Cena od 10^15 výše: položka není v součtech zahrnuta.",
                             "** Sazba DPH mimo rozsah součtů: položka není v součtech zahrnuta."};
-    QTest::newRow("whole construction") << QString()
-                                        << QStringList{"STAVBA\tS", "OBJEKT\tSO 01", "SOUPIS\t01", "DIL\t1",
-                                                       "OBJEKT\tSO 02", "SOUPIS\t02", "DIL\t2"}
-                                        << bill01 + bill02 << notes;
+    QTest::newRow("whole construction")
+        << QString()
+        << QStringList{"STAVBA\tS",     "OBJEKT\tSO 01", "SOUPIS\t01", "DIL\t1",     "OBJEKT\tSO 02", "SOUPIS\t02",
+                       "DIL\t2",       "OBJEKT\tSO 03", "SOUPIS\t03", "DIL\t3",     "SOUPIS\t04",    "DIL\t4"}
+        << bill01 + bill02 + bill03 << notes << bill04;
     QTest::newRow("bill with items left out") << QStringLiteral("01\tNosná konstrukce")
-                                              << QStringList{"SOUPIS\t01", "DIL\t1"} << bill01 << notes;
+                                              << QStringList{"SOUPIS\t01", "DIL\t1"} << bill01 << notes << QStringList();
     QTest::newRow("bill without") << QStringLiteral("02\tSpodní stavba") << QStringList{"SOUPIS\t02", "DIL\t2"}
-                                  << bill02 << QStringList();
+                                  << bill02 << QStringList() << QStringList();
+    QTest::newRow("quantity in a smaller type") << QStringLiteral("03\tMěřeno přesně")
+                                                << QStringList{"SOUPIS\t03", "DIL\t3"} << bill03 << QStringList()
+                                                << QStringList();
+    QTest::newRow("quantity wrapped") << QStringLiteral("04\tMěřeno nejpřesněji")
+                                      << QStringList{"SOUPIS\t04", "DIL\t4"} << QStringList() << QStringList()
+                                      << bill04;
 }
 
 void TstExchangeCommand::pdfPrintsEveryNumberWhole()
@@ -284,6 +295,7 @@ void TstExchangeCommand::pdfPrintsEveryNumberWhole()
     QFETCH(QStringList, rows);
     QFETCH(QStringList, items);
     QFETCH(QStringList, notes);
+    QFETCH(QStringList, wrapped);
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("tisk.pdf"));
     QStringList arguments{QStringLiteral("pdf"), Miliardy(), QStringLiteral("-o"), pdf};
@@ -314,6 +326,11 @@ void TstExchangeCommand::pdfPrintsEveryNumberWhole()
         QVERIFY2(flat.contains(note), qPrintable(note + u'\n' + text));
     if (notes.isEmpty())
         QVERIFY2(!flat.contains(u'*') && !flat.contains(QStringLiteral("není v součtech zahrnuta")), qPrintable(text));
+    // A wrapped number's lines follow one another in the order the PDF draws its text.
+    const QString raw = TTestFiles::Run(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")})
+                            .Out.remove(QRegularExpression(QStringLiteral("\\s+")));
+    for (const QString& number : wrapped)
+        QVERIFY2(!flat.contains(number) && raw.contains(number), qPrintable(number + u'\n' + text));
 }
 
 void TstExchangeCommand::handedOverThroughALink()
