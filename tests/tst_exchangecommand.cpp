@@ -278,7 +278,8 @@ void TstExchangeCommand::pdfPrintsEveryNumberWhole_data()
                        "DIL\t2",       "OBJEKT\tSO 03", "SOUPIS\t03", "DIL\t3",     "SOUPIS\t04",    "DIL\t4"}
         << bill01 + bill02 + bill03 << notes << bill04;
     QTest::newRow("bill with items left out") << QStringLiteral("01\tNosná konstrukce")
-                                              << QStringList{"SOUPIS\t01", "DIL\t1"} << bill01 << notes << QStringList();
+                                              << QStringList{"SOUPIS\t01", "DIL\t1"} << bill01 << notes
+                                              << QStringList();
     QTest::newRow("bill without") << QStringLiteral("02\tSpodní stavba") << QStringList{"SOUPIS\t02", "DIL\t2"}
                                   << bill02 << QStringList() << QStringList();
     QTest::newRow("quantity in a smaller type") << QStringLiteral("03\tMěřeno přesně")
@@ -302,7 +303,8 @@ void TstExchangeCommand::pdfPrintsEveryNumberWhole()
     if (!bill.isEmpty())
         arguments << QStringLiteral("--soupis") << Key(bill.section(u'\t', 0, 0), bill.section(u'\t', 1), Miliardy());
     QCOMPARE(Kalkula(arguments).ExitCode, 0);
-    const QString text = TTestFiles::Run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}).Out;
+    const QString text =
+        TTestFiles::Run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}).Out;
     QVERIFY2(!text.contains(u'…') && !text.contains(QStringLiteral("...")), qPrintable(text));
     const QString flat = OneSpace(text);
 
@@ -325,7 +327,8 @@ void TstExchangeCommand::pdfPrintsEveryNumberWhole()
     for (const QString& note : notes)
         QVERIFY2(flat.contains(note), qPrintable(note + u'\n' + text));
     if (notes.isEmpty())
-        QVERIFY2(!flat.contains(u'*') && !flat.contains(QStringLiteral("není v součtech zahrnuta")), qPrintable(text));
+        QVERIFY2(!flat.contains(u'*') && !flat.contains(QStringLiteral("není v součtech zahrnuta")),
+                 qPrintable(text));
     // A wrapped number's lines follow one another in the order the PDF draws its text.
     const QString raw = TTestFiles::Run(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")})
                             .Out.remove(QRegularExpression(QStringLiteral("\\s+")));

@@ -546,7 +546,8 @@ void TstExchangeWindow::printKeepsEveryNumberWhole()
     const QString flat = printedWords.join(u' ');
     for (const QString& shown : {QStringLiteral("1 000 000,123456 999 999,99 1 000 000 113 456,00"),
                                  QStringLiteral("2,000 600 000 000 000 000,00 1 200 000 000 000 000 *"),
-                                 QStringLiteral("* Cena od 10^15"), QStringLiteral("Celkem s DPH 1 090 637 508 775 518,76")})
+                                 QStringLiteral("* Cena od 10^15"),
+                                 QStringLiteral("Celkem s DPH 1 090 637 508 775 518,76")})
         QVERIFY2(flat.contains(shown), qPrintable(shown + u'\n' + text));
 }
 
