@@ -17,7 +17,6 @@
 #include <QPdfWriter>
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstring>
 #include <deque>
 #include <functional>
