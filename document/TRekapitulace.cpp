@@ -639,6 +639,12 @@ int TRekapitulace::Predek(int radek, TDruh druh) const
     return -1;
 }
 
+bool TRekapitulace::MimoRozsah(const pugi::xml_node& prvek) const
+{
+    const int index = Zaznam(prvek);
+    return index >= 0 && (FZaznamy[static_cast<size_t>(index)].Priznaky & prMimoRozsah);
+}
+
 int TRekapitulace::Radek(const QString& klic) const
 {
     return FRadekKlice.value(klic, -1);

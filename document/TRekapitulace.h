@@ -122,6 +122,9 @@ public:
     int Radek(const QString& klic) const;
     /// The row's figures; empty for a row that does not exist.
     TSoucty Soucty(int radek) const;
+    /// The item or cost is left out of the money (its price or rate is 10^15
+    /// or more, or its rate cannot be numbered): a printed list marks it.
+    bool MimoRozsah(const pugi::xml_node& prvek) const;
 
     /// The items of the parts below the row and of the row itself (every
     /// item for -1), in the order of Kontrola.

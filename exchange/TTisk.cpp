@@ -16,7 +16,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -40,22 +42,92 @@ const std::vector<TSloupec> SloupcePolozek = {
     {QStringLiteral("Množství"), 0.11, true},  {QStringLiteral("Cena/MJ"), 0.13, true},
     {QStringLiteral("Cena"), 0.16, true},
 };
-/// The column whose text wraps; the others are cut to their width.
+/// The column whose text wraps; the other texts are cut to their width, numbers never.
 constexpr int ZalomitRekapitulaci = 1;
 constexpr int ZalomitPolozky = 2;
+/// Below this share of its size a number would be too small to read: it
+/// wraps onto more lines instead.
+constexpr double NejmensiPismo = 0.75;
+
+/// A table laid out on the page: its columns' widths, and the columns of
+/// numbers that the page cannot give the room of their widest value.
+struct TTabulka {
+    std::vector<TSloupec> Sloupce;
+    int Zalomit = 0;
+    std::vector<double> Sirky; ///< device units, by column
+    std::vector<char> Zalamuje; ///< by column: a number wider than the cell wraps
+};
+
+/// A number's width as the sum of its characters' advances: digits, spaces
+/// and the decimal comma do not kern, and a bill prints hundreds of
+/// thousands of numbers, too many to lay each out to measure it.
+class TSirkaCisel final {
+public:
+    TSirkaCisel(const QFont& font, QPaintDevice* zarizeni)
+        : FMetriky(font, zarizeni)
+    {
+        FZnaky.fill(-1);
+    }
+
+    double operator()(const QString& text)
+    {
+        double sirka = 0;
+        for (const QChar z : text) {
+            const char16_t kod = z.unicode();
+            if (kod >= FZnaky.size()) {
+                sirka += FMetriky.horizontalAdvance(z);
+                continue;
+            }
+            double& znak = FZnaky[kod];
+            if (znak < 0)
+                znak = FMetriky.horizontalAdvance(z);
+            sirka += znak;
+        }
+        return sirka;
+    }
+    /// The width as the text is laid out.
+    double Presne(const QString& text) const { return FMetriky.horizontalAdvance(text); }
+
+private:
+    QFontMetricsF FMetriky;
+    std::array<double, 0x2030> FZnaky; // Latin, and the spaces a locale groups digits with
+};
+
+/// A decimal text as the file writes it ("-1234.5"): a sign, digits, a point
+/// and digits; nothing else.
+bool DesetinnyText(const char* text)
+{
+    const char* z = text + (*text == '-' ? 1 : 0);
+    const char* cele = z;
+    while (*z >= '0' && *z <= '9')
+        ++z;
+    if (z == cele)
+        return false;
+    if (*z == '.') {
+        const char* desetinna = ++z;
+        while (*z >= '0' && *z <= '9')
+            ++z;
+        if (z == desetinna)
+            return false;
+    }
+    return *z == 0;
+}
 
 /// Lays the print out page by page; without a painter it only counts the
 /// pages, so that the footers can name their number.
 class TSazba final {
 public:
+    /// rozvrhy: the tables' layouts; the pass that counts the pages lays
+    /// them out, the pass that paints takes them in the same order.
     TSazba(QPagedPaintDevice& zarizeni, QPainter* painter, const TRozsah& rozsah, const TKryciList::TUdaje& kryci,
-           int stran)
+           int stran, std::deque<TTabulka>& rozvrhy)
         : FZarizeni(zarizeni)
         , FPainter(painter)
         , FRozsah(rozsah)
         , FRek(rozsah.Rekapitulace())
         , FKryci(kryci)
         , FStran(stran)
+        , FRozvrhy(rozvrhy)
         , FCesky(QLocale::Czech, QLocale::CzechRepublic)
     {
         const QString rodina = QStringLiteral("DejaVu Sans");
@@ -110,14 +182,159 @@ private:
     }
     /// An attribute's number as the file writes it, rounded half away from
     /// zero on its decimal text, as the totals round it; a number of 10^15
-    /// or more, which the totals leave out, as its double shows.
+    /// or more, which the totals leave out, with every digit the file gives
+    /// (as its double shows when the text is no plain decimal).
     QString Cislo(const pugi::xml_node& prvek, const char* jmeno, int mist) const
     {
         const char* text = prvek.attribute(jmeno).value();
         const size_t delka = std::strlen(text);
         bool mimoRozsah = false;
         const TCastka castka = TCastka::ZTextu(text, delka, nullptr, &mimoRozsah);
-        return mimoRozsah ? FCesky.toString(TextNaCislo(text, delka, 0), 'f', mist) : castka.Lokalne(FCesky, mist);
+        if (!mimoRozsah)
+            return castka.Lokalne(FCesky, mist);
+        return DesetinnyText(text) ? TCastka::LokalneText(FCesky, QString::fromLatin1(text))
+                                   : FCesky.toString(TextNaCislo(text, delka, 0), 'f', mist);
+    }
+    /// A quantity with every place the file writes and at least three: a
+    /// quantity is not money, and rounding it would show another one.
+    QString Mnozstvi(const pugi::xml_node& prvek) const
+    {
+        const char* text = prvek.attribute("Mnozstvi").value();
+        if (!DesetinnyText(text))
+            return Cislo(prvek, "Mnozstvi", 3);
+        QString presne = QString::fromLatin1(text);
+        const qsizetype tecka = presne.indexOf(u'.');
+        const qsizetype mist = tecka < 0 ? 0 : presne.size() - tecka - 1;
+        if (mist < 3)
+            presne += (tecka < 0 ? QStringLiteral(".") : QString()) + QString(3 - mist, u'0');
+        return TCastka::LokalneText(FCesky, presne);
+    }
+    /// Why the totals leave the item out: a mark of 1 (its price) or 2 (its rate).
+    int Znacka(const pugi::xml_node& prvek) const
+    {
+        if (!FRek.MimoRozsah(prvek))
+            return 0;
+        const char* cena = prvek.attribute("Cena").value();
+        bool mimoRozsah = false;
+        TCastka::ZTextu(cena, std::strlen(cena), nullptr, &mimoRozsah);
+        return mimoRozsah ? 1 : 2;
+    }
+    /// An item's row; znacka: why the totals leave it out (0: they count it),
+    /// marked beside its price.
+    QStringList TextyPolozky(const pugi::xml_node& p, int* znacka) const
+    {
+        *znacka = Znacka(p);
+        auto ma = [&](const char* jmeno) { return !p.attribute(jmeno).empty(); };
+        QString cena = Cislo(p, "Cena", 2);
+        if (*znacka > 0)
+            cena += u' ' + QString(*znacka, u'*');
+        return {GetAttributeText(p, "PoradoveCislo"), GetAttributeText(p, "Cislo"), GetAttributeText(p, "Nazev"),
+                GetAttributeText(p, "MJ"), ma("Mnozstvi") ? Mnozstvi(p) : QString(),
+                ma("JCena") ? Cislo(p, "JCena", 2) : QString(), cena};
+    }
+
+    double Okraj() const { return 0.8 * FMm; }
+
+    /// The table's layout, made by sestav in the pass that counts the pages.
+    template <typename F> const TTabulka& Rozvrh(F sestav)
+    {
+        if (FDalsiRozvrh == FRozvrhy.size())
+            FRozvrhy.push_back(sestav());
+        return FRozvrhy[FDalsiRozvrh++];
+    }
+
+    /// Columns as wide as their shares of the page, a column of numbers at
+    /// least as wide as its widest number (nejsirsi, by column). The
+    /// wrapping column gives up its room down to a minimum; when the numbers
+    /// need more, they share what is left: a number that does not fit is
+    /// printed in a smaller type, or wrapped where that type would be too small.
+    TTabulka Rozmer(std::vector<TSloupec> sloupce, int zalomit, const std::vector<double>& nejsirsi) const
+    {
+        TTabulka t;
+        t.Sloupce = std::move(sloupce);
+        t.Zalomit = zalomit;
+        const size_t pocet = t.Sloupce.size();
+        const size_t z = static_cast<size_t>(zalomit);
+        t.Sirky.assign(pocet, 0);
+        t.Zalamuje.assign(pocet, 0);
+        std::vector<double> potreba(pocet, 0);
+        double cisla = 0, pevne = 0;
+        for (size_t s = 0; s < pocet; ++s) {
+            const double podil = t.Sloupce[s].Podil * FSirka;
+            if (s == z)
+                continue;
+            if (t.Sloupce[s].Cislo) {
+                // A little room besides the cell's margins, so that numbers side by side stay apart.
+                potreba[s] = std::max(podil, nejsirsi[s] + 2 * Okraj() + 1.5 * FMm);
+                cisla += potreba[s];
+            } else {
+                t.Sirky[s] = podil;
+                pevne += podil;
+            }
+        }
+        const double zalomitNejmene = std::min(t.Sloupce[z].Podil, 0.18) * FSirka;
+        const double zbyva = std::max(FSirka - pevne - zalomitNejmene, 0.05 * FSirka);
+        // When the numbers need more than is left, the widest columns give up
+        // room first, down to a common width, so that one long quantity does
+        // not shrink the prices beside it.
+        double strop = cisla;
+        if (cisla > zbyva) {
+            std::vector<double> vzestupne;
+            for (size_t s = 0; s < pocet; ++s)
+                if (s != z && t.Sloupce[s].Cislo)
+                    vzestupne.push_back(potreba[s]);
+            std::sort(vzestupne.begin(), vzestupne.end());
+            double zbytek = zbyva;
+            for (size_t i = 0; i < vzestupne.size(); ++i) {
+                const double zbyvajicich = static_cast<double>(vzestupne.size() - i);
+                if (vzestupne[i] * zbyvajicich > zbytek) {
+                    strop = zbytek / zbyvajicich;
+                    break;
+                }
+                zbytek -= vzestupne[i];
+            }
+        }
+        double ostatni = pevne;
+        for (size_t s = 0; s < pocet; ++s) {
+            if (s == z || !t.Sloupce[s].Cislo)
+                continue;
+            t.Sirky[s] = std::min(potreba[s], strop);
+            ostatni += t.Sirky[s];
+            if (t.Sirky[s] < NejmensiPismo * potreba[s])
+                t.Zalamuje[s] = 1;
+        }
+        t.Sirky[z] = FSirka - ostatni;
+        return t;
+    }
+
+    /// The widest number of each column of these rows, laid out exactly.
+    void Zmer(std::vector<double>& nejsirsi, const std::vector<TSloupec>& sloupce, const QStringList& texty,
+              const QFont& font) const
+    {
+        const QFontMetricsF fm(font, &FZarizeni);
+        nejsirsi.resize(sloupce.size(), 0);
+        for (size_t s = 0; s < sloupce.size() && static_cast<qsizetype>(s) < texty.size(); ++s)
+            if (sloupce[s].Cislo)
+                nejsirsi[s] = std::max(nejsirsi[s], fm.horizontalAdvance(texty[static_cast<qsizetype>(s)]));
+    }
+
+    /// The layout of a table of a few rows, each with its font.
+    const TTabulka& Maly(const std::vector<TSloupec>& sloupce, int zalomit,
+                         const std::vector<std::pair<QStringList, const QFont*>>& radky)
+    {
+        return Rozvrh([&] {
+            std::vector<double> nejsirsi(sloupce.size(), 0);
+            for (const auto& [texty, font] : radky)
+                Zmer(nejsirsi, sloupce, texty, *font);
+            return Rozmer(sloupce, zalomit, nejsirsi);
+        });
+    }
+
+    /// One row of a small table, printed at once.
+    void Souhrn(const std::vector<TSloupec>& sloupce, const QStringList& texty, const QFont& font, int zalomit,
+                bool podklad = false, bool cara = false)
+    {
+        Radek(Maly(sloupce, zalomit, {{texty, &font}}), texty, font, 0, podklad, cara);
     }
 
     void NovaStrana()
@@ -171,28 +388,42 @@ private:
 
     void Mezera(double mm) { FY += mm * FMm; }
 
-    /// One row of a table; the wrapping column takes as many lines as its text needs.
-    void Radek(const std::vector<TSloupec>& sloupce, const QStringList& texty, const QFont& font, int zalomit,
-               double odsazeni = 0, bool podklad = false, bool cara = false)
+    /// One row of a table; the wrapping column takes as many lines as its
+    /// text needs. A number is never cut: one wider than its cell is printed
+    /// in a smaller type, or wrapped in a column that wraps numbers.
+    void Radek(const TTabulka& t, const QStringList& texty, const QFont& font, double odsazeni = 0,
+               bool podklad = false, bool cara = false)
     {
+        const std::vector<TSloupec>& sloupce = t.Sloupce;
+        const int zalomit = t.Zalomit;
         const QFontMetricsF fm(font, &FZarizeni);
-        const double okraj = 0.8 * FMm;
+        const double okraj = Okraj();
         double vyska = fm.height();
         std::vector<QRectF> bunky;
         double x = 0;
         for (size_t s = 0; s < sloupce.size(); ++s) {
-            const double sirka = sloupce[s].Podil * FSirka;
-            bunky.emplace_back(x + okraj, 0, sirka - 2 * okraj, 0);
-            x += sirka;
+            bunky.emplace_back(x + okraj, 0, t.Sirky[s] - 2 * okraj, 0);
+            x += t.Sirky[s];
         }
         QRectF& zalamovana = bunky[static_cast<size_t>(zalomit)];
         zalamovana.adjust(odsazeni, 0, 0, 0);
         if (zalomit < texty.size()) {
             const QRectF potreba = fm.boundingRect(QRectF(0, 0, zalamovana.width(), 1e9),
                                                    Qt::TextWordWrap | Qt::AlignLeft, texty[zalomit]);
-            // A text longer than a page is cut at the page's end.
-            vyska = std::clamp(potreba.height(), fm.height(), FDolni - FHorni - 2 * okraj);
+            vyska = std::max(vyska, potreba.height());
         }
+        std::vector<char> zalomeno(sloupce.size(), 0);
+        for (size_t s = 0; s < sloupce.size() && static_cast<qsizetype>(s) < texty.size(); ++s) {
+            const QString& text = texty[static_cast<qsizetype>(s)];
+            if (!t.Zalamuje[s] || fm.horizontalAdvance(text) <= bunky[s].width())
+                continue;
+            zalomeno[s] = 1;
+            vyska = std::max(vyska, fm.boundingRect(QRectF(0, 0, bunky[s].width(), 1e9),
+                                                    Qt::TextWrapAnywhere | Qt::AlignRight, text)
+                                        .height());
+        }
+        // A text longer than a page is cut at the page's end.
+        vyska = std::clamp(vyska, fm.height(), FDolni - FHorni - 2 * okraj);
         vyska += 2 * okraj;
         Misto(vyska);
         if (Kresli()) {
@@ -207,9 +438,12 @@ private:
                 const QString& text = texty[static_cast<qsizetype>(s)];
                 if (static_cast<int>(s) == zalomit)
                     p.drawText(r, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
+                else if (!sloupce[s].Cislo)
+                    p.drawText(r, Qt::AlignLeft | Qt::AlignTop, fm.elidedText(text, Qt::ElideRight, r.width()));
+                else if (zalomeno[s])
+                    p.drawText(r, Qt::TextWrapAnywhere | Qt::AlignRight | Qt::AlignTop, text);
                 else
-                    p.drawText(r, (sloupce[s].Cislo ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop,
-                               fm.elidedText(text, Qt::ElideRight, r.width()));
+                    CeleCislo(r, text, font, fm);
             }
             if (cara) {
                 p.setPen(QPen(Qt::black, 0.2 * FMm));
@@ -219,12 +453,32 @@ private:
         FY += vyska;
     }
 
-    void HlavickaTabulky(const std::vector<TSloupec>& sloupce, int zalomit)
+    /// A number right-aligned in its cell; in a smaller type when wider than the cell.
+    void CeleCislo(const QRectF& r, const QString& text, const QFont& font, const QFontMetricsF& fm)
+    {
+        QPainter& p = *FPainter;
+        double sirka = fm.horizontalAdvance(text);
+        if (sirka <= r.width()) {
+            p.drawText(r, Qt::AlignRight | Qt::AlignTop, text);
+            return;
+        }
+        QFont mensi = font;
+        // The advance does not shrink quite in proportion to the size.
+        for (int pokus = 0; pokus < 4 && sirka > r.width(); ++pokus) {
+            mensi.setPointSizeF(mensi.pointSizeF() * r.width() / sirka * 0.99);
+            sirka = QFontMetricsF(mensi, &FZarizeni).horizontalAdvance(text);
+        }
+        p.setFont(mensi);
+        p.drawText(r, Qt::AlignRight | Qt::AlignTop, text);
+        p.setFont(font);
+    }
+
+    void HlavickaTabulky(const TTabulka& t)
     {
         QStringList nadpisy;
-        for (const TSloupec& s : sloupce)
+        for (const TSloupec& s : t.Sloupce)
             nadpisy << s.Nadpis;
-        Radek(sloupce, nadpisy, FTucne, zalomit, 0, false, true);
+        Radek(t, nadpisy, FTucne, 0, false, true);
     }
 
     /// The first page: what is built for whom by whom, the money per rate
@@ -235,9 +489,9 @@ private:
         Text(QStringLiteral("Krycí list"), FTitul, Qt::AlignHCenter);
         Text(QStringLiteral("Rozsah: ") + u.Rozsah, FVetsi, Qt::AlignHCenter);
         Mezera(6);
-        const std::vector<TSloupec> udaje = {{QString(), 0.22, false}, {QString(), 0.78, false}};
+        const TTabulka& udaje = Maly({{QString(), 0.22, false}, {QString(), 0.78, false}}, 1, {});
         auto oznaceni = [&](const QString& druh, const TKryciList::TOznaceni& o, const QFont& font) {
-            Radek(udaje, {druh, TRozsah::CisloANazev(o.Cislo, o.Nazev)}, font, 1);
+            Radek(udaje, {druh, TRozsah::CisloANazev(o.Cislo, o.Nazev)}, font);
         };
         oznaceni(QStringLiteral("Stavba"), u.Stavba, FVetsiTucne);
         if (!u.Objekt.Cislo.isEmpty() || !u.Objekt.Nazev.isEmpty())
@@ -248,27 +502,31 @@ private:
         for (const auto& [role, subjekt] : {std::pair{QStringLiteral("Objednatel"), &u.Objednatel},
                                             std::pair{QStringLiteral("Zhotovitel"), &u.Zhotovitel}}) {
             Mezera(5);
-            Radek(udaje, {role, subjekt->Nazev}, FVetsiTucne, 1, 0, false, true);
-            Radek(udaje, {QStringLiteral("Adresa"), subjekt->CelaAdresa()}, FVetsi, 1);
-            Radek(udaje, {QStringLiteral("IČ"), subjekt->Ico}, FVetsi, 1);
-            Radek(udaje, {QStringLiteral("DIČ"), subjekt->Dic}, FVetsi, 1);
+            Radek(udaje, {role, subjekt->Nazev}, FVetsiTucne, 0, false, true);
+            Radek(udaje, {QStringLiteral("Adresa"), subjekt->CelaAdresa()}, FVetsi);
+            Radek(udaje, {QStringLiteral("IČ"), subjekt->Ico}, FVetsi);
+            Radek(udaje, {QStringLiteral("DIČ"), subjekt->Dic}, FVetsi);
         }
         Mezera(5);
-        Radek(udaje, {QStringLiteral("Datum"), TKryciList::DatumCesky(u.Datum)}, FVetsi, 1);
+        Radek(udaje, {QStringLiteral("Datum"), TKryciList::DatumCesky(u.Datum)}, FVetsi);
 
         Mezera(10);
-        const std::vector<TSloupec> sazby = {{QStringLiteral("Sazba DPH"), 0.40, false},
-                                             {QStringLiteral("Základ"), 0.30, true},
-                                             {QStringLiteral("DPH"), 0.30, true}};
-        Radek(sazby, {sazby[0].Nadpis, sazby[1].Nadpis, sazby[2].Nadpis}, FVetsiTucne, 0, 0, false, true);
+        const std::vector<TSloupec> sloupceSazeb = {{QStringLiteral("Sazba DPH"), 0.40, false},
+                                                    {QStringLiteral("Základ"), 0.30, true},
+                                                    {QStringLiteral("DPH"), 0.30, true}};
+        std::vector<std::pair<QStringList, const QFont*>> radkySazeb = {
+            {{sloupceSazeb[0].Nadpis, sloupceSazeb[1].Nadpis, sloupceSazeb[2].Nadpis}, &FVetsiTucne}};
         for (const TRekapitulace::TSazba& sazba : u.Sazby)
-            Radek(sazby, {TKryciList::NazevSazby(sazba.Sazba), PenizeSMenou(sazba.Zaklad), PenizeSMenou(sazba.Dph)},
-                  FVetsi, 0);
+            radkySazeb.push_back(
+                {{TKryciList::NazevSazby(sazba.Sazba), PenizeSMenou(sazba.Zaklad), PenizeSMenou(sazba.Dph)}, &FVetsi});
+        const TTabulka& sazby = Maly(sloupceSazeb, 0, radkySazeb);
+        for (size_t i = 0; i < radkySazeb.size(); ++i)
+            Radek(sazby, radkySazeb[i].first, *radkySazeb[i].second, 0, false, i == 0);
         const std::vector<TSloupec> souhrn = {{QString(), 0.60, false}, {QString(), 0.40, true}};
         Mezera(3);
-        Radek(souhrn, {QStringLiteral("Celkem bez DPH"), PenizeSMenou(u.Zaklad)}, FVetsiTucne, 0, 0, false, true);
-        Radek(souhrn, {QStringLiteral("DPH celkem"), PenizeSMenou(u.Dph)}, FVetsiTucne, 0);
-        Radek(souhrn, {QStringLiteral("Celkem s DPH"), PenizeSMenou(u.Celkem)}, FVetsiTucne, 0, 0, true);
+        Souhrn(souhrn, {QStringLiteral("Celkem bez DPH"), PenizeSMenou(u.Zaklad)}, FVetsiTucne, 0, false, true);
+        Souhrn(souhrn, {QStringLiteral("DPH celkem"), PenizeSMenou(u.Dph)}, FVetsiTucne, 0);
+        Souhrn(souhrn, {QStringLiteral("Celkem s DPH"), PenizeSMenou(u.Celkem)}, FVetsiTucne, 0, true);
         if (u.MimoRozsah > 0)
             Text(QStringLiteral("Částky od 10^15 výše nejsou v součtech zahrnuty (%1).").arg(u.MimoRozsah), FMale);
         Podpisy();
@@ -314,15 +572,24 @@ private:
         Text(QStringLiteral("Rekapitulace"), FNadpis);
         Text(QStringLiteral("Rozsah: ") + FRozsah.Popis(), FPismo);
         Mezera(2);
-        FHlavicka = [this] { HlavickaTabulky(SloupceRekapitulace, ZalomitRekapitulaci); };
+        auto texty = [this](int r) {
+            const TRekapitulace::TSoucty s = FRek.Soucty(r);
+            return QStringList{FRek.Cislo(r),
+                               TRozsah::CisloANazev(TRekapitulace::NazevDruhu(FRek.Druh(r)), FRek.Nazev(r)),
+                               Penize(s.Zaklad), Penize(s.Dph), Penize(s.Celkem)};
+        };
+        auto font = [this](int r) -> const QFont& { return FRozsah.Uroven(r) <= 1 ? FTucne : FPismo; };
+        const TTabulka& tabulka = Rozvrh([&] {
+            std::vector<double> nejsirsi;
+            for (const int r : FRozsah.Radky())
+                Zmer(nejsirsi, SloupceRekapitulace, texty(r), font(r));
+            return Rozmer(SloupceRekapitulace, ZalomitRekapitulaci, nejsirsi);
+        });
+        FHlavicka = [this, &tabulka] { HlavickaTabulky(tabulka); };
         FHlavicka();
         for (const int r : FRozsah.Radky()) {
-            const TRekapitulace::TSoucty s = FRek.Soucty(r);
             const int uroven = FRozsah.Uroven(r);
-            Radek(SloupceRekapitulace,
-                  {FRek.Cislo(r), TRozsah::CisloANazev(TRekapitulace::NazevDruhu(FRek.Druh(r)), FRek.Nazev(r)),
-                   Penize(s.Zaklad), Penize(s.Dph), Penize(s.Celkem)},
-                  uroven <= 1 ? FTucne : FPismo, ZalomitRekapitulaci, std::min(uroven, 3) * 3 * FMm, uroven == 0);
+            Radek(tabulka, texty(r), font(r), std::min(uroven, 3) * 3 * FMm, uroven == 0);
         }
         FHlavicka = nullptr;
         const std::vector<TSloupec> souhrn = {{QString(), 0.70, false}, {QString(), 0.30, true}};
@@ -333,17 +600,17 @@ private:
                                       TRozsah::CisloANazev(FRek.Cislo(koren), FRek.Nazev(koren))),
                  FPodnadpis);
             if (!s.VedlejsiNaklady.JeNula())
-                Radek(souhrn, {QStringLiteral("Vedlejší náklady"), Penize(s.VedlejsiNaklady)}, FPismo, 0);
+                Souhrn(souhrn, {QStringLiteral("Vedlejší náklady"), Penize(s.VedlejsiNaklady)}, FPismo, 0);
             if (!s.OstatniNaklady.JeNula())
-                Radek(souhrn, {QStringLiteral("Ostatní náklady"), Penize(s.OstatniNaklady)}, FPismo, 0);
+                Souhrn(souhrn, {QStringLiteral("Ostatní náklady"), Penize(s.OstatniNaklady)}, FPismo, 0);
             for (const TRekapitulace::TSazba& sazba : s.Sazby) {
                 const QString procenta = FCesky.toString(sazba.Sazba.Cislo(), 'g', 15);
-                Radek(souhrn, {QStringLiteral("Základ DPH %1 %").arg(procenta), Penize(sazba.Zaklad)}, FPismo, 0);
-                Radek(souhrn, {QStringLiteral("DPH %1 %").arg(procenta), Penize(sazba.Dph)}, FPismo, 0);
+                Souhrn(souhrn, {QStringLiteral("Základ DPH %1 %").arg(procenta), Penize(sazba.Zaklad)}, FPismo, 0);
+                Souhrn(souhrn, {QStringLiteral("DPH %1 %").arg(procenta), Penize(sazba.Dph)}, FPismo, 0);
             }
-            Radek(souhrn, {QStringLiteral("Celkem bez DPH"), Penize(s.Zaklad)}, FTucne, 0, 0, false, true);
-            Radek(souhrn, {QStringLiteral("DPH celkem"), Penize(s.Dph)}, FTucne, 0);
-            Radek(souhrn, {QStringLiteral("Celkem s DPH"), Penize(s.Celkem)}, FTucne, 0, 0, true);
+            Souhrn(souhrn, {QStringLiteral("Celkem bez DPH"), Penize(s.Zaklad)}, FTucne, 0, false, true);
+            Souhrn(souhrn, {QStringLiteral("DPH celkem"), Penize(s.Dph)}, FTucne, 0);
+            Souhrn(souhrn, {QStringLiteral("Celkem s DPH"), Penize(s.Celkem)}, FTucne, 0, true);
             if (s.MimoRozsah > 0)
                 Text(QStringLiteral("Částky od 10^15 výše nejsou v součtech zahrnuty (%1).").arg(s.MimoRozsah),
                      FMale);
@@ -358,19 +625,68 @@ private:
         const std::vector<TSloupec> souhrn = {{QString(), 0.70, false}, {QString(), 0.30, true}};
         Mezera(2);
         if (!s.VedlejsiNaklady.JeNula())
-            Radek(souhrn, {QStringLiteral("Vedlejší náklady"), Penize(s.VedlejsiNaklady)}, FPismo, 0);
+            Souhrn(souhrn, {QStringLiteral("Vedlejší náklady"), Penize(s.VedlejsiNaklady)}, FPismo, 0);
         if (!s.OstatniNaklady.JeNula())
-            Radek(souhrn, {QStringLiteral("Ostatní náklady"), Penize(s.OstatniNaklady)}, FPismo, 0);
-        Radek(souhrn, {QStringLiteral("Celkem za soupis bez DPH"), Penize(s.Zaklad)}, FTucne, 0, 0, false, true);
+            Souhrn(souhrn, {QStringLiteral("Ostatní náklady"), Penize(s.OstatniNaklady)}, FPismo, 0);
+        Souhrn(souhrn, {QStringLiteral("Celkem za soupis bez DPH"), Penize(s.Zaklad)}, FTucne, 0, false, true);
+    }
+
+    /// The layout of a bill's item table: the widest number of each column
+    /// among the items of its parts, from the part radky[od] on.
+    TTabulka RozvrhSoupisu(size_t od, size_t polozka, int soupis) const
+    {
+        const std::vector<int>& radky = FRozsah.Radky();
+        const std::vector<TRozsah::TPolozka>& polozky = FRozsah.Polozky();
+        TSirkaCisel sirka(FPismo, &FZarizeni);
+        std::vector<double> nejsirsi(SloupcePolozek.size(), 0);
+        std::vector<QString> nejsirsiText(SloupcePolozek.size());
+        for (size_t i = od; i < radky.size(); ++i) {
+            const int dil = radky[i];
+            if (FRek.Druh(dil) != TRekapitulace::TDruh::Dil)
+                continue;
+            if (FRek.Predek(dil, TRekapitulace::TDruh::Soupis) != soupis)
+                break;
+            for (; polozka < polozky.size() && polozky[polozka].Dil == dil; ++polozka) {
+                int znacka = 0;
+                const QStringList texty = TextyPolozky(polozky[polozka].Prvek, &znacka);
+                for (size_t s = 0; s < SloupcePolozek.size(); ++s) {
+                    if (!SloupcePolozek[s].Cislo)
+                        continue;
+                    const QString& text = texty[static_cast<qsizetype>(s)];
+                    const double w = sirka(text);
+                    if (w > nejsirsi[s]) {
+                        nejsirsi[s] = w;
+                        nejsirsiText[s] = text;
+                    }
+                }
+            }
+        }
+        // The sum of the advances is the width of a number that kerns; a
+        // little more for one that does.
+        for (size_t s = 0; s < SloupcePolozek.size(); ++s)
+            nejsirsi[s] = std::max(nejsirsi[s], sirka.Presne(nejsirsiText[s])) * 1.01;
+        return Rozmer(SloupcePolozek, ZalomitPolozky, nejsirsi);
+    }
+
+    /// The reasons of the marks a part's items carry (bit 1: a price, bit 2: a rate).
+    void Poznamky(int znacky)
+    {
+        if (znacky & 1)
+            Text(QStringLiteral("* Cena od 10^15 výše: položka není v součtech zahrnuta."), FMale);
+        if (znacky & 2)
+            Text(QStringLiteral("** Sazba DPH mimo rozsah součtů: položka není v součtech zahrnuta."), FMale);
     }
 
     void Polozky()
     {
         const std::vector<TRozsah::TPolozka>& polozky = FRozsah.Polozky();
+        const std::vector<int>& radky = FRozsah.Radky();
         size_t dalsi = 0;
         bool prvni = true;
         int soupis = -1;
-        for (const int dil : FRozsah.Radky()) {
+        const TTabulka* tabulka = nullptr;
+        for (size_t i = 0; i < radky.size(); ++i) {
+            const int dil = radky[i];
             if (FRek.Druh(dil) != TRekapitulace::TDruh::Dil)
                 continue;
             const int skupina = FRek.Predek(dil, TRekapitulace::TDruh::Soupis);
@@ -388,23 +704,23 @@ private:
                     Text(QStringLiteral("Soupis ") + TRozsah::CisloANazev(FRek.Cislo(soupis), FRek.Nazev(soupis)),
                          FNadpis);
                 Mezera(2);
-                FHlavicka = [this] { HlavickaTabulky(SloupcePolozek, ZalomitPolozky); };
+                tabulka = &Rozvrh([&] { return RozvrhSoupisu(i, dalsi, soupis); });
+                FHlavicka = [this, tabulka] { HlavickaTabulky(*tabulka); };
                 FHlavicka();
             }
-            Radek({{QString(), 1.0, false}},
-                  {QStringLiteral("Díl ") + TRozsah::CisloANazev(FRek.Cislo(dil), FRek.Nazev(dil))}, FTucne, 0, 0,
-                  true);
+            Souhrn({{QString(), 1.0, false}},
+                   {QStringLiteral("Díl ") + TRozsah::CisloANazev(FRek.Cislo(dil), FRek.Nazev(dil))}, FTucne, 0, true);
+            int znacky = 0;
             for (; dalsi < polozky.size() && polozky[dalsi].Dil == dil; ++dalsi) {
-                const pugi::xml_node p = polozky[dalsi].Prvek;
-                auto ma = [&](const char* jmeno) { return !p.attribute(jmeno).empty(); };
-                Radek(SloupcePolozek,
-                      {GetAttributeText(p, "PoradoveCislo"), GetAttributeText(p, "Cislo"), GetAttributeText(p, "Nazev"),
-                       GetAttributeText(p, "MJ"), ma("Mnozstvi") ? Cislo(p, "Mnozstvi", 3) : QString(),
-                       ma("JCena") ? Cislo(p, "JCena", 2) : QString(), Cislo(p, "Cena", 2)},
-                      FPismo, ZalomitPolozky);
+                int znacka = 0;
+                const QStringList texty = TextyPolozky(polozky[dalsi].Prvek, &znacka);
+                if (znacka > 0)
+                    znacky |= 1 << (znacka - 1);
+                Radek(*tabulka, texty, FPismo);
             }
-            Radek({{QString(), 0.70, false}, {QString(), 0.30, true}},
-                  {QStringLiteral("Celkem za díl"), Penize(FRek.Soucty(dil).Polozky)}, FTucne, 0, 0, false, true);
+            Souhrn({{QString(), 0.70, false}, {QString(), 0.30, true}},
+                   {QStringLiteral("Celkem za díl"), Penize(FRek.Soucty(dil).Polozky)}, FTucne, 0, false, true);
+            Poznamky(znacky);
         }
         FHlavicka = nullptr;
         KonecSoupisu(soupis);
@@ -416,6 +732,7 @@ private:
     const TRekapitulace& FRek;
     const TKryciList::TUdaje& FKryci;
     const int FStran;
+    std::deque<TTabulka>& FRozvrhy;
     const QLocale FCesky;
     QFont FPismo, FTucne, FMale, FNadpis, FPodnadpis, FVetsi, FVetsiTucne, FTitul;
     double FMm = 1;
@@ -425,6 +742,7 @@ private:
     double FY = 0;
     int FStrana = 0;
     THlavicka FHlavicka;
+    size_t FDalsiRozvrh = 0;
 };
 
 } // namespace
@@ -434,12 +752,13 @@ int TTisk::Vykresli(QPagedPaintDevice& zarizeni, TKalkulaDokument& dokument, int
     const TRozsah rozsah(dokument, radek);
     // Once, so that both passes print the same date.
     const TKryciList::TUdaje kryci = TKryciList::Sestav(rozsah);
-    TSazba pocitani(zarizeni, nullptr, rozsah, kryci, 0);
+    std::deque<TTabulka> rozvrhy;
+    TSazba pocitani(zarizeni, nullptr, rozsah, kryci, 0, rozvrhy);
     pocitani.Sazej();
     QPainter painter;
     if (!painter.begin(&zarizeni))
         throw EVymena(QStringLiteral("Na zařízení tisku nelze kreslit."));
-    TSazba sazba(zarizeni, &painter, rozsah, kryci, pocitani.Stran());
+    TSazba sazba(zarizeni, &painter, rozsah, kryci, pocitani.Stran(), rozvrhy);
     sazba.Sazej();
     // A printer reports a job it could not send only here.
     if (!painter.end())

@@ -29,15 +29,40 @@ int PdfPages(const QString& path)
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
-/// The tree's KeyID of the first row whose Cislo and Nazev are these.
-QString Key(const QString& cislo, const QString& nazev)
+/// A construction in the billions: amounts up to 10^15, a long quantity, an
+/// item whose price and one whose rate the totals leave out.
+QString Miliardy()
 {
-    for (const QString& line : Kalkula({QStringLiteral("tree"), Sample()}).Out.split(u'\n')) {
+    return QStringLiteral(KALKULA_SOURCE_DIR "/tests/data/miliardy.Kalkula");
+}
+
+/// The tree's KeyID of the first row whose Cislo and Nazev are these.
+QString Key(const QString& cislo, const QString& nazev, const QString& path = Sample())
+{
+    for (const QString& line : Kalkula({QStringLiteral("tree"), path}).Out.split(u'\n')) {
         const QStringList cells = line.split(u'\t');
         if (cells.size() == 5 && cells[3] == cislo && cells[4] == nazev)
             return cells[0];
     }
     return {};
+}
+
+/// Any run of spaces (a line break, a no-break space) as one space: the
+/// words and numbers of a PDF's text, whatever room lies between them.
+QString OneSpace(QString text)
+{
+    return text.replace(QRegularExpression(QStringLiteral("[\\s\\x{00A0}\\x{202F}]+")), QStringLiteral(" "));
+}
+
+/// A decimal text with "." as a Czech print writes it: "-1234567.5" → "-1 234 567,5".
+QString Czech(const QString& text)
+{
+    const bool minus = text.startsWith(u'-');
+    QString whole = text.section(u'.', 0, 0).mid(minus ? 1 : 0);
+    for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
+        whole.insert(i, u' ');
+    return (minus ? QStringLiteral("-") : QString()) + whole
+        + (text.contains(u'.') ? u',' + text.section(u'.', 1) : QString());
 }
 
 } // namespace
@@ -54,6 +79,8 @@ private Q_SLOTS:
     void pricesReadsPrintedDoubles();
     void pricesWithoutChangeWritesNothing();
     void pdfOfABill();
+    void pdfPrintsEveryNumberWhole_data();
+    void pdfPrintsEveryNumberWhole();
     void handedOverThroughALink();
     void outputThatIsAnInput_data();
     void outputThatIsAnInput();
@@ -247,6 +274,86 @@ void TstExchangeCommand::pdfOfABill()
     // The cover sheet, the recapitulation and the bill's page; the whole: a page more for each of the six bills.
     QCOMPARE(PdfPages(bill), 3);
     QCOMPARE(PdfPages(whole), 8);
+}
+
+void TstExchangeCommand::pdfPrintsEveryNumberWhole_data()
+{
+    QTest::addColumn<QString>("bill"); // Cislo and Nazev of a bill; empty: the whole construction
+    QTest::addColumn<QStringList>("rows"); // Prvek and Cislo of the rows of `kalkula totals` the print covers
+    QTest::addColumn<QStringList>("items"); // quantity, unit price and price of each item as printed, with the mark
+    QTest::addColumn<QStringList>("notes"); // the reasons of the marks
+    QTest::addColumn<QStringList>("wrapped"); // numbers too long for the page: on lines of their own
+    const QStringList bill01{"1 000 000,123456 999 999,99 1 000 000 113 456,00",
+                             "1,000 899 999 999 999 999,99 899 999 999 999 999,99",
+                             "2,000 600 000 000 000 000,00 1 200 000 000 000 000 *", "1,000 5,00 5,00 **"};
+    const QStringList bill02{"3,000 123 456 789 012,35 370 370 367 037,04", "2,500 4 000 000 000,00 10 000 000 000,01"};
+    // In a smaller type.
+    const QStringList bill03{"1 234 567 890,12345678901234567 1,00 1 234 567 890,12"};
+    const QStringList bill04{"0," + QString(59, u'0') + "1"};
+    const QStringList notes{"* Cena od 10^15 výše: položka není v součtech zahrnuta.",
+                            "** Sazba DPH mimo rozsah součtů: položka není v součtech zahrnuta."};
+    QTest::newRow("whole construction")
+        << QString()
+        << QStringList{"STAVBA\tS",     "OBJEKT\tSO 01", "SOUPIS\t01", "DIL\t1",     "OBJEKT\tSO 02", "SOUPIS\t02",
+                       "DIL\t2",       "OBJEKT\tSO 03", "SOUPIS\t03", "DIL\t3",     "SOUPIS\t04",    "DIL\t4"}
+        << bill01 + bill02 + bill03 << notes << bill04;
+    QTest::newRow("bill with items left out") << QStringLiteral("01\tNosná konstrukce")
+                                              << QStringList{"SOUPIS\t01", "DIL\t1"} << bill01 << notes
+                                              << QStringList();
+    QTest::newRow("bill without") << QStringLiteral("02\tSpodní stavba") << QStringList{"SOUPIS\t02", "DIL\t2"}
+                                  << bill02 << QStringList() << QStringList();
+    QTest::newRow("quantity in a smaller type") << QStringLiteral("03\tMěřeno přesně")
+                                                << QStringList{"SOUPIS\t03", "DIL\t3"} << bill03 << QStringList()
+                                                << QStringList();
+    QTest::newRow("quantity wrapped") << QStringLiteral("04\tMěřeno nejpřesněji")
+                                      << QStringList{"SOUPIS\t04", "DIL\t4"} << QStringList() << QStringList()
+                                      << bill04;
+}
+
+void TstExchangeCommand::pdfPrintsEveryNumberWhole()
+{
+    QFETCH(QString, bill);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, items);
+    QFETCH(QStringList, notes);
+    QFETCH(QStringList, wrapped);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("tisk.pdf"));
+    QStringList arguments{QStringLiteral("pdf"), Miliardy(), QStringLiteral("-o"), pdf};
+    if (!bill.isEmpty())
+        arguments << QStringLiteral("--soupis") << Key(bill.section(u'\t', 0, 0), bill.section(u'\t', 1), Miliardy());
+    QCOMPARE(Kalkula(arguments).ExitCode, 0);
+    const QString text =
+        TTestFiles::Run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}).Out;
+    QVERIFY2(!text.contains(u'…') && !text.contains(QStringLiteral("...")), qPrintable(text));
+    const QString flat = OneSpace(text);
+
+    // Each covered row's base, VAT and total side by side, as the totals command gives them.
+    const TTestFiles::TRun totals = Kalkula({QStringLiteral("totals"), Miliardy()});
+    QCOMPARE(totals.ExitCode, 0);
+    QStringList found;
+    for (const QString& line : totals.Out.split(u'\n')) {
+        const QStringList cells = line.split(u'\t');
+        if (cells.size() < 6 || !rows.contains(cells[0] + u'\t' + cells[1]))
+            continue;
+        found << cells[0] + u'\t' + cells[1];
+        const QString figures = Czech(cells[3]) + u' ' + Czech(cells[4]) + u' ' + Czech(cells[5]);
+        QVERIFY2(flat.contains(figures), qPrintable(figures + u'\n' + text));
+    }
+    QCOMPARE(found, rows);
+    for (const QString& item : items)
+        QVERIFY2(flat.contains(item), qPrintable(item + u'\n' + text));
+    // The reason of each kind of mark under the part; no mark where the totals count every item.
+    for (const QString& note : notes)
+        QVERIFY2(flat.contains(note), qPrintable(note + u'\n' + text));
+    if (notes.isEmpty())
+        QVERIFY2(!flat.contains(u'*') && !flat.contains(QStringLiteral("není v součtech zahrnuta")),
+                 qPrintable(text));
+    // A wrapped number's lines follow one another in the order the PDF draws its text.
+    const QString raw = TTestFiles::Run(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")})
+                            .Out.remove(QRegularExpression(QStringLiteral("\\s+")));
+    for (const QString& number : wrapped)
+        QVERIFY2(!flat.contains(number) && raw.contains(number), qPrintable(number + u'\n' + text));
 }
 
 void TstExchangeCommand::handedOverThroughALink()

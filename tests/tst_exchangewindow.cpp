@@ -7,6 +7,7 @@
 #include "common/TKeyState.h"
 #include "document/XmlNodeAccess.h"
 #include "exchange/TSesit.h"
+#include "exchange/TTisk.h"
 #include "treelist/TRecordTableModel.h"
 
 #include <QAction>
@@ -14,6 +15,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -98,6 +100,7 @@ private Q_SLOTS:
     void importWritesNothingUnlessConfirmed();
     void rejectedRowsWriteTheRestOnlyWhenAsked();
     void printAndPdf();
+    void printKeepsEveryNumberWhole();
 
 private:
     QString Open(TFrmMain& window);
@@ -509,6 +512,47 @@ void TstExchangeWindow::printAndPdf()
 
     QCOMPARE(window.Dokument().Document().SaveToData(), before);
     QVERIFY(!window.Dokument().Modified());
+}
+
+void TstExchangeWindow::printKeepsEveryNumberWhole()
+{
+    TRecordingDialogService dialogs;
+    TFrmMain window{QString()};
+    OpenFile(window, FDir.filePath(QStringLiteral("miliardy.Kalkula")),
+             ReadFile(QStringLiteral(KALKULA_SOURCE_DIR "/tests/data/miliardy.Kalkula")));
+    // The whole construction in the preview, painted onto a PDF printer.
+    dialogs.ChoiceAnswers << 0;
+    const QString printed = FDir.filePath(QStringLiteral("miliardy-tisk.pdf"));
+    dialogs.OnDialog = [&](QDialog& dialog) {
+        auto* preview = qobject_cast<QPrintPreviewDialog*>(&dialog);
+        if (!preview)
+            return false;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+        printer.setPageLayout(preview->printer()->pageLayout());
+        Q_EMIT preview->paintRequested(&printer);
+        return true;
+    };
+    Akce(window, "actTisk")->trigger();
+    QVERIFY2(dialogs.Boxes.isEmpty(), qPrintable(dialogs.Texts().join(u'\n')));
+    const QString text = PdfText(printed);
+    QVERIFY2(!text.contains(u'…'), qPrintable(text));
+    // What the PDF command prints, laid out by the same code (pdftotext -layout
+    // spaces columns by the printer's resolution: the words and numbers count).
+    const QString pdf = FDir.filePath(QStringLiteral("miliardy.pdf"));
+    TTisk::Pdf(pdf, window.Dokument());
+    auto words = [](const QString& t) {
+        return t.split(QRegularExpression(QStringLiteral("[\\s\\x{00A0}\\x{202F}]+")), Qt::SkipEmptyParts);
+    };
+    const QStringList printedWords = words(text);
+    QCOMPARE(printedWords, words(PdfText(pdf)));
+    const QString flat = printedWords.join(u' ');
+    for (const QString& shown : {QStringLiteral("1 000 000,123456 999 999,99 1 000 000 113 456,00"),
+                                 QStringLiteral("2,000 600 000 000 000 000,00 1 200 000 000 000 000 *"),
+                                 QStringLiteral("* Cena od 10^15"),
+                                 QStringLiteral("Celkem s DPH 1 090 637 508 775 518,76")})
+        QVERIFY2(flat.contains(shown), qPrintable(shown + u'\n' + text));
 }
 
 KALKULA_GUI_TEST_MAIN(TstExchangeWindow)
