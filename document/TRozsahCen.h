@@ -15,7 +15,7 @@
 class TRozsahCen final {
 public:
     static constexpr int PlatnychCislic = 15;
-    static constexpr int DesetinnychMist = TCastka::Mist;
+    static constexpr int DesetinnychMist = TCastka::MistJednotek;
 
     /// Why a number text, as TCteniCisla cleans it ("-1234.5", "1,5e3"), can
     /// be no price; empty when it can. A text that is no number is no

@@ -206,7 +206,7 @@ void TstRekapitulace::amountsAsTheViewerReadsNumbers()
     QFETCH(bool, outOfRange);
     bool nonzero = false, mimo = false;
     const TCastka castka = TCastka::ZTextu(text.constData(), static_cast<size_t>(text.size()), &nonzero, &mimo);
-    QCOMPARE(castka.Text(TCastka::Mist), amount);
+    QCOMPARE(castka.Text(TCastka::MistJednotek), amount);
     QCOMPARE(mimo, outOfRange);
     // Zero exactly when the viewer's own reader reads zero.
     QCOMPARE(nonzero, TextNaCislo(text.constData(), static_cast<size_t>(text.size()), 0) != 0);
@@ -372,7 +372,7 @@ void TstRekapitulace::sumsDoNotDrift()
     xml += "</DIL></SOUPIS></OBJEKT></STAVBA></Kalkula>";
     TOtevreny file(xml);
     const TRekapitulace::TSoucty s = file.Dokument.Rekapitulace().Soucty(0);
-    QCOMPARE(s.Polozky.Text(TCastka::Mist), exact);
+    QCOMPARE(s.Polozky.Text(TCastka::MistJednotek), exact);
     QCOMPARE(s.Zaklad.Text(), shown);
     QCOMPARE(s.Dph.Text(), vat);
     QCOMPARE(QString::number(std::round(naive * 100) / 100, 'f', 2) != shown, naiveDrifts);
