@@ -189,7 +189,7 @@ TRekapitulace::TNalez TOceneniPolozekModel::Nalez(int row) const
     TCastka::ZTextu(jcena, std::strlen(jcena), &ocenena);
     nalez.Neoceneno = !ocenena;
     const char* an = Hodnota(p.Prvek, "ObchNazevAN");
-    nalez.ChybiObchNazev = !*Hodnota(p.Prvek, "ObchNazev") && TextNaBool(an, std::strlen(an));
+    nalez.ChybiObchNazev = JePrazdnyText(Hodnota(p.Prvek, "ObchNazev")) && TextNaBool(an, std::strlen(an));
     return nalez;
 }
 

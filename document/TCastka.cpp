@@ -522,6 +522,14 @@ QString TCastka::Lokalne(const QLocale& locale, int mist) const
     return LokalneText(locale, Text(mist));
 }
 
+QString TCastka::LokalneCele(const QLocale& locale, int nejmene) const
+{
+    const QString text = PresnyText();
+    const qsizetype tecka = text.indexOf(u'.');
+    const int mist = tecka < 0 ? 0 : static_cast<int>(text.size() - tecka - 1);
+    return Lokalne(locale, std::max(nejmene, mist));
+}
+
 QString TCastka::LokalneText(const QLocale& locale, QStringView c)
 {
     const bool negative = c.startsWith(u'-');

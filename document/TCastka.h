@@ -51,6 +51,10 @@ public:
     /// Rounded as Text, with the locale's grouping and decimal point and "-"
     /// before the digits: "1 234,50". A zero shows no sign.
     QString Lokalne(const QLocale& locale, int mist = 2) const;
+    /// Every place the amount has, at least nejmene, as Lokalne writes it: a
+    /// unit price as the grid, the book's window and the check show it
+    /// ("845,125", "1 250,50"), so that what a check names is what a cell shows.
+    QString LokalneCele(const QLocale& locale, int nejmene = 2) const;
     /// A decimal text as Text gives it ("-1234.5", a price of the file) with
     /// the locale's grouping and decimal point and every place it has:
     /// "1 234,5". Any other text (an exponent, spaces) comes back as it is.

@@ -469,7 +469,7 @@ void TRekapitulace::Precti(const pugi::xml_node& prvek, bool polozka, TZaznam& z
         TCastka::ZTextu(jCena, std::strlen(jCena), &ocenena);
         if (!ocenena)
             zaznam.Priznaky |= prNeoceneno;
-        if (!*obchNazev && TextNaBool(obchNazevAN, std::strlen(obchNazevAN)))
+        if (JePrazdnyText(obchNazev) && TextNaBool(obchNazevAN, std::strlen(obchNazevAN)))
             zaznam.Priznaky |= prBezObchNazvu;
     } else {
         zaznam.Druh = std::strcmp(typ, "VN") == 0 ? dpVedlejsiNaklad : dpOstatniNaklad;

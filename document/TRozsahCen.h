@@ -21,12 +21,18 @@ public:
     /// be no price; empty when it can. A text that is no number is no
     /// concern here.
     static QString Duvod(QStringView cisty);
+    /// Why a price text of a file (a unit price or a cost's Cena carried from
+    /// another version) cannot be written as a price; empty when it can. A
+    /// plain decimal is written as it is, anything else as its number is.
+    static QString DuvodTextu(const QString& text);
     /// The same for a number that is already a double (a spreadsheet's cell):
     /// its fifteen digits are what a spreadsheet shows of it.
     static QString Duvod(double cena);
     /// An item's price for the unit price and its Mnozstvi text as the file
-    /// holds it (what is no number reads 0): exact, rounded half away from
-    /// zero only past the twelfth place. False, with the reason, when the
-    /// unit price is no price or the item's price would leave the range.
-    static bool CenaPolozky(double jcena, const char* mnozstvi, size_t delka, TCastka* cena, QString* duvod);
+    /// holds it (what is no number reads 0): exact (TCastka::CenaPolozky),
+    /// text: the exact product to write. False, with the reason, when the
+    /// unit price is no price, the quantity has more places than an amount
+    /// holds or the item's price would leave the range.
+    static bool CenaPolozky(double jcena, const char* mnozstvi, size_t delka, TCastka* cena, QString* duvod,
+                            QString* text = nullptr);
 };

@@ -172,6 +172,12 @@ QVariant TRecordTableModel::data(const QModelIndex& index, int role) const
             return column.DisplayText(value);
         if (value.isNull())
             return {};
+        if (column.Decimals >= 0 && column.EveryPlace) {
+            bool mimoRozsah = false;
+            const TCastka castka = TCastka::ZCisla(value.toDouble(), &mimoRozsah);
+            if (!mimoRozsah)
+                return castka.LokalneCele(QLocale::system(), column.Decimals);
+        }
         if (column.Decimals >= 0)
             return FormatNumber(value.toDouble(), column.Decimals);
         if (value.typeId() == QMetaType::Bool)

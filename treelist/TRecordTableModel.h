@@ -39,6 +39,7 @@ public:
         QString Field;   ///< the record field it shows
         QString Caption;
         int Decimals = -1;         ///< a number mask with grouping and this many decimals; -1: none
+        bool EveryPlace = false;   ///< with Decimals: every decimal the value has, at least Decimals (a unit price)
         bool RightHeader = false;  ///< header (and cells) right-aligned
         bool Editable = false;
         bool Hidden = false;
