@@ -326,7 +326,7 @@ void TstOdevzdani::markupAgainstDecimals()
     if (cenik)
         QCOMPARE(file.Atribut("P4", "JCena"), QString());
     if (oneBill)
-        QCOMPARE(TDesetinneOrakulum::Z(file.Atribut("Q1", "JCena")).PresnyText(), (TDesetinneOrakulum::Z(QStringLiteral("1000")) * nasobitel).Zaokrouhleno(2).PresnyText());
+        QCOMPARE(file.Atribut("Q1", "JCena"), QStringLiteral("1000")); // another bill
     // What the totals say is what the report said.
     QCOMPARE(r.Soucty(oneBill ? row : 0).Polozky.Text(), po.Text(2));
 

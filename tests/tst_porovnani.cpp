@@ -481,7 +481,8 @@ void TstPorovnani::carryIsOneStepAndRefusedWhole()
     QCOMPARE(run.ExitCode, 3);
     TVerze v(TTestFiles::ReadFile(out));
     QCOMPARE(GetAttributeText(v.Prvek("G"), "JCena"), GetAttributeText(n.Prvek("G"), "JCena"));
-    QCOMPARE(GetAttributeText(v.Prvek("A"), "JCena"), GetAttributeText(s.Prvek("A"), "JCena"));
+    QCOMPARE(GetAttributeText(v.Prvek("B"), "Cena"),
+             (TDesetinneOrakulum::Z(QStringLiteral("2.5")) * TDesetinneOrakulum::Z(QStringLiteral("849.15"))).PresnyText());
 }
 
 QTEST_GUILESS_MAIN(TstPorovnani)
