@@ -73,6 +73,10 @@ public:
     /// The number text of a mask ",0.00;-,0.00": grouping and decimals in
     /// the user's number format.
     static QString FormatNumber(double value, int decimals, const QLocale& locale = QLocale::system());
+    /// A unit price as its column shows it: every decimal it has, at least
+    /// that many (845.125 as "845,125"), so that what a check names is what
+    /// the cell shows.
+    static QString FormatPrice(double value, int decimals, const QLocale& locale = QLocale::system());
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
