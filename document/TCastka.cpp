@@ -100,6 +100,36 @@ qsizetype ZapisText(TInt units, TInt drobne, int mist, char* buffer)
     return out - buffer;
 }
 
+/// |a| × |b| as four 64-bit limbs, most significant first.
+void Soucin(TUInt a, TUInt b, quint64 (&limbs)[4])
+{
+    const quint64 a0 = static_cast<quint64>(a), a1 = static_cast<quint64>(a >> 64);
+    const quint64 b0 = static_cast<quint64>(b), b1 = static_cast<quint64>(b >> 64);
+    const TUInt p00 = static_cast<TUInt>(a0) * b0;
+    const TUInt p01 = static_cast<TUInt>(a0) * b1;
+    const TUInt p10 = static_cast<TUInt>(a1) * b0;
+    const TUInt p11 = static_cast<TUInt>(a1) * b1;
+    const TUInt middle = (p00 >> 64) + static_cast<quint64>(p01) + static_cast<quint64>(p10);
+    const TUInt high = (middle >> 64) + (p01 >> 64) + (p10 >> 64) + p11;
+    limbs[0] = static_cast<quint64>(high >> 64);
+    limbs[1] = static_cast<quint64>(high);
+    limbs[2] = static_cast<quint64>(middle);
+    limbs[3] = static_cast<quint64>(p00);
+}
+
+/// Divides a magnitude of four 64-bit limbs (most significant first) by a
+/// divisor below 2^64 in place; returns the remainder.
+quint64 Vydel(quint64 (&limbs)[4], quint64 divisor)
+{
+    TUInt remainder = 0;
+    for (quint64& limb : limbs) {
+        const TUInt current = (remainder << 64) | limb;
+        limb = static_cast<quint64>(current / divisor);
+        remainder = current % divisor;
+    }
+    return static_cast<quint64>(remainder);
+}
+
 /// A magnitude of up to 512 bits in 32-bit limbs, least significant first:
 /// products of two amounts at 48 places need about 420.
 struct TVelke {
@@ -421,6 +451,23 @@ double TCastka::Cislo() const
 
 bool TCastka::Dph(const TCastka& zaklad, const TCastka& sazba, TCastka* dph)
 {
+    if (zaklad.FDrobne == 0 && sazba.FDrobne == 0) {
+        // In units: VAT = base × rate / 10^(12 + 2), in cents that over
+        // 10^10: base × rate / 10^24, from a 256-bit product.
+        quint64 limbs[4];
+        Soucin(Velikost(zaklad.FJednotky), Velikost(sazba.FJednotky), limbs);
+        Vydel(limbs, 1000000000000ull);
+        const quint64 remainder = Vydel(limbs, 1000000000000ull);
+        TUInt cents = (static_cast<TUInt>(limbs[2]) << 64) | limbs[3];
+        if (limbs[0] || limbs[1] || cents >= static_cast<TUInt>(Mocnina(28)))
+            return false;
+        if (remainder >= 1000000000000ull / 2)
+            ++cents;
+        const TInt units = static_cast<TInt>(cents) * Mocnina(MistJednotek - 2);
+        const bool negative = (zaklad.FJednotky < 0) != (sazba.FJednotky < 0);
+        *dph = TCastka(negative ? -units : units);
+        return true;
+    }
     // base × rate at 96 places, over 100: cents are that over 10^96.
     TVelke soucin = TVelke::Soucin(TVelke::Z(zaklad.FJednotky, zaklad.FDrobne), TVelke::Z(sazba.FJednotky, sazba.FDrobne));
     soucin.VydelMocninou(2 * Mist - 1);
@@ -438,6 +485,24 @@ bool TCastka::Dph(const TCastka& zaklad, const TCastka& sazba, TCastka* dph)
 
 bool TCastka::Krat(const TCastka& a, const TCastka& b, TCastka* soucin, bool* presne)
 {
+    const bool negative = (a < TCastka()) != (b < TCastka());
+    if (a.FDrobne == 0 && b.FDrobne == 0) {
+        // Both within twelve places, as nearly every price is: their product
+        // has 24 places, the upper twelve the lower part, in 256 bits.
+        quint64 limbs[4];
+        Soucin(Velikost(a.FJednotky), Velikost(b.FJednotky), limbs);
+        const quint64 zbytek = Vydel(limbs, 1000000000000ull);
+        const TUInt units = (static_cast<TUInt>(limbs[2]) << 64) | limbs[3];
+        if (limbs[0] || limbs[1] || units >= static_cast<TUInt>(MezHaleru))
+            return false;
+        const bool bezZtraty = a.FPresna && b.FPresna;
+        if (presne)
+            *presne = bezZtraty;
+        const TInt drobne = static_cast<TInt>(zbytek) * Mocnina(MistDrobnych - MistJednotek);
+        *soucin = negative ? TCastka(-static_cast<TInt>(units), -drobne, bezZtraty)
+                           : TCastka(static_cast<TInt>(units), drobne, bezZtraty);
+        return true;
+    }
     // The product at 96 places, cut to 48: a cut changes no rounding to 48
     // places or fewer (see Zaokrouhleno), where rounding here would round twice.
     TVelke p = TVelke::Soucin(TVelke::Z(a.FJednotky, a.FDrobne), TVelke::Z(b.FJednotky, b.FDrobne));
@@ -447,7 +512,6 @@ bool TCastka::Krat(const TCastka& a, const TCastka& b, TCastka* soucin, bool* pr
         return false;
     if (presne)
         *presne = bezZtraty;
-    const bool negative = (a < TCastka()) != (b < TCastka());
     *soucin = negative ? TCastka(-static_cast<TInt>(units), -static_cast<TInt>(drobne), bezZtraty)
                        : TCastka(static_cast<TInt>(units), static_cast<TInt>(drobne), bezZtraty);
     return true;

@@ -9,7 +9,7 @@
 /// The one range of prices on every way in (typed, pasted, imported): a unit
 /// price or a cost's price is kept exactly as typed in the file, in a double
 /// and in the totals, or refused with the reason. Its digits must fit a
-/// double (15 significant ones) and the totals (12 decimal places), and an
+/// double (15 significant ones) and twelve decimal places, and an
 /// item's price, quantity × unit price, must stay below 10^15, the largest
 /// amount the totals sum. Negative prices (discounts) are prices too.
 class TRozsahCen final {
