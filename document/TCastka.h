@@ -59,6 +59,10 @@ public:
     /// the locale's grouping and decimal point and every place it has:
     /// "1 234,5". Any other text (an exponent, spaces) comes back as it is.
     static QString LokalneText(const QLocale& locale, QStringView text);
+    /// An amount of whole haléře (cents), and the haléře of an amount
+    /// already rounded to them: a record of the totals keeps 8 bytes.
+    static TCastka ZHaleru(qint64 halere) { return TCastka(static_cast<TJednotky>(halere) * 10000000000LL); }
+    qint64 Halere() const { return static_cast<qint64>(FJednotky / 10000000000LL); }
     /// The nearest double, for a spreadsheet cell or a chart.
     double Cislo() const;
     bool JeNula() const { return FJednotky == 0 && FDrobne == 0; }
