@@ -30,10 +30,7 @@ TCastka Castka(const QString& text, bool* mimoRozsah)
 /// A price with all its places (at least the grid's two), in the user's format.
 QString Presne(const TCastka& castka, const QLocale& locale)
 {
-    const QString text = castka.PresnyText();
-    const qsizetype tecka = text.indexOf(u'.');
-    const int mist = tecka < 0 ? 0 : static_cast<int>(text.size() - tecka - 1);
-    return castka.Lokalne(locale, std::max(2, mist));
+    return castka.LokalneCele(locale);
 }
 
 TCastka Absolutne(const TCastka& castka)
@@ -272,8 +269,8 @@ QVariant TCenikSloupec::Data(int record, int role)
     case Qt::DisplayRole: {
         bool mimo = false;
         const TCastka cena = Castka(radek.Cena->JCena, &mimo);
-        // As the unit price column shows its number.
-        return mimo ? TRecordTableModel::FormatNumber(TextNaCislo(radek.Cena->JCena, 0), 2) : cena.Lokalne(QLocale::system(), 2);
+        // As the unit price column shows its number: every place it has.
+        return mimo ? TRecordTableModel::FormatNumber(TextNaCislo(radek.Cena->JCena, 0), 2) : cena.LokalneCele(QLocale::system());
     }
     case TRecordTableModel::ValueRole:
         return radek.Cena->JCena;

@@ -36,9 +36,14 @@ constexpr int NejviceNalezu = 200;
 /// The price column's width when its prices need no more.
 constexpr int SirkaCeny = 110;
 
+/// Every place the price has, at least two, as the grid shows a unit price.
 QString Cena(const QString& jcena)
 {
-    return TCastka::LokalneText(QLocale::system(), jcena);
+    bool mimo = false;
+    const TCastka castka = TCastka::ZTextu(jcena.toLatin1().constData(), static_cast<size_t>(jcena.toLatin1().size()), nullptr, &mimo);
+    if (mimo || !castka.JePresna())
+        return TCastka::LokalneText(QLocale::system(), jcena);
+    return castka.LokalneCele(QLocale::system());
 }
 
 QString Datum(const QDateTime& datum)

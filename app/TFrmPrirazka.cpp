@@ -93,12 +93,21 @@ void TFrmPrirazka::Spocitej()
     }
     const QLocale locale = QLocale::system();
     // Counts after a colon: Czech nouns take another form for 1, 2–4 and 5+.
-    FZprava->setText(QStringLiteral("Položek: %1, jednotková cena se změní: %2, neoceněných zůstane: %3.\n"
-                                    "Cena položek před: %4, po: %5.")
-                         .arg(FNavrh.Polozek)
-                         .arg(FNavrh.Zmenenych)
-                         .arg(FNavrh.Neocenenych)
-                         .arg(FNavrh.Pred.Lokalne(locale), FNavrh.Po.Lokalne(locale)));
+    QString text = QStringLiteral("Položek: %1, jednotková cena se změní: %2, neoceněných zůstane: %3.\n"
+                                  "Cena položek před: %4, po: %5.")
+                       .arg(FNavrh.Polozek)
+                       .arg(FNavrh.Zmenenych)
+                       .arg(FNavrh.Neocenenych)
+                       .arg(FNavrh.Pred.Lokalne(locale), FNavrh.Po.Lokalne(locale));
+    // Items a discount would unprice are left as they were, and named.
+    if (!FNavrh.Ponechane.empty()) {
+        text += QStringLiteral("\nPonechaných (sleva by cenu zaokrouhlila na 0 nebo přes 0): %1").arg(FNavrh.Ponechane.size());
+        for (size_t i = 0; i < FNavrh.Ponechane.size() && i < 5; ++i)
+            text += QStringLiteral("\n  %1: %2").arg(FNavrh.Ponechane[i].Misto, FNavrh.Ponechane[i].Duvod);
+        if (FNavrh.Ponechane.size() > 5)
+            text += QStringLiteral("\n  …");
+    }
+    FZprava->setText(text);
     FNavrhPlati = true;
     FZapsat->setEnabled(FNavrh.Zmenenych > 0);
 }

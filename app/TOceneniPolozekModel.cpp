@@ -189,7 +189,7 @@ TRekapitulace::TNalez TOceneniPolozekModel::Nalez(int row) const
     TCastka::ZTextu(jcena, std::strlen(jcena), &ocenena);
     nalez.Neoceneno = !ocenena;
     const char* an = Hodnota(p.Prvek, "ObchNazevAN");
-    nalez.ChybiObchNazev = !*Hodnota(p.Prvek, "ObchNazev") && TextNaBool(an, std::strlen(an));
+    nalez.ChybiObchNazev = JePrazdnyText(Hodnota(p.Prvek, "ObchNazev")) && TextNaBool(an, std::strlen(an));
     return nalez;
 }
 
@@ -303,7 +303,7 @@ QVariant TOceneniPolozekModel::Zobrazeni(const TPolozka& p, int sloupec) const
     case skMnozstvi:
         return Cislo(p.Prvek, "Mnozstvi", 5);
     case skJCena:
-        return Cislo(p.Prvek, "JCena", 2);
+        return TRecordTableModel::FormatPrice(TextNaCislo(Hodnota(p.Prvek, "JCena"), std::strlen(Hodnota(p.Prvek, "JCena")), 0), 2);
     case skCena:
         return Cislo(p.Prvek, "Cena", 2);
     case skObchNazev:

@@ -94,7 +94,12 @@ TPagePolozky::TPagePolozky(TKalkulaDokument& dokument, QWidget* parent)
          plain(QStringLiteral("tvPolNazev"), QStringLiteral("Nazev"), QStringLiteral("Název"), 170),
          masked(QStringLiteral("tvPolMnozstvi"), QStringLiteral("Mnozstvi"), QStringLiteral("Množství"), 5, 75),
          plain(QStringLiteral("tvPolMJ"), QStringLiteral("MJ"), QStringLiteral("MJ"), 37),
-         masked(QStringLiteral("tvPolJCena"), QStringLiteral("JCena"), QStringLiteral("Cena/MJ"), 2, 85, true),
+         [&] {
+             // A unit price shows every decimal it has, as the check names it.
+             TColumn jcena = masked(QStringLiteral("tvPolJCena"), QStringLiteral("JCena"), QStringLiteral("Cena/MJ"), 2, 85, true);
+             jcena.EveryPlace = true;
+             return jcena;
+         }(),
          masked(QStringLiteral("tvPolCena"), QStringLiteral("Cena"), QStringLiteral("Cena"), 2),
          zatrideni,
          plain(QStringLiteral("tvPolObchNazevAN"), QStringLiteral("ObchNazevAN"), QStringLiteral("Nutné zadat obchodní název")),

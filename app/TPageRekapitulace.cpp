@@ -48,11 +48,14 @@ TPageRekapitulace::TPageRekapitulace(TKalkulaDokument& dokument, QWidget* parent
     FSoucty->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     FSoucty->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     layout->addWidget(FSoucty);
-    FDeti = new QTableWidget(0, 8, this);
+    // The rows below show their base only: VAT is computed per rate for the
+    // row that carries it, so a column of the children's VAT, each rounded
+    // from its own base, would not add up to the row's VAT by a haléř.
+    FDeti = new QTableWidget(0, 6, this);
     FDeti->setObjectName(QStringLiteral("tblDeti"));
     FDeti->setHorizontalHeaderLabels({QStringLiteral("Číslo"), QStringLiteral("Název"), QStringLiteral("Základ bez DPH"),
-                                      QStringLiteral("DPH"), QStringLiteral("Celkem s DPH"), QStringLiteral("Položek"),
-                                      QStringLiteral("Neoceněných"), QStringLiteral("Bez obch. názvu")});
+                                      QStringLiteral("Položek"), QStringLiteral("Neoceněných"),
+                                      QStringLiteral("Bez obch. názvu")});
     FDeti->setEditTriggers(QAbstractItemView::NoEditTriggers);
     PageWidgets::GridLook(FDeti);
     // The figures as wide as they need, the name what is left, yet readable.
@@ -126,8 +129,8 @@ void TPageRekapitulace::Vypln(const TRekapitulace& rekapitulace)
     for (int i = 0; i < static_cast<int>(deti.size()); ++i) {
         const int dite = deti[static_cast<size_t>(i)];
         const TRekapitulace::TSoucty d = rekapitulace.Soucty(dite);
-        const QStringList cells{rekapitulace.Cislo(dite), rekapitulace.Nazev(dite),   Penize(d.Zaklad),
-                                Penize(d.Dph),     Penize(d.Celkem), locale.toString(d.Polozek),
+        const QStringList cells{rekapitulace.Cislo(dite),       rekapitulace.Nazev(dite),
+                                Penize(d.Zaklad),              locale.toString(d.Polozek),
                                 locale.toString(d.Neocenenych), locale.toString(d.BezObchNazvu)};
         for (int column = 0; column < cells.size(); ++column)
             FDeti->setItem(i, column, Cell(cells[column], column >= 2));

@@ -55,18 +55,22 @@ int main(int argc, char* argv[])
     TDialogService::SetInstance(&dialogs);
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("prirazka.Kalkula"));
-    std::vector<double> markup, save;
+    std::vector<double> markup, save, open;
     size_t items = 0;
     TCastka procento;
     QString duvod;
     TPrirazka::CtiProcento(QStringLiteral("5"), false, &procento, &duvod);
     for (int i = 0; i < runs; ++i) {
         TKalkulaDokument dokument;
-        dokument.OtevriSoubor(path);
-        const std::vector<pugi::xml_node> polozky = dokument.Rekapitulace().PrvkyPolozek();
-        items = polozky.size();
         QElapsedTimer timer;
         timer.start();
+        dokument.OtevriSoubor(path);
+        open.push_back(timer.nsecsElapsed() / 1e9);
+        // The markup of the whole construction: from the items' list to the
+        // written change, against the open of the same file.
+        timer.start();
+        const std::vector<pugi::xml_node> polozky = dokument.Rekapitulace().PrvkyPolozek();
+        items = polozky.size();
         TPrirazka::TNavrh navrh;
         if (!TPrirazka::Navrhni(polozky, procento, &navrh, &duvod)) {
             std::fprintf(stderr, "%s\n", duvod.toUtf8().constData());
@@ -86,5 +90,7 @@ int main(int argc, char* argv[])
                 Median(handover), Median(totals), Median(handover) / Median(totals));
     std::printf("  markup +5 %% on %zu items     %7.3f s (target <= 1 s), then the save %.3f s\n", items,
                 Median(markup), Median(save));
+    std::printf("  the open %7.3f s: markup / open %.2f (target <= 1.00)\n", Median(open),
+                Median(markup) / Median(open));
     return 0;
 }

@@ -87,7 +87,8 @@ void TKalkulaCommand::Usage(std::FILE* to)
                          "  neoceněná; pricebook: ceník nelze použít; prices: sešit nelze přečíst,\n"
                          "2 chybné použití (vypíše, co je špatně; check, handover: chybí nebo nelze použít\n"
                          "  schéma; compare: také soubor nelze načíst),\n"
-                         "3 prices: některé řádky sešitu nelze použít (s --partial zapsány ostatní ceny).\n"
+                         "3 prices: některé řádky sešitu nelze použít; markup, carry: cenu některé položky\n"
+                         "  nelze zapsat (vypíše ji s důvodem); bez --partial nic nezapsáno, s ní ostatní ceny.\n"
                          "Nápověda k jednomu příkazu: kalkula --help PŘÍKAZ.\n");
     std::fputs(text.toUtf8().constData(), to);
 }
@@ -382,41 +383,55 @@ int TKalkulaCommand::Handover(const QString& path, const QString& schema)
 
 int TKalkulaCommand::Markup(const QStringList& arguments)
 {
+    // --partial is a switch among the pairs, as in prices.
+    QStringList argumenty = arguments;
+    const bool castecne = argumenty.removeAll(QStringLiteral("--partial")) >= 1;
     std::map<QString, QString> volby;
-    if (!Pocet(arguments.mid(0, 1), {QStringLiteral("SOUBOR")})
-        || !Volby(arguments, {QStringLiteral("--percent"), QStringLiteral("--soupis"), QStringLiteral("-o")}, volby, 1)
+    if (!Pocet(argumenty.mid(0, 1), {QStringLiteral("SOUBOR")})
+        || !Volby(argumenty, {QStringLiteral("--percent"), QStringLiteral("--soupis"), QStringLiteral("-o")}, volby, 1)
         || !Povinna(volby, QStringLiteral("--percent"), QStringLiteral("P"))
         || !Povinna(volby, QStringLiteral("-o"), QStringLiteral("VÝSTUP")))
         return -1;
+    if (arguments.count(QStringLiteral("--partial")) > 1) {
+        ChybnePouziti(QStringLiteral("volba --partial je uvedena dvakrát"));
+        return -1;
+    }
     TCastka procento;
     QString duvod;
     if (!TPrirazka::CtiProcento(volby[QStringLiteral("--percent")], false, &procento, &duvod)) {
         std::fprintf(FErr, "Přirážku nelze použít: %s\n", duvod.toUtf8().constData());
         return 2;
     }
-    if (!SmiZapsat({arguments[0]}, {volby[QStringLiteral("-o")]}))
+    if (!SmiZapsat({argumenty[0]}, {volby[QStringLiteral("-o")]}))
         return 1;
     TPrintingDialogService dialogs(FErr);
     TKalkulaDokument dokument;
-    if (!Load(dokument, arguments[0]))
+    if (!Load(dokument, argumenty[0]))
         return 1;
     const int row = Rozsah(dokument, volby);
     if (row < -1)
         return 2;
     const std::vector<pugi::xml_node> polozky = dokument.Rekapitulace().PrvkyPolozek(row);
     TPrirazka::TNavrh navrh;
-    if (!TPrirazka::Navrhni(polozky, procento, &navrh, &duvod)) {
-        std::fprintf(FErr, "Přirážku nelze použít: %s. Nic nebylo zapsáno.\n", duvod.toUtf8().constData());
-        return 1;
+    TPrirazka::Navrhni(polozky, procento, &navrh, &duvod);
+    std::fprintf(FOut,
+                 "Položek %d: změněno %d, ponecháno %d, nelze zapsat %zu, neoceněných %d; cena položek před %s, "
+                 "po %s\n",
+                 navrh.Polozek, navrh.Zmenenych, static_cast<int>(navrh.Ponechane.size()), navrh.Nezapsatelne.size(),
+                 navrh.Neocenenych, navrh.Pred.Text().toUtf8().constData(), navrh.Po.Text().toUtf8().constData());
+    for (const TPrirazka::TVynechana& v : navrh.Ponechane)
+        std::fprintf(FOut, "Ponechána: %s: %s\n", v.Misto.toUtf8().constData(), v.Duvod.toUtf8().constData());
+    for (const TPrirazka::TVynechana& v : navrh.Nezapsatelne)
+        std::fprintf(FErr, "Nelze zapsat: %s: %s\n", v.Misto.toUtf8().constData(), v.Duvod.toUtf8().constData());
+    if (!navrh.Nezapsatelne.empty() && !castecne) {
+        std::fprintf(FErr, "Nic nebylo zapsáno. Ostatní ceny zapíše volba --partial.\n");
+        return 3;
     }
-    std::fprintf(FOut, "Položek %d: změněno %d, neoceněných %d; cena položek před %s, po %s\n", navrh.Polozek,
-                 navrh.Zmenenych, navrh.Neocenenych, navrh.Pred.Text().toUtf8().constData(),
-                 navrh.Po.Text().toUtf8().constData());
     const QString out = volby[QStringLiteral("-o")];
     if (!ZapisAUloz(dokument, out, [&] { dokument.ZapisJCenyPolozek(navrh.Ceny); }))
         return 1;
     std::fprintf(FOut, "Uloženo do %s\n", out.toUtf8().constData());
-    return 0;
+    return navrh.Nezapsatelne.empty() ? 0 : 3;
 }
 
 bool TKalkulaCommand::ZapisAUloz(TKalkulaDokument& dokument, const QString& out, const std::function<void()>& zapis)
@@ -461,23 +476,38 @@ int TKalkulaCommand::Compare(const QString& stary, const QString& novy)
 
 int TKalkulaCommand::Carry(const QStringList& arguments)
 {
+    QStringList argumenty = arguments;
+    const bool castecne = argumenty.removeAll(QStringLiteral("--partial")) >= 1;
     std::map<QString, QString> volby;
-    if (!Pocet(arguments.mid(0, 2), {QStringLiteral("STARÝ"), QStringLiteral("NOVÝ")})
-        || !Volby(arguments, {QStringLiteral("-o")}, volby) || !Povinna(volby, QStringLiteral("-o"), QStringLiteral("VÝSTUP")))
+    if (!Pocet(argumenty.mid(0, 2), {QStringLiteral("STARÝ"), QStringLiteral("NOVÝ")})
+        || !Volby(argumenty, {QStringLiteral("-o")}, volby) || !Povinna(volby, QStringLiteral("-o"), QStringLiteral("VÝSTUP")))
         return -1;
-    if (!SmiZapsat({arguments[0], arguments[1]}, {volby[QStringLiteral("-o")]}))
+    if (arguments.count(QStringLiteral("--partial")) > 1) {
+        ChybnePouziti(QStringLiteral("volba --partial je uvedena dvakrát"));
+        return -1;
+    }
+    if (!SmiZapsat({argumenty[0], argumenty[1]}, {volby[QStringLiteral("-o")]}))
         return 1;
     TPrintingDialogService dialogs(FErr);
     TKalkulaDokument stara, nova;
-    if (!Load(stara, arguments[0]) || !Load(nova, arguments[1]))
+    if (!Load(stara, argumenty[0]) || !Load(nova, argumenty[1]))
         return 1;
     const TPrevzetiCen::TNavrh navrh = TPrevzetiCen::Navrhni(TPorovnani::Sparuj(stara, nova));
     std::fputs(navrh.Zprava().toUtf8().constData(), FOut);
+    // What the write refuses is known before it starts: nothing is written
+    // unless the others are asked for.
+    if (!navrh.Nezapsatelne.empty() && !castecne) {
+        std::fprintf(FErr, "Ceny %zu prvků nelze zapsat. Nic nebylo zapsáno. Ostatní ceny zapíše volba --partial.\n",
+                     navrh.Nezapsatelne.size());
+        return 3;
+    }
     const QString out = volby[QStringLiteral("-o")];
     int zmenenych = 0;
     if (!ZapisAUloz(nova, out, [&] { zmenenych = TPrevzetiCen::Zapis(nova, navrh); }))
         return 1;
     std::fprintf(FOut, "Změněno prvků %d. Uloženo do %s\n", zmenenych, out.toUtf8().constData());
+    if (!navrh.Nezapsatelne.empty())
+        return 3;
     for (const TRekapitulace::TNalez& n : nova.Rekapitulace().Kontrola())
         if (n.Neoceneno)
             return 1;

@@ -38,10 +38,14 @@ const std::vector<TSeznamPrikazu::TPrikaz>& TSeznamPrikazu::Prikazy()
             "kontroly struktury s řádkem; výchozí schéma Kalkula.xsd vedle programu);\n"
             "návratový kód 0 bez nálezu, jinak 1",
             Kalkula },
-        { "markup", "SOUBOR --percent P [--soupis KLÍČ] -o VÝSTUP",
+        { "markup", "SOUBOR --percent P [--soupis KLÍČ] -o VÝSTUP [--partial]",
             "přirážka (P záporné: sleva) v procentech na všechny oceněné položky stavby nebo\n"
             "soupisu: jednotková cena × (100 + P) / 100 zaokrouhlená na haléře, cena položky\n"
-            "se přepočte; vypíše počty a cenu položek před a po a soubor uloží do VÝSTUP",
+            "se přepočte přesně (množství × nová cena); položku, kterou by sleva zaokrouhlila\n"
+            "na 0 nebo přes 0, ponechá a vypíše; vypíše počty (změněno, ponecháno, nelze\n"
+            "zapsat) a cenu položek před a po a soubor uloží do VÝSTUP; když cenu některé\n"
+            "položky nelze zapsat, vypíše ji s důvodem a nezapíše nic (kód 3), s --partial\n"
+            "zapíše ostatní",
             Kalkula },
         { "pricebook", "learn SOUBOR | fill SOUBOR -o VÝSTUP [--overwrite] [--partial] | find TEXT  [--book CENÍK]",
             "vlastní ceník (SQLite v datové složce uživatele, jiný soubor nebo postgresql://\n"
@@ -58,11 +62,13 @@ const std::vector<TSeznamPrikazu::TPrikaz>& TSeznamPrikazu::Prikazy()
             "položky se párují podle UID, pak podle objektu, soupisu, dílu, čísla a MJ, pak\n"
             "podle názvu a MJ v témž dílu; návratový kód 0 bez rozdílu, jinak 1",
             Kalkula },
-        { "carry", "STARÝ NOVÝ -o VÝSTUP",
+        { "carry", "STARÝ NOVÝ -o VÝSTUP [--partial]",
             "převezme ceny ze staré verze do nové: spárované položky dostanou jednotkovou\n"
             "cenu a obchodní název staré (množství zůstává, cena položky se přepočte, při\n"
             "změněné MJ se nepřebírá nic), spárované náklady cenu; vypíše zprávu a uloží\n"
-            "VÝSTUP (návratový kód 0, když je pak každá položka nové verze oceněna, jinak 1)",
+            "VÝSTUP (návratový kód 0, když je pak každá položka nové verze oceněna, jinak 1);\n"
+            "cenu, kterou nelze zapsat, vypíše s důvodem a nezapíše nic (kód 3), s --partial\n"
+            "zapíše ostatní",
             Kalkula },
         { "export", "SOUBOR [--xlsx VÝSTUP.xlsx] [--csv VÝSTUP.csv] [--soupis KLÍČ]",
             "položky do sešitu XLSX (Krycí list, list Rekapitulace se vzorci a list Položky) nebo do\nCSV "

@@ -251,33 +251,62 @@ bool TKalkulaDokument::ZapisJCenuPolozky(pugi::xml_node item, double unitPrice)
 
 int TKalkulaDokument::ZapisJCenyPolozek(const std::vector<std::pair<pugi::xml_node, double>>& ceny)
 {
+    std::vector<std::pair<pugi::xml_node, TCastka>> castky;
+    castky.reserve(ceny.size());
+    for (const auto& [item, unitPrice] : ceny) {
+        // A price outside the range is named as a double would be written.
+        if (const QString duvod = TRozsahCen::Duvod(unitPrice); !duvod.isEmpty())
+            RaiseNotice(QStringLiteral("Cenu %1 položky %2 (%3) nelze zapsat: %4. Nic nebylo zapsáno.")
+                            .arg(CisloNaText(unitPrice), GetAttributeText(item, "Cislo"), GetAttributeText(item, "Nazev"),
+                                 duvod));
+        castky.emplace_back(item, TCastka::ZCisla(unitPrice));
+    }
+    return ZapisJCenyPolozek(castky);
+}
+
+int TKalkulaDokument::ZapisJCenyPolozek(const std::vector<std::pair<pugi::xml_node, TCastka>>& ceny)
+{
     // Every price is checked before the first is written: a change is whole.
     struct TZapis {
         pugi::xml_node Item;
-        double UnitPrice;
-        TCastka Price;
+        QString UnitPrice;
+        QString Price; // the exact product
     };
     std::vector<TZapis> zapsat;
     zapsat.reserve(ceny.size());
     for (const auto& [item, unitPrice] : ceny) {
-        const char* current = item.attribute("JCena").value();
-        if (!NameIs(item, "POLOZKA") || TextNaCislo(current, std::strlen(current), 0) == unitPrice)
+        if (!NameIs(item, "POLOZKA"))
             continue;
+        const char* current = item.attribute("JCena").value();
+        bool currentMimo = false;
+        if (*current && TCastka::ZTextu(current, std::strlen(current), nullptr, &currentMimo) == unitPrice
+            && !currentMimo)
+            continue;
+        const QString unitText = unitPrice.PresnyText();
+        QString reason = unitPrice.JePresna() ? TRozsahCen::Duvod(unitText)
+                                              : QStringLiteral("cena má víc než %1 desetinných míst").arg(TCastka::Mist);
         const char* quantity = item.attribute("Mnozstvi").value();
-        QString reason;
+        bool quantityMimo = false;
+        const TCastka m = TCastka::ZTextu(quantity, std::strlen(quantity), nullptr, &quantityMimo);
         TCastka price;
-        if (!TRozsahCen::CenaPolozky(unitPrice, quantity, std::strlen(quantity), &price, &reason))
+        QString text;
+        if (reason.isEmpty() && !m.JePresna())
+            reason = QStringLiteral("množství má více než %1 desetinných míst").arg(TCastka::Mist);
+        else if (reason.isEmpty() && (quantityMimo || !TCastka::CenaPolozky(m, unitPrice, &price, &text)))
+            reason = QStringLiteral("cena položky (množství × cena za jednotku) by byla 10^15 nebo víc, mimo rozsah "
+                                    "součtů");
+        if (!reason.isEmpty())
             RaiseNotice(QStringLiteral("Cenu %1 položky %2 (%3) nelze zapsat: %4. Nic nebylo zapsáno.")
-                            .arg(CisloNaText(unitPrice), GetAttributeText(item, "Cislo"), GetAttributeText(item, "Nazev"),
-                                 reason));
-        zapsat.push_back({item, unitPrice, price});
+                            .arg(unitText, GetAttributeText(item, "Cislo"), GetAttributeText(item, "Nazev"), reason));
+        zapsat.push_back({item, unitText, text});
     }
     if (zapsat.empty())
         return 0;
     TZmena zmena;
     zmena.reserve(static_cast<qsizetype>(zapsat.size()) * 2);
     for (const TZapis& z : zapsat) {
-        ZapisCenyPolozky(z.Item, z.UnitPrice, z.Price, zmena);
+        Zapis(z.Item, "JCena", z.UnitPrice, zmena);
+        Zapis(z.Item, "Cena", z.Price, zmena);
         ObnovZaznamy(z.Item);
     }
     DokonciZapis(zmena);
@@ -316,21 +345,16 @@ int TKalkulaDokument::ZapisPrevzateCeny(const std::vector<std::tuple<pugi::xml_n
     // The text to write and the amount it stands for; a plain decimal's
     // amount from its digits, the same a double of them would give.
     auto cena = [&](const pugi::xml_node& prvek, const QString& text, TCastka* castka) {
+        // The one rule of what a carried price text may be (TRozsahCen).
+        if (const QString duvod = TRozsahCen::DuvodTextu(text); !duvod.isEmpty())
+            odmitni(prvek, text, duvod);
         qsizetype cislic = 0, desetinnych = 0;
         if (prosteCislo(text, &cislic, &desetinnych)) {
-            // Fifteen digits, twelve places at most, fit the range whatever they are.
-            if (cislic > TRozsahCen::PlatnychCislic || desetinnych > TRozsahCen::DesetinnychMist)
-                if (const QString duvod = TRozsahCen::Duvod(text); !duvod.isEmpty())
-                    odmitni(prvek, text, duvod);
             const QByteArray ascii = text.toLatin1();
             *castka = TCastka::ZTextu(ascii.constData(), static_cast<size_t>(ascii.size()));
             return text;
         }
         const double cislo = TextNaCislo(text, std::nan(""));
-        if (std::isnan(cislo))
-            odmitni(prvek, text, QStringLiteral("není to číslo"));
-        if (const QString duvod = TRozsahCen::Duvod(cislo); !duvod.isEmpty())
-            odmitni(prvek, text, duvod);
         *castka = TCastka::ZCisla(cislo);
         return CisloNaText(cislo);
     };
@@ -373,14 +397,17 @@ int TKalkulaDokument::ZapisPrevzateCeny(const std::vector<std::tuple<pugi::xml_n
         const TCastka mnozstvi
             = TCastka::ZTextu(mnozstviText.value(), std::strlen(mnozstviText.value()), nullptr, &mimo);
         TCastka price;
-        if (mimo || !TCastka::Krat(mnozstvi, jcena, &price))
+        QString priceText;
+        if (!mnozstvi.JePresna())
+            odmitni(item, jcenaText, QStringLiteral("množství má více než %1 desetinných míst").arg(TCastka::Mist));
+        if (mimo || !TCastka::CenaPolozky(mnozstvi, jcena, &price, &priceText))
             odmitni(item, jcenaText,
                     QStringLiteral("cena položky (množství × cena za jednotku) by byla 10^15 nebo víc, mimo rozsah "
                                    "součtů"));
         if (stejne(jcenaNyni, jcena))
             z.JCena = QString();
-        if (!stejne(cenaNyni, price))
-            z.Cena = price.PresnyText();
+        if (!stejne(cenaNyni, price) || !price.JePresna())
+            z.Cena = priceText;
         if (!obchNazev.isNull() && QString::fromUtf8(obchNazevNyni.value()) != obchNazev)
             z.ObchNazev = obchNazev;
         z.JCenaNyni = jcenaNyni;
@@ -427,15 +454,18 @@ int TKalkulaDokument::PrepocitejCeny(const std::vector<pugi::xml_node>& polozky)
         const TCastka j = GetAttributeAmount(item, "JCena", &jMimo);
         mimo = mimo || jMimo;
         TCastka price;
-        if (mimo || !TCastka::Krat(m, j, &price))
+        QString text;
+        if (mimo || !TCastka::CenaPolozky(m, j, &price, &text))
             RaiseNotice(QStringLiteral("Cenu položky %1 (%2) nelze přepočítat: cena položky (množství × cena za "
-                                       "jednotku) by byla 10^15 nebo víc, mimo rozsah součtů. Nic nebylo zapsáno.")
-                            .arg(GetAttributeText(item, "Cislo"), GetAttributeText(item, "Nazev")));
+                                       "jednotku) by byla 10^15 nebo víc nebo by měla víc než %3 desetinných míst "
+                                       "v činitelích. Nic nebylo zapsáno.")
+                            .arg(GetAttributeText(item, "Cislo"), GetAttributeText(item, "Nazev"))
+                            .arg(TCastka::Mist));
         bool stavajiciMimo = false;
         const TCastka current = GetAttributeAmount(item, "Cena", &stavajiciMimo);
-        if (!stavajiciMimo && *item.attribute("Cena").value() && current == price)
+        if (!stavajiciMimo && *item.attribute("Cena").value() && current == price && price.JePresna())
             continue;
-        zapsat.emplace_back(item, price.PresnyText());
+        zapsat.emplace_back(item, text);
     }
     if (zapsat.empty())
         return 0;
@@ -455,18 +485,18 @@ double TKalkulaDokument::ZapisCeny(pugi::xml_node item, double unitPrice, TZmena
     // file and the totals round otherwise than the grid right after typing.
     const pugi::xml_attribute quantity = item.attribute("Mnozstvi");
     TCastka price;
-    QString reason;
-    if (!TRozsahCen::CenaPolozky(unitPrice, quantity.value(), std::strlen(quantity.value()), &price, &reason))
+    QString reason, text;
+    if (!TRozsahCen::CenaPolozky(unitPrice, quantity.value(), std::strlen(quantity.value()), &price, &reason, &text))
         RaiseNotice(QStringLiteral("Cenu %1 nelze zapsat: %2. Hodnota nebyla zapsána.")
                         .arg(CisloNaText(unitPrice), reason));
-    ZapisCenyPolozky(item, unitPrice, price, zmena);
-    return TextNaCislo(price.PresnyText(), 0); // as the file will read it
+    ZapisCenyPolozky(item, unitPrice, text, zmena);
+    return TextNaCislo(text, 0); // as the file will read it
 }
 
-void TKalkulaDokument::ZapisCenyPolozky(pugi::xml_node item, double unitPrice, const TCastka& price, TZmena& zmena)
+void TKalkulaDokument::ZapisCenyPolozky(pugi::xml_node item, double unitPrice, const QString& price, TZmena& zmena)
 {
     Zapis(item, "JCena", CisloNaText(unitPrice), zmena);
-    Zapis(item, "Cena", price.PresnyText(), zmena);
+    Zapis(item, "Cena", price, zmena);
 }
 
 bool TKalkulaDokument::ZapisObchNazev(int record, const QString& text)

@@ -91,6 +91,11 @@ public:
     /// outside TRozsahCen refuses the whole change with its notice, naming
     /// the item, before anything is written. Returns the items changed.
     int ZapisJCenyPolozek(const std::vector<std::pair<pugi::xml_node, double>>& ceny);
+    /// The one write of unit prices: the same for exact amounts, written with
+    /// every place they have (no double on the way), each item's Cena its
+    /// Mnozstvi × that price exactly. The one for doubles reads each as the
+    /// amount of its fifteen digits and writes with this one.
+    int ZapisJCenyPolozek(const std::vector<std::pair<pugi::xml_node, TCastka>>& ceny);
     /// Prices taken over from another version of the bill, as one change, one
     /// step of undo. Per item its unit price as text, written as given when it
     /// is a plain decimal ("12.50" stays so; else as a number is written), with
@@ -181,7 +186,7 @@ private:
     /// refused with a notice before anything is written.
     double ZapisCeny(pugi::xml_node item, double unitPrice, TZmena& zmena);
     /// The two attributes of a price worked out and checked already.
-    void ZapisCenyPolozky(pugi::xml_node item, double unitPrice, const TCastka& price, TZmena& zmena);
+    void ZapisCenyPolozky(pugi::xml_node item, double unitPrice, const QString& price, TZmena& zmena);
     /// The records showing the element take its attributes again.
     void ObnovZaznamy(const pugi::xml_node& element);
 

@@ -459,7 +459,7 @@ void TRekapitulace::Precti(const pugi::xml_node& prvek, bool polozka, TZaznam& z
     bool cenaMimo = false, sazbaMimo = false;
     // The money rule: an item or a cost counts its stored price rounded half
     // away from zero to the cent, so that every list adds up to its total.
-    zaznam.Cena = TCastka::ZTextu(cena, std::strlen(cena), nullptr, &cenaMimo).Zaokrouhleno(2);
+    zaznam.Halere = TCastka::ZTextu(cena, std::strlen(cena), nullptr, &cenaMimo).Zaokrouhleno(2).Halere();
     const TCastka hodnotaSazby = TCastka::ZTextu(sazba, std::strlen(sazba), nullptr, &sazbaMimo);
     zaznam.Priznaky = 0;
     NastavSazbu(zaznam, cenaMimo || sazbaMimo ? -1 : sazby.Index(hodnotaSazby));
@@ -469,7 +469,7 @@ void TRekapitulace::Precti(const pugi::xml_node& prvek, bool polozka, TZaznam& z
         TCastka::ZTextu(jCena, std::strlen(jCena), &ocenena);
         if (!ocenena)
             zaznam.Priznaky |= prNeoceneno;
-        if (!*obchNazev && TextNaBool(obchNazevAN, std::strlen(obchNazevAN)))
+        if (JePrazdnyText(obchNazev) && TextNaBool(obchNazevAN, std::strlen(obchNazevAN)))
             zaznam.Priznaky |= prBezObchNazvu;
     } else {
         zaznam.Druh = std::strcmp(typ, "VN") == 0 ? dpVedlejsiNaklad : dpOstatniNaklad;
@@ -499,7 +499,7 @@ void TRekapitulace::NastavSazbu(TZaznam& zaznam, int sazba)
     zaznam.Sazba = sazba;
     if (sazba < 0) {
         zaznam.Priznaky |= prMimoRozsah;
-        zaznam.Cena = TCastka();
+        zaznam.Halere = 0;
     }
 }
 
@@ -518,12 +518,13 @@ void TRekapitulace::Pricti(TRadek& radek, const TZaznam& z, int znamenko)
         : z.Druh == dpVedlejsiNaklad    ? radek.VedlejsiNaklady
                                         : radek.OstatniNaklady;
     TSazbaRadku& sazba = radek.Sazby[z.Sazba];
+    const TCastka cena = TCastka::ZHaleru(z.Halere);
     if (znamenko > 0) {
-        suma += z.Cena;
-        sazba.Zaklad += z.Cena;
+        suma += cena;
+        sazba.Zaklad += cena;
     } else {
-        suma -= z.Cena;
-        sazba.Zaklad -= z.Cena;
+        suma -= cena;
+        sazba.Zaklad -= cena;
     }
     sazba.Prvku += znamenko;
     if (sazba.Prvku == 0)

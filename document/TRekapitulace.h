@@ -153,10 +153,10 @@ private:
     enum TDruhPrvku : unsigned char { dpPolozka, dpVedlejsiNaklad, dpOstatniNaklad };
     enum TPriznak : unsigned char { prNeoceneno = 1, prBezObchNazvu = 2, prMimoRozsah = 4 };
 
-    /// What one item or cost adds to its row and the ancestors; 32 bytes,
+    /// What one item or cost adds to its row and the ancestors; 24 bytes,
     /// one per item of the file.
     struct TZaznam {
-        TCastka Cena;
+        qint64 Halere = 0; ///< its price rounded to the cent, in haléře
         pugi::xml_node Prvek;
         int Radek = -1;
         int Sazba : 27; // index into FSazby, -1 when out of range

@@ -53,6 +53,32 @@ QString TRozsahCen::Duvod(QStringView cisty)
     return {};
 }
 
+QString TRozsahCen::DuvodTextu(const QString& text)
+{
+    qsizetype i = text.startsWith(u'-') ? 1 : 0;
+    const qsizetype zacatek = i;
+    while (i < text.size() && text[i] >= u'0' && text[i] <= u'9')
+        ++i;
+    const qsizetype celych = i - zacatek;
+    qsizetype desetinnych = 0;
+    if (celych > 0 && i + 1 < text.size() && text[i] == u'.') {
+        const qsizetype tecka = ++i;
+        while (i < text.size() && text[i] >= u'0' && text[i] <= u'9')
+            ++i;
+        desetinnych = i - tecka;
+    }
+    if (celych > 0 && i == text.size()) {
+        // Fifteen digits, twelve places at most, fit the range whatever they are.
+        if (celych + desetinnych > PlatnychCislic || desetinnych > DesetinnychMist)
+            return Duvod(text);
+        return {};
+    }
+    const double cislo = TextNaCislo(text, std::nan(""));
+    if (std::isnan(cislo))
+        return QStringLiteral("není to číslo");
+    return Duvod(cislo);
+}
+
 QString TRozsahCen::Duvod(double cena)
 {
     if (!std::isfinite(cena))
@@ -60,14 +86,17 @@ QString TRozsahCen::Duvod(double cena)
     return Duvod(CisloNaText(cena));
 }
 
-bool TRozsahCen::CenaPolozky(double jcena, const char* mnozstvi, size_t delka, TCastka* cena, QString* duvod)
+bool TRozsahCen::CenaPolozky(double jcena, const char* mnozstvi, size_t delka, TCastka* cena, QString* duvod,
+                             QString* text)
 {
     QString proc = Duvod(jcena);
     if (proc.isEmpty()) {
         const TCastka j = TCastka::ZCisla(jcena);
         bool mnozstviMimo = false;
         const TCastka m = TCastka::ZTextu(mnozstvi, delka, nullptr, &mnozstviMimo);
-        if (mnozstviMimo || !TCastka::Krat(m, j, cena))
+        if (!m.JePresna())
+            proc = QStringLiteral("množství má více než %1 desetinných míst").arg(TCastka::Mist);
+        else if (mnozstviMimo || !TCastka::CenaPolozky(m, j, cena, text))
             proc = QStringLiteral("cena položky (množství × cena za jednotku) by byla 10^15 nebo víc, mimo rozsah "
                                   "součtů");
     }

@@ -42,3 +42,17 @@ TCastka GetAttributeAmount(const pugi::xml_node& element, const char* name, bool
     const char* text = element.attribute(name).value();
     return TCastka::ZTextu(text, std::strlen(text), nullptr, mimoRozsah);
 }
+
+bool JePrazdnyText(const char* text)
+{
+    for (const char* c = text; *c; ++c) {
+        if (*c == ' ' || *c == '\t' || *c == '\n' || *c == '\r')
+            continue;
+        if (c[0] == '\xC2' && c[1] == '\xA0') { // U+00A0 in UTF-8
+            ++c;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}

@@ -15,6 +15,10 @@ pugi::xml_node GetRootElement(TXmlDocument& document, const QString& name);
 /// (TCastka::ZTextu: 0 when absent or no number, mimoRozsah for 10^15 or more).
 TCastka GetAttributeAmount(const pugi::xml_node& element, const char* name, bool* mimoRozsah = nullptr);
 
+/// True for a value that says nothing: empty, or only spaces (also tabs,
+/// line ends and no-break spaces), as a required name that is not given.
+bool JePrazdnyText(const char* text);
+
 /// The value of the attribute with exactly that name; empty when absent.
 QString GetAttributeText(const pugi::xml_node& element, const char* name);
 

@@ -20,16 +20,19 @@ const QLocale& Cestina()
 /// An amount with all the places a unit price may have, at least two.
 QString Penize(const TCastka& castka)
 {
-    const QString presny = castka.PresnyText();
-    const qsizetype tecka = presny.indexOf(u'.');
-    const int mist = tecka < 0 ? 2 : std::max<int>(2, static_cast<int>(presny.size() - tecka - 1));
-    return castka.Lokalne(Cestina(), mist);
+    return castka.LokalneCele(Cestina());
 }
 
 } // namespace
 
 bool TKontrolaOdevzdani::VicNezHalere(const char* text)
 {
+    // As every money view reads the price (a decimal comma too): the amount
+    // type when the price is in its range.
+    bool mimo = false;
+    const TCastka castka = TCastka::ZTextu(text, std::strlen(text), nullptr, &mimo);
+    if (!mimo)
+        return castka != castka.Zaokrouhleno(2) || !castka.JePresna();
     // The place of the last digit other than 0, moved by the exponent; read
     // once, without keeping the digits: every item's price is.
     const char* c = text;
@@ -42,8 +45,8 @@ bool TKontrolaOdevzdani::VicNezHalere(const char* text)
     long long cele = 0, posledniCela = -1; // integer digits, index of the last other than 0
     long long misto = 0, posledniDesetinna = 0; // fraction digits, place of the last other than 0
     bool tecka = false;
-    for (; std::isdigit(static_cast<unsigned char>(*c)) || (*c == '.' && !tecka); ++c) {
-        if (*c == '.') {
+    for (; std::isdigit(static_cast<unsigned char>(*c)) || ((*c == '.' || *c == ',') && !tecka); ++c) {
+        if (*c == '.' || *c == ',') {
             tecka = true;
         } else if (!tecka) {
             if (*c != '0')

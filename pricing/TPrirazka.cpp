@@ -41,6 +41,9 @@ bool TPrirazka::Navrhni(const std::vector<pugi::xml_node>& polozky, const TCastk
     const TCastka nasobitel = TCastka::ZTextu(u"100") + procento;
     const TCastka setina = TCastka::ZTextu(u"0.01");
     *navrh = TNavrh();
+    const auto misto = [](const pugi::xml_node& polozka) {
+        return QStringLiteral("položka %1 (%2)").arg(GetAttributeText(polozka, "Cislo"), GetAttributeText(polozka, "Nazev"));
+    };
     for (const pugi::xml_node& polozka : polozky) {
         ++navrh->Polozek;
         bool mimo = false;
@@ -54,9 +57,18 @@ bool TPrirazka::Navrhni(const std::vector<pugi::xml_node>& polozky, const TCastk
         }
         TCastka soucin, nova;
         if (mimo || !TCastka::Krat(jcena, nasobitel, &soucin) || !TCastka::Krat(soucin.Zaokrouhleno(0), setina, &nova)) {
-            *duvod = QStringLiteral("nová cena položky %1 (%2) by byla 10^15 nebo víc")
-                         .arg(GetAttributeText(polozka, "Cislo"), GetAttributeText(polozka, "Nazev"));
-            return false;
+            navrh->Nezapsatelne.push_back({polozka, misto(polozka), QStringLiteral("nová cena by byla 10^15 nebo víc")});
+            navrh->Po += cena;
+            continue;
+        }
+        // A discount that rounds a price to 0 would unprice the item for
+        // every check; one across 0 would turn a discount into a price.
+        if (nova.JeNula() || (nova < TCastka()) != (jcena < TCastka())) {
+            navrh->Ponechane.push_back({polozka, misto(polozka),
+                                        nova.JeNula() ? QStringLiteral("sleva by cenu zaokrouhlila na 0")
+                                                      : QStringLiteral("sleva by obrátila znaménko ceny")});
+            navrh->Po += cena;
+            continue;
         }
         if (nova == jcena) { // nothing written: its price stays what is stored
             navrh->Po += cena;
@@ -64,16 +76,30 @@ bool TPrirazka::Navrhni(const std::vector<pugi::xml_node>& polozky, const TCastk
         }
         // The range of prices, and the item's price as the write will work it out.
         const char* mnozstvi = polozka.attribute("Mnozstvi").value();
+        bool mnozstviMimo = false;
+        const TCastka m = TCastka::ZTextu(mnozstvi, std::strlen(mnozstvi), nullptr, &mnozstviMimo);
         TCastka novaCena;
-        QString proc;
-        if (!TRozsahCen::CenaPolozky(nova.Cislo(), mnozstvi, std::strlen(mnozstvi), &novaCena, &proc)) {
-            *duvod = QStringLiteral("novou cenu položky %1 (%2) nelze zapsat: %3")
-                         .arg(GetAttributeText(polozka, "Cislo"), GetAttributeText(polozka, "Nazev"), proc);
-            return false;
+        QString proc = TRozsahCen::Duvod(nova.PresnyText());
+        if (proc.isEmpty() && !m.JePresna())
+            proc = QStringLiteral("množství má více než %1 desetinných míst").arg(TCastka::Mist);
+        else if (proc.isEmpty() && (mnozstviMimo || !TCastka::CenaPolozky(m, nova, &novaCena)))
+            proc = QStringLiteral("cena položky (množství × cena za jednotku) by byla 10^15 nebo víc, mimo rozsah "
+                                  "součtů");
+        if (!proc.isEmpty()) {
+            navrh->Nezapsatelne.push_back({polozka, misto(polozka), proc});
+            navrh->Po += cena;
+            continue;
         }
         navrh->Po += novaCena.Zaokrouhleno(2);
         ++navrh->Zmenenych;
-        navrh->Ceny.emplace_back(polozka, nova.Cislo());
+        navrh->Ceny.emplace_back(polozka, nova);
+    }
+    if (!navrh->Nezapsatelne.empty()) {
+        *duvod = QStringLiteral("novou cenu %1 nelze zapsat: %2")
+                     .arg(navrh->Nezapsatelne.front().Misto, navrh->Nezapsatelne.front().Duvod);
+        if (navrh->Nezapsatelne.size() > 1)
+            *duvod += QStringLiteral(" (a %1 dalších)").arg(navrh->Nezapsatelne.size() - 1);
+        return false;
     }
     return true;
 }

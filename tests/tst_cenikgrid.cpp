@@ -211,8 +211,11 @@ void TstCenikGrid::columnShowsTheBooksLatestPrice()
     QVERIFY(bunka.isValid());
     QCOMPARE(PolModel(window)->headerData(bunka.column(), Qt::Horizontal).toString(), QStringLiteral("Cena z ceníku"));
     QCOMPARE(bunka.data(TRecordTableModel::ValueRole).toString(), presne);
-    // As the unit price column shows a number: the user's format, two places.
-    const QString zobrazeno = presne.isNull() ? QString() : QLocale::system().toString(presne.toDouble(), 'f', 2);
+    // As the unit price column shows a number: the user's format, every
+    // place the price has, at least two.
+    const qsizetype tecka = presne.indexOf(u'.');
+    const int mist = tecka < 0 ? 2 : std::max(2, int(presne.size() - tecka - 1));
+    const QString zobrazeno = presne.isNull() ? QString() : QLocale::system().toString(presne.toDouble(), 'f', mist);
     QCOMPARE(bunka.data().toString(), zobrazeno);
     QCOMPARE(bunka.data(Qt::ToolTipRole).toString().contains(QStringLiteral("Z ceníku podle %1 a MJ").arg(shoda)),
              !presne.isNull());

@@ -1,6 +1,7 @@
 // The check before handing a bill back, its two fixes and markups: each
 // against the file's own decimals, reckoned here in whole numbers.
 
+#include "TDesetinneOrakulum.h"
 #include "TRecordingDialogService.h"
 #include "TTestFiles.h"
 #include "document/TKalkulaDokument.h"
@@ -49,24 +50,18 @@ const char* const Cenik = R"(<Kalkula><STAVBA><OBJEKT Cislo="O"><SOUPIS Cislo="R
 </DIL></SOUPIS></OBJEKT></STAVBA></Kalkula>
 )";
 
-/// A decimal text as a whole number of 10^-places units, exactly (the
-/// fixtures' numbers have no more places).
-qint64 Jednotky(const QString& text, int places)
-{
-    const qsizetype point = text.indexOf(u'.');
-    QString digits = point < 0 ? text : text.left(point) + text.mid(point + 1);
-    const int have = point < 0 ? 0 : static_cast<int>(text.size() - point - 1);
-    Q_ASSERT(have <= places);
-    digits += QString(places - have, u'0');
-    return digits.toLongLong();
-}
-
-/// n / d rounded half away from zero.
-qint64 Podil(qint64 n, qint64 d)
-{
-    const qint64 q = (std::abs(n) * 2 + std::abs(d)) / (2 * std::abs(d));
-    return (n < 0) != (d < 0) ? -q : q;
-}
+// Texts hostile to arithmetic of a fixed number of places: 17-digit
+// doubles near a half of a haléř, long quantities, prices a discount of a
+// few percent rounds to 0.
+const char* const Nepratelsky = R"(<Kalkula><STAVBA><OBJEKT Cislo="O"><SOUPIS Cislo="R1"><DIL Cislo="1">
+<POLOZKA PoradoveCislo="1" Cislo="1" UID="H1" Mnozstvi="0.333333333333333" JCena="3.23" Cena="1.07566666666666559" SazbaDPH="21"/>
+<POLOZKA PoradoveCislo="2" Cislo="2" UID="H2" Mnozstvi="0.0049999999999996" JCena="1" Cena="0.0049999999999996" SazbaDPH="21"/>
+<POLOZKA PoradoveCislo="3" Cislo="3" UID="H3" Mnozstvi="2" JCena="0.005" Cena="0.01" SazbaDPH="21"/>
+<POLOZKA PoradoveCislo="4" Cislo="4" UID="H4" Mnozstvi="3" JCena="0.004" Cena="0.012" SazbaDPH="21"/>
+<POLOZKA PoradoveCislo="5" Cislo="5" UID="H5" Mnozstvi="1.0049999999999999" JCena="-12.5" Cena="-12.5624999999999988" SazbaDPH="21"/>
+<POLOZKA PoradoveCislo="6" Cislo="6" UID="H6" Mnozstvi="7" JCena="2.6749999999999998" Cena="18.7249999999999986" SazbaDPH="21"/>
+</DIL></SOUPIS></OBJEKT></STAVBA></Kalkula>
+)";
 
 class TOtevreny {
 public:
@@ -123,6 +118,7 @@ private Q_SLOTS:
     void percentTexts_data();
     void percentTexts();
     void theMarkupCommand();
+    void theMarkupCommandNamesWhatItLeavesAndRefuses();
 
 private:
     TRecordingDialogService FDialogs;
@@ -195,11 +191,10 @@ void TstOdevzdani::fixesLeaveACleanFileThatAddsUp()
              (QStringList{"BEZ_CENY B1", "BEZ_OBCH_NAZVU C1", "ZAPORNA F1", "ZAPORNA N1"}));
 
     // The totals: every item's Cena rounded half away from zero to the cent.
-    qint64 centy = 0;
+    TDesetinneOrakulum soucet;
     for (const pugi::xpath_node& n : file.Dokument.Document().Dom().select_nodes("//POLOZKA"))
-        centy += Podil(Jednotky(GetAttributeText(n.node(), "Cena"), 3), 10);
-    QCOMPARE(file.Dokument.Rekapitulace().Soucty(0).Polozky.Text(),
-             QStringLiteral("%1.%2").arg(centy / 100).arg(centy % 100, 2, 10, QLatin1Char('0')));
+        soucet = soucet + TDesetinneOrakulum::Z(GetAttributeText(n.node(), "Cena")).Zaokrouhleno(2);
+    QCOMPARE(file.Dokument.Rekapitulace().Soucty(0).Polozky.Text(), soucet.Text(2));
 
     file.Zpet();
     QCOMPARE(file.Dokument.Document().SaveToData(), original);
@@ -224,6 +219,11 @@ void TstOdevzdani::placesPastTheCent_data()
     QTest::newRow("whole") << QByteArray("100") << false;
     QTest::newRow("no number") << QByteArray("abc") << false;
     QTest::newRow("empty") << QByteArray("") << false;
+    // As every money view reads the price: the comma is a decimal point.
+    QTest::newRow("decimal comma") << QByteArray("1234,565") << true;
+    QTest::newRow("decimal comma, two places") << QByteArray("1234,56") << false;
+    QTest::newRow("a double's form of 2.675") << QByteArray("2.6749999999999998") << true;
+    QTest::newRow("past the 48th place") << QByteArray("1.0000000000000000000000000000000000000000000000001") << true;
 }
 
 void TstOdevzdani::placesPastTheCent()
@@ -236,49 +236,73 @@ void TstOdevzdani::placesPastTheCent()
 void TstOdevzdani::markupAgainstDecimals_data()
 {
     QTest::addColumn<QString>("percent");
-    QTest::addColumn<qint64>("millionths"); // the percent in ten-thousandths
     QTest::addColumn<bool>("oneBill");
-    QTest::newRow("+7.5 % on the construction") << "7.5" << qint64(75000) << false;
-    QTest::newRow("-3 % on a bill") << "-3" << qint64(-30000) << true;
-    QTest::newRow("+0.0049 %: the cent decides") << "0.0049" << qint64(49) << false;
+    QTest::addColumn<QByteArray>("xml");
+    const QByteArray cenik(Cenik), nepratelsky(Nepratelsky);
+    QTest::newRow("+7.5 % on the construction") << "7.5" << false << cenik;
+    QTest::newRow("-3 % on a bill") << "-3" << true << cenik;
+    QTest::newRow("+0.0049 %: the cent decides") << "0.0049" << false << cenik;
+    QTest::newRow("-3 % on hostile texts") << "-3" << false << nepratelsky;
+    QTest::newRow("+0.0049 % on hostile texts") << "0.0049" << false << nepratelsky;
+    QTest::newRow("+33.3333 % on hostile texts") << "33.3333" << false << nepratelsky;
+    QTest::newRow("-99.9999 % unprices nothing") << "-99.9999" << false << cenik;
+    QTest::newRow("-99.9999 % on hostile texts") << "-99.9999" << false << nepratelsky;
 }
 
 void TstOdevzdani::markupAgainstDecimals()
 {
     QFETCH(QString, percent);
-    QFETCH(qint64, millionths);
     QFETCH(bool, oneBill);
-    TOtevreny file(Cenik);
+    QFETCH(QByteArray, xml);
+    const bool cenik = xml == QByteArray(Cenik);
+    TOtevreny file(xml);
     const QByteArray original = file.Dokument.Document().SaveToData();
     TRekapitulace& r = file.Dokument.Rekapitulace();
     const int row = oneBill ? r.Predek(r.Kontrola().front().Dil, TRekapitulace::TDruh::Soupis) : -1;
     std::vector<pugi::xml_node> polozky;
     for (const TRekapitulace::TNalez& n : r.Polozky(row))
         polozky.push_back(n.Polozka);
-    QCOMPARE(int(polozky.size()), oneBill ? 5 : 6);
+    QCOMPARE(int(polozky.size()), oneBill ? 5 : 6); // both fixtures have six
 
-    // The oracle: new cents = cents × (10^6 + P × 10^4) / 10^6, its price =
-    // quantity (thousandths) × new cents / 1000, both rounded half away.
+    // The oracle: the new unit price is JCena × (100 + P) / 100 rounded half
+    // away from zero to the cent, its Cena quantity × that exactly; a price
+    // the discount would round to 0 or across 0 is left.
     struct TOcekavana {
         QString Uid;
-        qint64 JCena, Cena;
+        QString JCena, Cena; // exact texts
     };
+    const auto hodnota = [](const pugi::xml_node& p, const char* jmeno) {
+        const QString text = GetAttributeText(p, jmeno);
+        return TDesetinneOrakulum::Z(text.isEmpty() ? QStringLiteral("0") : text);
+    };
+    const TDesetinneOrakulum nula, sto = TDesetinneOrakulum::Z(QStringLiteral("100"));
+    const TDesetinneOrakulum nasobitel
+        = (sto + TDesetinneOrakulum::Z(percent)) * TDesetinneOrakulum::Z(QStringLiteral("0.01"));
     std::vector<TOcekavana> ocekavane;
-    qint64 pred = 0, po = 0;
-    int neocenenych = 0;
+    TDesetinneOrakulum pred, po;
+    int neocenenych = 0, ponechanych = 0;
     for (const pugi::xml_node& p : polozky) {
-        const qint64 jc = Jednotky(GetAttributeText(p, "JCena").isEmpty() ? QStringLiteral("0") : GetAttributeText(p, "JCena"), 2);
-        const qint64 cena = Podil(Jednotky(GetAttributeText(p, "Cena"), 3), 10);
-        pred += cena;
-        if (jc == 0) {
+        const TDesetinneOrakulum jc = hodnota(p, "JCena");
+        const TDesetinneOrakulum cena = hodnota(p, "Cena").Zaokrouhleno(2);
+        pred = pred + cena;
+        if (jc == nula) {
             ++neocenenych;
-            po += cena;
+            po = po + cena;
             continue;
         }
-        const qint64 nova = Podil(jc * (1000000 + millionths), 1000000);
-        const qint64 novaCena = Podil(Jednotky(GetAttributeText(p, "Mnozstvi"), 3) * nova, 1000);
-        po += nova == jc ? cena : novaCena;
-        ocekavane.push_back({GetAttributeText(p, "UID"), nova, nova == jc ? cena : novaCena});
+        const TDesetinneOrakulum nova = (jc * nasobitel).Zaokrouhleno(2);
+        if (nova == nula || (nova.Text(2).startsWith(u'-') != jc.Text(2).startsWith(u'-'))) {
+            ++ponechanych;
+            po = po + cena;
+            continue;
+        }
+        if (nova == jc) {
+            po = po + cena;
+            continue;
+        }
+        const TDesetinneOrakulum novaCena = hodnota(p, "Mnozstvi") * nova;
+        po = po + novaCena.Zaokrouhleno(2);
+        ocekavane.push_back({GetAttributeText(p, "UID"), nova.PresnyText(), novaCena.PresnyText()});
     }
 
     TCastka procento;
@@ -286,22 +310,25 @@ void TstOdevzdani::markupAgainstDecimals()
     QVERIFY2(TPrirazka::CtiProcento(percent, false, &procento, &duvod), qPrintable(duvod));
     TPrirazka::TNavrh navrh;
     QVERIFY2(TPrirazka::Navrhni(polozky, procento, &navrh, &duvod), qPrintable(duvod));
-    auto penize = [](qint64 c) { return QStringLiteral("%1.%2").arg(c / 100).arg(std::abs(c % 100), 2, 10, QLatin1Char('0')); };
-    QCOMPARE(navrh.Pred.Text(), penize(pred));
-    QCOMPARE(navrh.Po.Text(), penize(po));
+    QCOMPARE(navrh.Pred.Text(), pred.Text(2));
+    QCOMPARE(navrh.Po.Text(), po.Text(2));
     QCOMPARE(navrh.Neocenenych, neocenenych);
+    QCOMPARE(int(navrh.Ponechane.size()), ponechanych);
+    QCOMPARE(navrh.Zmenenych, int(ocekavane.size()));
     file.Dokument.ZapisJCenyPolozek(navrh.Ceny);
     QVERIFY(file.Zmeny.size() <= 1); // one step of undo, none when nothing changes
     for (const TOcekavana& o : ocekavane) {
         const QByteArray uid = o.Uid.toUtf8();
-        QCOMPARE(Jednotky(file.Atribut(uid.constData(), "JCena"), 2), o.JCena);
-        QCOMPARE(Podil(Jednotky(file.Atribut(uid.constData(), "Cena"), 3), 10), o.Cena);
+        QCOMPARE(TDesetinneOrakulum::Z(file.Atribut(uid.constData(), "JCena")).PresnyText(), o.JCena);
+        // Every place of the product, none cut or rounded.
+        QCOMPARE(file.Atribut(uid.constData(), "Cena"), o.Cena);
     }
-    QCOMPARE(file.Atribut("P4", "JCena"), QString());
+    if (cenik)
+        QCOMPARE(file.Atribut("P4", "JCena"), QString());
     if (oneBill)
-        QCOMPARE(file.Atribut("Q1", "JCena"), QStringLiteral("1000"));
+        QCOMPARE(file.Atribut("Q1", "JCena"), QStringLiteral("1000")); // another bill
     // What the totals say is what the report said.
-    QCOMPARE(r.Soucty(oneBill ? row : 0).Polozky.Text(), penize(po));
+    QCOMPARE(r.Soucty(oneBill ? row : 0).Polozky.Text(), po.Text(2));
 
     file.Zpet();
     QCOMPARE(file.Dokument.Document().SaveToData(), original);
@@ -322,6 +349,56 @@ void TstOdevzdani::markupOutOfRangeWritesNothing()
     QVERIFY2(duvod.contains(QStringLiteral("10^15")), qPrintable(duvod));
     QCOMPARE(file.Atribut("A", "JCena"), QStringLiteral("1"));
     QVERIFY(file.Zmeny.empty());
+    // B is named with its reason; A stays in what the others would write.
+    QCOMPARE(int(navrh.Nezapsatelne.size()), 1);
+    QCOMPARE(navrh.Nezapsatelne.front().Polozka, file.Polozka("B"));
+    QCOMPARE(int(navrh.Ceny.size()), 1);
+    QCOMPARE(navrh.Ceny.front().first, file.Polozka("A"));
+}
+
+void TstOdevzdani::theMarkupCommandNamesWhatItLeavesAndRefuses()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("h.Kalkula"));
+    const QString out = dir.filePath(QStringLiteral("out.Kalkula"));
+    // A discount of 3 % rounds 0.005 and 0.004 to 0: both are left, named.
+    QVERIFY(TTestFiles::WriteFile(path, Nepratelsky));
+    TTestFiles::TRun run = TTestFiles::Run(QStringLiteral(KALKULA_CLI), {"markup", path, "--percent", "-3", "-o", out});
+    QCOMPARE(run.ExitCode, 0);
+    QVERIFY2(run.Out.contains(QStringLiteral("ponecháno 2, nelze zapsat 0")), qPrintable(run.Out));
+    QVERIFY2(run.Out.contains(QStringLiteral("Ponechána: položka 3 (")), qPrintable(run.Out));
+    QVERIFY2(run.Out.contains(QStringLiteral("Ponechána: položka 4 (")), qPrintable(run.Out));
+    TKalkulaDokument dokument;
+    dokument.OtevriSoubor(out);
+    const auto atribut = [&](const char* uid, const char* jmeno) {
+        return GetAttributeText(
+            dokument.Document().Dom().select_node(QStringLiteral("//POLOZKA[@UID='%1']").arg(QLatin1String(uid)).toUtf8().constData()).node(),
+            jmeno);
+    };
+    QCOMPARE(atribut("H3", "JCena"), QStringLiteral("0.005"));
+    QCOMPARE(atribut("H4", "JCena"), QStringLiteral("0.004"));
+    // 3.23 less 3 % is 3.13; the price every place of 0.333333333333333 × 3.13.
+    QCOMPARE(atribut("H1", "Cena"),
+             (TDesetinneOrakulum::Z(QStringLiteral("0.333333333333333")) * TDesetinneOrakulum::Z(QStringLiteral("3.13")))
+                 .PresnyText());
+
+    // A new price out of range: named, nothing written, exit 3; --partial
+    // writes the others.
+    QVERIFY(TTestFiles::WriteFile(path, "<Kalkula><STAVBA><OBJEKT><SOUPIS><DIL>"
+                                        "<POLOZKA PoradoveCislo='1' Cislo='1' UID='A' Mnozstvi='1' JCena='1' Cena='1'/>"
+                                        "<POLOZKA PoradoveCislo='2' Cislo='2' UID='B' Mnozstvi='2' JCena='400000000000000' "
+                                        "Cena='800000000000000'/></DIL></SOUPIS></OBJEKT></STAVBA></Kalkula>"));
+    QFile::remove(out);
+    run = TTestFiles::Run(QStringLiteral(KALKULA_CLI), {"markup", path, "--percent", "30", "-o", out});
+    QCOMPARE(run.ExitCode, 3);
+    QVERIFY2(run.Err.contains(QStringLiteral("Nelze zapsat: položka 2 (")), qPrintable(run.Err));
+    QVERIFY(!QFile::exists(out));
+    run = TTestFiles::Run(QStringLiteral(KALKULA_CLI), {"markup", path, "--percent", "30", "-o", out, "--partial"});
+    QCOMPARE(run.ExitCode, 3);
+    dokument.OtevriSoubor(out);
+    QCOMPARE(atribut("A", "JCena"), QStringLiteral("1.3"));
+    QCOMPARE(atribut("A", "Cena"), QStringLiteral("1.3"));
+    QCOMPARE(atribut("B", "JCena"), QStringLiteral("400000000000000"));
 }
 
 void TstOdevzdani::percentTexts_data()
@@ -360,7 +437,8 @@ void TstOdevzdani::theMarkupCommand()
     QVERIFY(TTestFiles::WriteFile(path, Cenik));
     TTestFiles::TRun run = TTestFiles::Run(QStringLiteral(KALKULA_CLI), {"markup", path, "--percent", "-3", "-o", out});
     QCOMPARE(run.ExitCode, 0);
-    QVERIFY2(run.Out.startsWith(QStringLiteral("Položek 6: změněno 4, neoceněných 1; cena položek před 2592.74, po 2514.98\n")),
+    QVERIFY2(run.Out.startsWith(QStringLiteral("Položek 6: změněno 4, ponecháno 0, nelze zapsat 0, neoceněných 1; cena "
+                                               "položek před 2592.74, po 2514.98\n")),
              qPrintable(run.Out));
     TKalkulaDokument dokument;
     dokument.OtevriSoubor(out);

@@ -2,6 +2,7 @@
 // case is a small pair of files with the fault planted; money is reckoned
 // here from the texts in whole numbers.
 
+#include "TDesetinneOrakulum.h"
 #include "TRecordingDialogService.h"
 #include "TTestFiles.h"
 #include "common/EUpozorneniAbort.h"
@@ -76,46 +77,6 @@ QStringList Pary(const TPorovnani::TVysledek& v)
                 + GetAttributeText(v.NovePolozky.Prvky[static_cast<size_t>(p.Novy)].Element, "Cislo") + u':'
                 + TParovani::NazevPravidla(p.Pravidlo);
     return pary;
-}
-
-/// A decimal text as whole 10^-6 units, exactly (the fixtures have no more places).
-__int128 Jednotky(const QString& text)
-{
-    const qsizetype tecka = text.indexOf(u'.');
-    const QString cela = tecka < 0 ? text : text.left(tecka);
-    QString des = tecka < 0 ? QString() : text.mid(tecka + 1);
-    Q_ASSERT(des.size() <= 6);
-    des += QString(6 - des.size(), u'0');
-    const bool zaporne = cela.startsWith(u'-');
-    const __int128 v = static_cast<__int128>(cela.mid(zaporne ? 1 : 0).toLongLong()) * 1000000 + des.toLongLong();
-    return zaporne ? -v : v;
-}
-
-/// Units of 10^-places as the shortest decimal text ("2122.875", "-3").
-QString Text(__int128 v, int places)
-{
-    const bool zaporne = v < 0;
-    if (zaporne)
-        v = -v;
-    __int128 delitel = 1;
-    for (int i = 0; i < places; ++i)
-        delitel *= 10;
-    QString text = QString::number(static_cast<qint64>(v / delitel));
-    QString des = QString::number(static_cast<qint64>(v % delitel)).rightJustified(places, u'0');
-    while (des.endsWith(u'0'))
-        des.chop(1);
-    if (!des.isEmpty())
-        text += u'.' + des;
-    return (zaporne && v != 0 ? QStringLiteral("-") : QString()) + text;
-}
-
-/// Quantity × unit price in 10^-12 units, rounded half away from zero to cents.
-__int128 NaHalere(__int128 v12)
-{
-    const __int128 d = 10000000000; // 10^-12 to 10^-2
-    const __int128 a = v12 < 0 ? -v12 : v12;
-    const __int128 q = (a + d / 2) / d;
-    return v12 < 0 ? -q : q;
 }
 
 /// The line without the attributes a carry may write.
@@ -362,7 +323,8 @@ void TstPorovnani::carryAgainstDecimals()
 <POLOZKA UID="P4" Cislo="4" MJ="t" Mnozstvi="1" JCena="3.33" Cena="3.33"/>
 <POLOZKA UID="P5" Cislo="5" MJ="kus" Mnozstvi="2" JCena="-3" Cena="-6"/>
 <POLOZKA UID="P6" Cislo="6" MJ="m2" Mnozstvi="2" JCena="40" Cena="80"/>
-<POLOZKA UID="P7" Cislo="7" MJ="kus" Mnozstvi="2" Cena="0"/>)",
+<POLOZKA UID="P7" Cislo="7" MJ="kus" Mnozstvi="2" Cena="0"/>
+<POLOZKA UID="P9" Cislo="9" MJ="kus" Mnozstvi="1" JCena="3.23" Cena="3.23"/>)",
         R"(<ON UID="N1" Nazev="Zařízení" Cena="1000.5" SazbaDPH="21" Typ="VN"/>)"));
     TVerze n(Soubor(R"(<POLOZKA UID="P1" Cislo="1" MJ="m3" Mnozstvi="2.5" Cena="0"/>
 <POLOZKA UID="P2" Cislo="2" MJ="m3" Mnozstvi="7.125" Cena="0"/>
@@ -371,36 +333,40 @@ void TstPorovnani::carryAgainstDecimals()
 <POLOZKA UID="P5" Cislo="5" MJ="kus" Mnozstvi="7" Cena="0"/>
 <POLOZKA UID="P6" Cislo="6" MJ="m3" Mnozstvi="2" JCena="11" Cena="22"/>
 <POLOZKA UID="P7" Cislo="7" MJ="kus" Mnozstvi="2" Cena="0"/>
-<POLOZKA UID="P8" Cislo="8" MJ="kus" Mnozstvi="2" JCena="0.5" Cena="1"/>)",
+<POLOZKA UID="P8" Cislo="8" MJ="kus" Mnozstvi="2" JCena="0.5" Cena="1"/>
+<POLOZKA UID="P9" Cislo="9" MJ="kus" Mnozstvi="0.333333333333333" Cena="0"/>)",
         R"(<ON UID="N1" Nazev="Zařízení" Cena="0" SazbaDPH="21" Typ="VN"/>)"));
     const QString out = n.FDir.filePath(QStringLiteral("vystup.Kalkula"));
     const TTestFiles::TRun run = TTestFiles::Run(QStringLiteral(KALKULA_CLI), { "carry", s.Cesta, n.Cesta, "-o", out });
     QCOMPARE(run.ExitCode, 1); // P7 stays unpriced
     TVerze v(TTestFiles::ReadFile(out));
-    __int128 polozky = 0; // cents
-    for (const char* uid : { "P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8" }) {
+    const auto hodnota = [](const pugi::xml_node& prvek, const char* jmeno) {
+        return TDesetinneOrakulum::Z(GetAttributeText(prvek, jmeno));
+    };
+    TDesetinneOrakulum polozky;
+    for (const char* uid : { "P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8", "P9" }) {
         const pugi::xml_node stara = s.Prvek(uid), nova = n.Prvek(uid), vystup = v.Prvek(uid);
         const bool prevzata = GetAttributeText(stara, "MJ") == GetAttributeText(nova, "MJ")
             && !GetAttributeText(stara, "JCena").isEmpty();
         if (!prevzata) {
             for (const char* a : { "JCena", "Cena", "ObchNazev" })
                 QCOMPARE(GetAttributeText(vystup, a), GetAttributeText(nova, a));
-            polozky += NaHalere(Jednotky(GetAttributeText(nova, "Cena")) * 1000000);
+            polozky = polozky + hodnota(nova, "Cena").Zaokrouhleno(2);
             continue;
         }
-        const __int128 cena = Jednotky(GetAttributeText(nova, "Mnozstvi")) * Jednotky(GetAttributeText(stara, "JCena"));
+        const TDesetinneOrakulum cena = hodnota(nova, "Mnozstvi") * hodnota(stara, "JCena");
         QCOMPARE(GetAttributeText(vystup, "JCena"), GetAttributeText(stara, "JCena"));
-        QCOMPARE(GetAttributeText(vystup, "Cena"), Text(cena, 12));
+        QCOMPARE(GetAttributeText(vystup, "Cena"), cena.PresnyText());
         QCOMPARE(GetAttributeText(vystup, "ObchNazev"), GetAttributeText(stara, "ObchNazev"));
-        polozky += NaHalere(cena);
+        polozky = polozky + cena.Zaokrouhleno(2);
     }
     QCOMPARE(GetAttributeText(v.Prvek("N1"), "Cena"), GetAttributeText(s.Prvek("N1"), "Cena"));
-    const __int128 zaklad = polozky + Jednotky(GetAttributeText(s.Prvek("N1"), "Cena")) / 10000;
-    QCOMPARE(v.Dokument.Rekapitulace().Soucty(0).Polozky.Text(), Text(polozky, 2));
-    QVERIFY(run.Out.contains(QStringLiteral("po ") + Text(polozky, 2)));
+    const TDesetinneOrakulum zaklad = polozky + hodnota(s.Prvek("N1"), "Cena").Zaokrouhleno(2);
+    QCOMPARE(v.Dokument.Rekapitulace().Soucty(0).Polozky.Text(), polozky.Text(2));
+    QVERIFY(run.Out.contains(QStringLiteral("po ") + polozky.Text(2)));
     // The command's totals of the saved file say the same.
     const TTestFiles::TRun totals = TTestFiles::Run(QStringLiteral(KALKULA_CLI), { "totals", out });
-    QCOMPARE(totals.Out.split(u'\n').value(1).split(u'\t').value(3), Text(zaklad, 2));
+    QCOMPARE(totals.Out.split(u'\n').value(1).split(u'\t').value(3), zaklad.Text(2));
     for (const char* seznam :
         { "Změněná MJ: O1 / R1 / 1 / 6", "Neoceněná ve staré verzi: O1 / R1 / 1 / 7", "Bez páru: O1 / R1 / 1 / 8" })
         QVERIFY2(run.Out.contains(QString::fromUtf8(seznam)), seznam);
@@ -429,6 +395,11 @@ void TstPorovnani::carryKeepsThePriceText_data()
     QTest::newRow("a decimal comma becomes a point") << "1,5"
                                                      << "2"
                                                      << "1.5";
+    // Every place of the product, however many: none cut at the twelfth.
+    QTest::newRow("a third of a long quantity") << "3.23" << "0.333333333333333" << "3.23";
+    QTest::newRow("a double's quantity") << "1" << "0.0049999999999996" << "1";
+    QTest::newRow("a double's quantity, a discount") << "-12.5" << "1.0049999999999999" << "-12.5";
+    QTest::newRow("twelve places by seventeen digits") << "0.123456789012" << "12345.678901234567" << "0.123456789012";
 }
 
 void TstPorovnani::carryKeepsThePriceText()
@@ -442,7 +413,8 @@ void TstPorovnani::carryKeepsThePriceText()
     n.Dokument.Document().SaveToFile(n.Cesta);
     TVerze v(TTestFiles::ReadFile(n.Cesta));
     QCOMPARE(GetAttributeText(v.Prvek("P"), "JCena"), zapsana);
-    QCOMPARE(GetAttributeText(v.Prvek("P"), "Cena"), Text(Jednotky(mnozstvi) * Jednotky(zapsana), 12));
+    QCOMPARE(GetAttributeText(v.Prvek("P"), "Cena"),
+             (TDesetinneOrakulum::Z(mnozstvi) * TDesetinneOrakulum::Z(zapsana)).PresnyText());
 }
 
 void TstPorovnani::carryChangesOnlyPricesOfPairedItems()
@@ -484,11 +456,33 @@ void TstPorovnani::carryIsOneStepAndRefusedWhole()
     TVerze s(Soubor(QString::fromUtf8(StaraKazdy)
                         .replace(QStringLiteral("JCena=\"3.5\""), QStringLiteral("JCena=\"900000000000000\""))));
     TVerze n(nova);
-    const TPrevzetiCen::TNavrh navrh = TPrevzetiCen::Navrhni(TPorovnani::Porovnej(s.Dokument, n.Dokument));
+    TPrevzetiCen::TNavrh navrh = TPrevzetiCen::Navrhni(TPorovnani::Porovnej(s.Dokument, n.Dokument));
+    // The proposal names G with its reason before anything is written and
+    // leaves it out of what the others would write.
+    QCOMPARE(int(navrh.Nezapsatelne.size()), 1);
+    QCOMPARE(navrh.Nezapsatelne.front().Polozka, n.Prvek("G"));
+    QVERIFY2(navrh.Nezapsatelne.front().Duvod.contains(QStringLiteral("10^15")), qPrintable(navrh.Nezapsatelne.front().Duvod));
+    QVERIFY(navrh.Zprava().contains(QStringLiteral("Nelze zapsat: ")));
+    for (const auto& [prvek, jcena, nazev] : navrh.Polozky)
+        QVERIFY(prvek != n.Prvek("G"));
+    // The write keeps its own guard: handed G, it writes nothing.
+    navrh.Polozky.emplace_back(n.Prvek("G"), QStringLiteral("900000000000000"), QString());
     QVERIFY_THROWS_EXCEPTION(EUpozorneniAbort, TPrevzetiCen::Zapis(n.Dokument, navrh));
     QVERIFY(n.Zmeny.empty());
     QVERIFY(!n.Dokument.Modified());
     QCOMPARE(n.Dokument.Document().SaveToData(), nova);
+
+    // The command: nothing written, exit 3; --partial writes the others.
+    const QString out = n.FDir.filePath(QStringLiteral("vystup.Kalkula"));
+    TTestFiles::TRun run = TTestFiles::Run(QStringLiteral(KALKULA_CLI), { "carry", s.Cesta, n.Cesta, "-o", out });
+    QCOMPARE(run.ExitCode, 3);
+    QVERIFY(!QFile::exists(out));
+    run = TTestFiles::Run(QStringLiteral(KALKULA_CLI), { "carry", s.Cesta, n.Cesta, "-o", out, "--partial" });
+    QCOMPARE(run.ExitCode, 3);
+    TVerze v(TTestFiles::ReadFile(out));
+    QCOMPARE(GetAttributeText(v.Prvek("G"), "JCena"), GetAttributeText(n.Prvek("G"), "JCena"));
+    QCOMPARE(GetAttributeText(v.Prvek("B"), "Cena"),
+             (TDesetinneOrakulum::Z(QStringLiteral("2.5")) * TDesetinneOrakulum::Z(QStringLiteral("849.15"))).PresnyText());
 }
 
 QTEST_GUILESS_MAIN(TstPorovnani)

@@ -1,3 +1,4 @@
+#include "TDesetinneOrakulum.h"
 #include "TRecordingDialogService.h"
 #include "TTestFiles.h"
 #include "document/NumberText.h"
@@ -144,6 +145,10 @@ class TstRekapitulace : public QObject {
 private Q_SLOTS:
     void amountsAsTheViewerReadsNumbers_data();
     void amountsAsTheViewerReadsNumbers();
+    void longDecimalsRoundOnce_data();
+    void longDecimalsRoundOnce();
+    void itemPriceIsTheExactProduct_data();
+    void itemPriceIsTheExactProduct();
     void vatRoundsHalfAwayFromZero_data();
     void vatRoundsHalfAwayFromZero();
     void vatOutOfRangeIsRefused();
@@ -206,10 +211,81 @@ void TstRekapitulace::amountsAsTheViewerReadsNumbers()
     QFETCH(bool, outOfRange);
     bool nonzero = false, mimo = false;
     const TCastka castka = TCastka::ZTextu(text.constData(), static_cast<size_t>(text.size()), &nonzero, &mimo);
-    QCOMPARE(castka.Text(TCastka::Mist), amount);
+    QCOMPARE(castka.Text(TCastka::MistJednotek), amount);
     QCOMPARE(mimo, outOfRange);
     // Zero exactly when the viewer's own reader reads zero.
     QCOMPARE(nonzero, TextNaCislo(text.constData(), static_cast<size_t>(text.size()), 0) != 0);
+}
+
+namespace {
+
+/// Cena texts hostile to arithmetic of a fixed number of places: the
+/// round-trip forms of doubles next to a half of a haléř, and long ones.
+QStringList NepratelskeCeny()
+{
+    return {QStringLiteral("2.6749999999999998"), QStringLiteral("0.0049999999999995"),
+            QStringLiteral("-1.0049999999999999"), QStringLiteral("1.0050000000000001"),
+            QStringLiteral("0.0049999999999999999999999999999999999999999999"),
+            QStringLiteral("0.00500000000000000000000000000000000000000000001"),
+            QStringLiteral("-0.0050000000000000000001"), QStringLiteral("999999999999999.994999999999999"),
+            QStringLiteral("123456789.125"), QStringLiteral("1.07566666666666559"), QStringLiteral("4.9999999999999996E-3"),
+            QStringLiteral("-0.004999999999999999")};
+}
+
+} // namespace
+
+void TstRekapitulace::longDecimalsRoundOnce_data()
+{
+    QTest::addColumn<QString>("text");
+    for (const QString& text : NepratelskeCeny())
+        QTest::newRow(qPrintable(text)) << text;
+}
+
+void TstRekapitulace::longDecimalsRoundOnce()
+{
+    // One rounding to the haléř, from every place the file holds, in the
+    // amount alone and in the totals of an item, its part and the stavba.
+    QFETCH(QString, text);
+    const TDesetinneOrakulum presne = TDesetinneOrakulum::Z(text);
+    const TCastka castka = TCastka::ZTextu(text);
+    QCOMPARE(castka.Text(2), presne.Text(2));
+    QCOMPARE(castka.PresnyText(), presne.PresnyText());
+    QVERIFY(castka.JePresna());
+    const QByteArray xml = "<Kalkula><STAVBA><OBJEKT><SOUPIS><DIL><POLOZKA PoradoveCislo='1' JCena='1' SazbaDPH='21' Cena='"
+        + text.toLatin1()
+        + "'/><POLOZKA PoradoveCislo='2' JCena='1' SazbaDPH='21' Cena='0.0049999999999999'/></DIL></SOUPIS></OBJEKT>"
+          "</STAVBA></Kalkula>";
+    TOtevreny file(xml);
+    const TDesetinneOrakulum soucet
+        = presne.Zaokrouhleno(2) + TDesetinneOrakulum::Z(QStringLiteral("0.0049999999999999")).Zaokrouhleno(2);
+    for (int row = 0; row < file.Dokument.Rekapitulace().PocetRadku(); ++row)
+        QCOMPARE(file.Dokument.Rekapitulace().Soucty(row).Polozky.Text(), soucet.Text(2));
+}
+
+void TstRekapitulace::itemPriceIsTheExactProduct_data()
+{
+    QTest::addColumn<QString>("mnozstvi");
+    QTest::addColumn<QString>("jcena");
+    QTest::newRow("a third of a long quantity") << "0.333333333333333" << "3.23";
+    QTest::newRow("a double's quantity by 1") << "0.0049999999999996" << "1";
+    QTest::newRow("negative long") << "-1.0049999999999999" << "1.5";
+    QTest::newRow("seventeen digits each") << "12345.678901234567" << "0.12345678901234567";
+    QTest::newRow("24 places each") << "0.123456789012345678901234" << "-0.000000000000000000000001";
+    QTest::newRow("half a cent from both") << "2.5" << "0.002";
+}
+
+void TstRekapitulace::itemPriceIsTheExactProduct()
+{
+    QFETCH(QString, mnozstvi);
+    QFETCH(QString, jcena);
+    const TDesetinneOrakulum soucin = TDesetinneOrakulum::Z(mnozstvi) * TDesetinneOrakulum::Z(jcena);
+    TCastka cena;
+    QString text;
+    QVERIFY(TCastka::CenaPolozky(TCastka::ZTextu(mnozstvi), TCastka::ZTextu(jcena), &cena, &text));
+    QCOMPARE(text, soucin.PresnyText());
+    QCOMPARE(cena.Text(2), soucin.Text(2));
+    // The written text read back totals as the product.
+    QCOMPARE(TCastka::ZTextu(text).Text(2), soucin.Text(2));
 }
 
 void TstRekapitulace::vatRoundsHalfAwayFromZero_data()
@@ -372,7 +448,7 @@ void TstRekapitulace::sumsDoNotDrift()
     xml += "</DIL></SOUPIS></OBJEKT></STAVBA></Kalkula>";
     TOtevreny file(xml);
     const TRekapitulace::TSoucty s = file.Dokument.Rekapitulace().Soucty(0);
-    QCOMPARE(s.Polozky.Text(TCastka::Mist), exact);
+    QCOMPARE(s.Polozky.Text(TCastka::MistJednotek), exact);
     QCOMPARE(s.Zaklad.Text(), shown);
     QCOMPARE(s.Dph.Text(), vat);
     QCOMPARE(QString::number(std::round(naive * 100) / 100, 'f', 2) != shown, naiveDrifts);

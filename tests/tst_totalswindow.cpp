@@ -182,16 +182,13 @@ void TstTotalsWindow::pageShowsTheFocusedRow_data()
         << QStringList{Money(4002.00), Money(500.05), Money(199.95), Money(4702.00), Money(897.33), Money(5599.33)}
         << QStringList{"12|" + Money(1001) + '|' + Money(120.12), "21|" + Money(3701.00) + '|' + Money(777.21)}
         << QStringList{"5", "2", "2"}
-        << QStringList{"1|Zemní práce|" + Money(1000.50) + '|' + Money(210.11) + '|' + Money(1210.61) + "|2|1|0",
-                       "2|Svislé konstrukce|" + Money(3001.50) + '|' + Money(540.23) + '|' + Money(3541.73)
-                           + "|3|1|2"};
+        << QStringList{"1|Zemní práce|" + Money(1000.50) + "|2|1|0", "2|Svislé konstrukce|" + Money(3001.50) + "|3|1|2"};
     QTest::newRow("construction")
         << "STAVBA" << QStringLiteral("Stavba S1 Stavba")
         << QStringList{Money(4002.00), Money(500.05), Money(199.95), Money(4702.00), Money(897.33), Money(5599.33)}
         << QStringList{"12|" + Money(1001) + '|' + Money(120.12), "21|" + Money(3701.00) + '|' + Money(777.21)}
         << QStringList{"5", "2", "2"}
-        << QStringList{"SO1|Objekt 1|" + Money(4702.00) + '|' + Money(897.33) + '|' + Money(5599.33) + "|5|2|2",
-                       "SO2|Objekt 2|" + Money(0) + '|' + Money(0) + '|' + Money(0) + "|0|0|0"};
+        << QStringList{"SO1|Objekt 1|" + Money(4702.00) + "|5|2|2", "SO2|Objekt 2|" + Money(0) + "|0|0|0"};
 }
 
 void TstTotalsWindow::pageShowsTheFocusedRow()
@@ -224,6 +221,10 @@ void TstTotalsWindow::pageShowsTheFocusedRow()
     QCOMPARE(page->Deti()->rowCount(), children.size());
     for (int row = 0; row < children.size(); ++row)
         QCOMPARE(Row(page->Deti(), row).join(u'|'), children[row]);
+    // The children's list shows no VAT that would not add up to the row's.
+    for (int column = 0; column < page->Deti()->columnCount(); ++column)
+        QVERIFY(!page->Deti()->horizontalHeaderItem(column)->text().contains(QStringLiteral("DPH"))
+                || page->Deti()->horizontalHeaderItem(column)->text() == QStringLiteral("Základ bez DPH"));
     if (QLocale::system().name() == QStringLiteral("cs_CZ") && key == QStringLiteral("STAVBA"))
         QCOMPARE(Figure(page, "Celkem s DPH"), QStringLiteral("5\u00a0599,33 CZK"));
     QCOMPARE(ReadFile(path), before); // nothing of it is written
@@ -247,7 +248,7 @@ void TstTotalsWindow::halfCentsShowAsTheTotalsRoundThem()
         QCOMPARE(Figure(page, "Celkem s DPH"), Money(1230553.46));
     }
     QCOMPARE(Row(PageRekapitulace(window)->Deti(), 0).join(u'|'),
-             "O||" + Money(1016986.33) + '|' + Money(213567.13) + '|' + Money(1230553.46) + "|2|0|0");
+             "O||" + Money(1016986.33) + "|2|0|0");
 }
 
 void TstTotalsWindow::pageFollowsATypedPriceAndItsUndo()

@@ -142,6 +142,13 @@ QString TRecordTableModel::FormatNumber(double value, int decimals, const QLocal
     return value < 0 && text != locale.toString(0.0, 'f', decimals) ? u'-' + text : text;
 }
 
+QString TRecordTableModel::FormatPrice(double value, int decimals, const QLocale& locale)
+{
+    bool mimoRozsah = false;
+    const TCastka castka = TCastka::ZCisla(value, &mimoRozsah);
+    return mimoRozsah ? FormatNumber(value, decimals, locale) : castka.LokalneCele(locale, decimals);
+}
+
 int TRecordTableModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : FTable.RecordCount();
@@ -172,6 +179,8 @@ QVariant TRecordTableModel::data(const QModelIndex& index, int role) const
             return column.DisplayText(value);
         if (value.isNull())
             return {};
+        if (column.Decimals >= 0 && column.EveryPlace)
+            return FormatPrice(value.toDouble(), column.Decimals);
         if (column.Decimals >= 0)
             return FormatNumber(value.toDouble(), column.Decimals);
         if (value.typeId() == QMetaType::Bool)

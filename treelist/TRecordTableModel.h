@@ -39,6 +39,7 @@ public:
         QString Field;   ///< the record field it shows
         QString Caption;
         int Decimals = -1;         ///< a number mask with grouping and this many decimals; -1: none
+        bool EveryPlace = false;   ///< with Decimals: every decimal the value has, at least Decimals (a unit price)
         bool RightHeader = false;  ///< header (and cells) right-aligned
         bool Editable = false;
         bool Hidden = false;
@@ -72,6 +73,10 @@ public:
     /// The number text of a mask ",0.00;-,0.00": grouping and decimals in
     /// the user's number format.
     static QString FormatNumber(double value, int decimals, const QLocale& locale = QLocale::system());
+    /// A unit price as its column shows it: every decimal it has, at least
+    /// that many (845.125 as "845,125"), so that what a check names is what
+    /// the cell shows.
+    static QString FormatPrice(double value, int decimals, const QLocale& locale = QLocale::system());
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

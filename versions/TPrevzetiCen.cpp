@@ -1,6 +1,7 @@
 #include "versions/TPrevzetiCen.h"
 
 #include "document/TKalkulaDokument.h"
+#include "document/TRozsahCen.h"
 #include "document/XmlNodeAccess.h"
 
 #include <cstring>
@@ -94,12 +95,27 @@ TPrevzetiCen::TNavrh TPrevzetiCen::Navrhni(const TPorovnani::TVysledek& porovnan
             } else if (jcena.JeNula() && !mimo) {
                 navrh.NeocenenePredtim.push_back(BezCeny(nove, i));
             } else {
-                navrh.Polozky.emplace_back(
-                    novy, QString::fromUtf8(s.JCena), *s.ObchNazev ? QString::fromUtf8(s.ObchNazev) : QString());
-                // The sum after, reckoned from the texts: what the write must give.
+                // What the write refuses is found here, before anything is
+                // written, and named with its reason.
+                const QString jcenaText = QString::fromUtf8(s.JCena);
+                QString duvod = TRozsahCen::DuvodTextu(jcenaText);
+                bool mnozstviMimo = false;
+                const TCastka mnozstvi = Castka(n.Mnozstvi, &mnozstviMimo);
                 TCastka soucin;
-                if (TCastka::Krat(Castka(n.Mnozstvi), jcena, &soucin))
+                if (duvod.isEmpty() && !mnozstvi.JePresna())
+                    duvod = QStringLiteral("množství má více než %1 desetinných míst").arg(TCastka::Mist);
+                else if (duvod.isEmpty() && (mnozstviMimo || !TCastka::CenaPolozky(mnozstvi, jcena, &soucin)))
+                    duvod = QStringLiteral("cena položky (množství × cena za jednotku) by byla 10^15 nebo víc");
+                if (!duvod.isEmpty()) {
+                    TBezCeny b = BezCeny(nove, i);
+                    b.Duvod = QStringLiteral("cenu %1 nelze zapsat: %2").arg(jcenaText, duvod);
+                    navrh.Nezapsatelne.push_back(std::move(b));
+                } else {
+                    navrh.Polozky.emplace_back(novy, jcenaText,
+                                               *s.ObchNazev ? QString::fromUtf8(s.ObchNazev) : QString());
+                    // The sum after, reckoned from the texts: what the write must give.
                     cenaPo = CenaPolozky(soucin);
+                }
             }
         }
         navrh.Po += cenaPo;
@@ -114,8 +130,15 @@ TPrevzetiCen::TNavrh TPrevzetiCen::Navrhni(const TPorovnani::TVysledek& porovnan
         const pugi::xml_node stary
             = porovnani.StareNaklady.Prvky[static_cast<size_t>(porovnani.Naklady.Pary[static_cast<size_t>(par)].Stary)]
                   .Element;
-        if (stary.attribute("Cena"))
-            navrh.Naklady.emplace_back(porovnani.NoveNaklady.Prvky[i].Element, GetAttributeText(stary, "Cena"));
+        if (!stary.attribute("Cena"))
+            continue;
+        const pugi::xml_node novyNaklad = porovnani.NoveNaklady.Prvky[i].Element;
+        const QString cena = GetAttributeText(stary, "Cena");
+        if (const QString duvod = TRozsahCen::DuvodTextu(cena); !duvod.isEmpty())
+            navrh.Nezapsatelne.push_back({novyNaklad, QStringLiteral("náklad %1").arg(GetAttributeText(novyNaklad, "UID")),
+                                          QStringLiteral("cenu %1 nelze zapsat: %2").arg(cena, duvod)});
+        else
+            navrh.Naklady.emplace_back(novyNaklad, cena);
     }
     return navrh;
 }
@@ -154,5 +177,8 @@ QString TPrevzetiCen::TNavrh::Zprava(const QLocale& locale) const
     seznam(Nejednoznacne, QStringLiteral("Nejednoznačná"));
     seznam(JinaMJ, QStringLiteral("Změněná MJ"));
     seznam(NeocenenePredtim, QStringLiteral("Neoceněná ve staré verzi"));
+    for (const TBezCeny& p : Nezapsatelne)
+        text += QStringLiteral("Nelze zapsat: ") + p.Misto + QStringLiteral(" ")
+            + GetAttributeText(p.Polozka, "Nazev").simplified() + QStringLiteral(": ") + p.Duvod + u'\n';
     return text;
 }

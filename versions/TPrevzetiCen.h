@@ -28,6 +28,7 @@ public:
     struct TBezCeny {
         pugi::xml_node Polozka;
         QString Misto; ///< "objekt / soupis / díl / číslo položky"
+        QString Duvod; ///< why its price cannot be written (Nezapsatelne)
     };
 
     struct TNavrh {
@@ -41,6 +42,10 @@ public:
         std::vector<TBezCeny> Nejednoznacne;
         std::vector<TBezCeny> JinaMJ;
         std::vector<TBezCeny> NeocenenePredtim; ///< the older item had no unit price
+        /// Items and costs whose carried price the write refuses (the range
+        /// of prices), with the reason; they are not in Polozky and Naklady,
+        /// so the others can be written without them when asked.
+        std::vector<TBezCeny> Nezapsatelne;
         int Nakladu = 0; ///< the costs of the newer version
         int NakladuBezParu = 0;
         /// The items' prices of the newer version (Cena rounded to 0.01, as
