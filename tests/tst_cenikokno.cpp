@@ -182,8 +182,8 @@ void TstCenikOkno::searchShowsRecordsNewestFirst_data()
     QTest::addColumn<QString>("stav"); // after the count of the book's records
     const QStringList jam{
         "131201101|m3|Hloubení jam|" + Ukazane("1 234 567,891") + "|C-3 Sklad|sklad.Kalkula",
-        "131201101|m3|Hloubení jam|" + Ukazane("412,5") + "|B-2 Školka|skolka.Kalkula",
-        "131201101|m3|Hloubení jam|400|A-1 Škola|skola.Kalkula",
+        "131201101|m3|Hloubení jam|" + Ukazane("412,50") + "|B-2 Školka|skolka.Kalkula",
+        "131201101|m3|Hloubení jam|" + Ukazane("400,00") + "|A-1 Škola|skola.Kalkula",
     };
     QTest::newRow("number's beginning") << QStringLiteral("1312") << jam << QStringLiteral(" · nalezeno: 3");
     QTest::newRow("name, any case and diacritics")
@@ -193,7 +193,7 @@ void TstCenikOkno::searchShowsRecordsNewestFirst_data()
         << QStringLiteral(" · nalezeno: 4");
     QTest::newRow("part of a name without a number")
         << QStringLiteral("tvárnic y")
-        << QStringList{"|kus|PŘÍČKA Z TVÁRNIC  YTONG|" + Ukazane("1 000") + "|C-3 Sklad|sklad.Kalkula",
+        << QStringList{"|kus|PŘÍČKA Z TVÁRNIC  YTONG|" + Ukazane("1 000,00") + "|C-3 Sklad|sklad.Kalkula",
                        "|kus|Příčka z tvárnic Ytong|" + Ukazane("0,05") + "|B-2 Školka|skolka.Kalkula"}
         << QStringLiteral(" · nalezeno: 2");
     QTest::newRow("nothing") << QStringLiteral("beton") << QStringList{} << QStringLiteral(" · nic nenalezeno");
@@ -241,8 +241,8 @@ void TstCenikOkno::selectedRowShowsItsPriceHistory_data()
     QTest::newRow("by number and unit")
         << QStringLiteral("131") << 1 << QStringLiteral("Historie ceny: 131201101 Hloubení jam (m3) (cen: 3)")
         << QStringList{Datum("2025-01-31T08:00:00Z") + "|C-3 Sklad / sklad.Kalkula|" + Ukazane("1 234 567,891"),
-                       Datum("2024-05-01T08:00:00Z") + "|B-2 Školka / skolka.Kalkula|" + Ukazane("412,5"),
-                       Datum("2023-03-01T08:00:00Z") + "|A-1 Škola / skola.Kalkula|400"}
+                       Datum("2024-05-01T08:00:00Z") + "|B-2 Školka / skolka.Kalkula|" + Ukazane("412,50"),
+                       Datum("2023-03-01T08:00:00Z") + "|A-1 Škola / skola.Kalkula|" + Ukazane("400,00")}
         << 1;
     QTest::newRow("a number's other item") << QStringLiteral("1322") << 0
                                            << QStringLiteral("Historie ceny: 132201201 Hloubení rýh (m3) (cen: 1)")
@@ -251,7 +251,7 @@ void TstCenikOkno::selectedRowShowsItsPriceHistory_data()
                                            << 0;
     QTest::newRow("without a number, by the folded name and unit")
         << QStringLiteral("ytong") << 1 << QStringLiteral("Historie ceny: Příčka z tvárnic Ytong (kus) (cen: 2)")
-        << QStringList{Datum("2025-01-31T08:00:00Z") + "|C-3 Sklad / sklad.Kalkula|" + Ukazane("1 000"),
+        << QStringList{Datum("2025-01-31T08:00:00Z") + "|C-3 Sklad / sklad.Kalkula|" + Ukazane("1 000,00"),
                        Datum("2024-05-01T08:00:00Z") + "|B-2 Školka / skolka.Kalkula|" + Ukazane("0,05")}
         << 1;
 }
@@ -286,7 +286,7 @@ void TstCenikOkno::deleteAsksFirst_data()
     QTest::addColumn<QStringList>("zbyva"); // the prices a search of "131" shows afterwards
     QTest::newRow("yes") << TDialogResult::Yes << QStringList{Ukazane("1 234 567,891")};
     QTest::newRow("no") << TDialogResult::No
-                        << QStringList{Ukazane("1 234 567,891"), Ukazane("412,5"), QStringLiteral("400")};
+                        << QStringList{Ukazane("1 234 567,891"), Ukazane("412,50"), Ukazane("400,00")};
 }
 
 void TstCenikOkno::deleteAsksFirst()
