@@ -245,11 +245,21 @@ void TXmlDocument::Clear()
 
 namespace {
 
-bool SameFile(const struct stat& st, qint64 size, qint64 modifiedNs, quint64 inode, quint64 device)
+/// Where the tag that starts at from ends: its ">" outside quoted values
+/// (n when there is none).
+size_t EndOfTag(const char* s, size_t from, size_t n)
 {
-    return static_cast<qint64>(st.st_size) == size
-        && static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec == modifiedNs
-        && static_cast<quint64>(st.st_ino) == inode && static_cast<quint64>(st.st_dev) == device;
+    char quote = 0;
+    for (size_t i = from; i < n; ++i) {
+        const char c = s[i];
+        if (quote)
+            quote = c == quote ? 0 : quote;
+        else if (c == '"' || c == '\'')
+            quote = c;
+        else if (c == '>')
+            return i;
+    }
+    return n;
 }
 
 } // namespace
@@ -281,16 +291,7 @@ void TXmlDocument::LearnLayout(const char* text, size_t size)
     for (; i + 1 < size; ++i)
         if (text[i] == '<' && text[i + 1] != '?' && text[i + 1] != '!' && text[i + 1] != '/')
             break;
-    char quote = 0;
-    for (; i < size; ++i) {
-        const char c = text[i];
-        if (quote)
-            quote = c == quote ? 0 : quote;
-        else if (c == '"' || c == '\'')
-            quote = c;
-        else if (c == '>')
-            break;
-    }
+    i = EndOfTag(text, i, size);
     size_t j = i + 1;
     while (j < size && (text[j] == ' ' || text[j] == '\t'))
         ++j;
@@ -307,14 +308,19 @@ void TXmlDocument::LearnLayout(const char* text, size_t size)
     }
 }
 
+TXmlDocument::TFileStamp TXmlDocument::StampOf(const QString& path, const struct stat& st)
+{
+    return TFileStamp{path, static_cast<qint64>(st.st_size),
+                      static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                      static_cast<quint64>(st.st_ino), static_cast<quint64>(st.st_dev)};
+}
+
 std::optional<TXmlDocument::TFileStamp> TXmlDocument::StampOf(const QString& path)
 {
     struct stat st;
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return std::nullopt;
-    return TFileStamp{path, static_cast<qint64>(st.st_size),
-                      static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-                      static_cast<quint64>(st.st_ino), static_cast<quint64>(st.st_dev)};
+    return StampOf(path, st);
 }
 
 void TXmlDocument::LoadFromFile(const QString& path, std::atomic<qint64>* bytesRead)
@@ -357,9 +363,7 @@ void TXmlDocument::LoadFromFile(const QString& path, std::atomic<qint64>* bytesR
     }
     Parse(std::move(raw), size);
     FSourceFd = held;
-    FSourceFile = TFileStamp{path, static_cast<qint64>(st.st_size),
-                             static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-                             static_cast<quint64>(st.st_ino), static_cast<quint64>(st.st_dev)};
+    FSourceFile = StampOf(path, st);
 }
 
 void TXmlDocument::LoadFromData(const QByteArray& data)
@@ -466,8 +470,7 @@ bool TXmlDocument::WriteKeepingLayout(TSink& sink, std::map<size_t, TRewritten>*
         // when another program has put a new file in its place, but not when
         // it wrote into this one.
         struct stat st;
-        if (!FSourceFd || ::fstat(*FSourceFd, &st) != 0
-            || !SameFile(st, FSourceFile->Size, FSourceFile->ModifiedNs, FSourceFile->Inode, FSourceFile->Device))
+        if (!FSourceFd || ::fstat(*FSourceFd, &st) != 0 || StampOf(FSourceFile->Path, st) != *FSourceFile)
             return false;
         const qint64 size = FSourceFile->Size;
         // Mapped, not copied: the tree already takes the memory there is.
@@ -553,17 +556,7 @@ bool TXmlDocument::WriteKeepingLayout(TSink& sink, std::map<size_t, TRewritten>*
         size_t end = 0;
         if (raw) {
             // Up to the ">" outside quotes; markup is ASCII in an 8-bit file.
-            size_t e = begin;
-            char quote = 0;
-            for (; e < n; ++e) {
-                const char c = s[e];
-                if (quote)
-                    quote = c == quote ? 0 : quote;
-                else if (c == '"' || c == '\'')
-                    quote = c;
-                else if (c == '>')
-                    break;
-            }
+            const size_t e = EndOfTag(s, begin, n);
             if (e >= n)
                 return false;
             end = e + 1;
@@ -803,9 +796,7 @@ void TXmlDocument::SaveToFile(const QString& path)
         const int fd = ::open(QFile::encodeName(file.Target()).constData(), O_RDONLY | O_CLOEXEC);
         struct stat st;
         if (fd >= 0 && ::fstat(fd, &st) == 0)
-            HoldSource(fd, TFileStamp{file.Target(), static_cast<qint64>(st.st_size),
-                                      static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-                                      static_cast<quint64>(st.st_ino), static_cast<quint64>(st.st_dev)});
+            HoldSource(fd, StampOf(file.Target(), st));
         else if (fd >= 0)
             ::close(fd);
         if (!layout || !FSourceFile)

@@ -13,6 +13,8 @@
 #include <pugixml.hpp>
 #include <vector>
 
+struct stat;
+
 /// The open Kalkula file as one DOM. Only well-formed XML 1.0 opens, in any
 /// encoding; nothing is fetched or expanded from outside the file. A save
 /// writes the file it was read from with only the changed attribute values
@@ -96,6 +98,7 @@ private:
     bool WriteKeepingLayout(TSink& sink, std::map<size_t, TRewritten>* rewritten) const;
     void WriteTree(TSink& sink) const;
     static std::optional<TFileStamp> StampOf(const QString& path);
+    static TFileStamp StampOf(const QString& path, const struct stat& st);
     /// Keeps the file open (its descriptor), so that its bytes can be had
     /// even after another program has put a new file in its place.
     void HoldSource(int fd, const TFileStamp& stamp);
