@@ -6,7 +6,7 @@ set -euo pipefail
 KALKULA_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-translations-l10n libpugixml-dev libxml2-dev
                   libxml2-utils xvfb xauth fonts-dejavu-core locales libc-l10n desktop-file-utils shared-mime-info
                   libxlsxwriter-dev liborcus-dev libixion-dev poppler-utils libminizip-dev libreoffice-calc-nogui
-                  python3-openpyxl gnumeric nodejs npm libqt6sql6-sqlite libsqlite3-dev sqlite3 time libqt6sql6-psql
+                  python3-openpyxl gnumeric libqt6sql6-sqlite libsqlite3-dev sqlite3 time libqt6sql6-psql
                   postgresql)
 
 kalkula_install_packages() {
@@ -17,6 +17,9 @@ kalkula_install_packages() {
             missing+=("$p")
         fi
     done
+    # npm for the test that writes a sheet as a browser library does; a
+    # Node.js from elsewhere brings its own npm, which Debian's would conflict with.
+    command -v npm >/dev/null 2>&1 || missing+=(nodejs npm)
     [ ${#missing[@]} -eq 0 ] && return 0
     echo "Instaluji chybějící balíčky: ${missing[*]}"
     local sudo=()
