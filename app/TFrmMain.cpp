@@ -108,6 +108,9 @@ TFrmMain::~TFrmMain()
     // close unwritten, the handlers stop, and the pages go while the window is
     // whole, so that no focus change of its closing reaches a handler later.
     FEditingEnabled = false;
+    // The undo stack goes with the window's children, after this destructor:
+    // what it says then (the stack cleared) must not reach this window.
+    disconnect(FUndo, nullptr, this, nullptr);
     ClosePendingEdits(this);
     // It marks the pages' grids and listens to the totals.
     delete FPorovnani;
