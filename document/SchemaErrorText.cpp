@@ -117,7 +117,8 @@ const std::vector<TPreklad>& Preklady()
         { Vzor(R"(Char 0x([0-9A-Fa-f]+) out of allowed range)"), QStringLiteral("Znak 0x%1 v XML být nesmí.") },
         { Vzor(R"(Comment not terminated.*)"), QStringLiteral("Komentář není ukončen.") },
         { Vzor(R"(AttValue: " or ' expected)"), QStringLiteral("Hodnota atributu má být v uvozovkách.") },
-        { Vzor(R"(Specification mandates value for attribute (\S+))"), QStringLiteral("Atribut \"%1\" nemá hodnotu.") },
+        // The parser's text for an attribute written without "=value".
+        { Vzor(R"(\w+ mandates value for attribute (\S+))"), QStringLiteral("Atribut \"%1\" nemá hodnotu.") },
         { Vzor(R"(Unescaped '<' not allowed in attributes values)"),
             QStringLiteral("Znak \"<\" smí být v hodnotě atributu jen jako &lt;.") },
         { Vzor(R"(StartTag: invalid element name)"), QStringLiteral("Neplatný název elementu.") },
